@@ -1,0 +1,45 @@
+#pragma once
+// The trace stack of procedure names and the message routine every window reports through.
+#include "platform/Error.h"
+#include "platform/MessageHost.h"
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace LogError {
+
+// The error that is "pending" while a handler reports it (number, description, line).
+struct PendingError {
+    int number = 0;
+    QString description;
+    int line = 0;
+};
+void setPendingError(const AppError& error);
+void clearPendingError();
+const PendingError& pendingError();
+
+void PushProc(const QString& name);
+QString PopProc();                      // empty on an empty stack
+int procStackCount();
+const QString& currentProc();           // gCurrentProc
+void setCurrentProc(const QString& name);
+
+// Shows the message (with the pending error's details appended), writes an error-log row
+// when flags contain 16, and returns the button pressed.
+int ErrMsgBox(const QString& text, int flags = 0, const QString& title = QString());
+// Reports an exception caught at a procedure's edge: makes it pending, then ErrMsgBox.
+int ReportError(const AppError& error, const QString& text, int flags, const QString& title);
+// Appends one row to Hestra's "Error Log"; every failure is swallowed.
+void WriteErrorLog(const QString& text, int result, const QString& procName);
+
+}  // namespace LogError
+
+// One line at the top of a procedure: pushes the trace name and restores it on every way out.
+class Proc {
+public:
+    explicit Proc(const char* traceName);
+    explicit Proc(const QString& traceName);
+    ~Proc();
+    Proc(const Proc&) = delete;
+    Proc& operator=(const Proc&) = delete;
+};

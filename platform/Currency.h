@@ -1,0 +1,46 @@
+#pragma once
+// Money as Jet keeps it: a 64-bit integer of ten-thousandths. Never a double.
+#include <QMetaType>
+#include <QString>
+#include <QStringView>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+class Currency {
+public:
+    static constexpr std::int64_t Scale = 10000;
+
+    constexpr Currency() = default;
+    static constexpr Currency fromRaw(std::int64_t raw) { Currency c; c.m_raw = raw; return c; }
+    static constexpr Currency fromCents(std::int64_t cents) { return fromRaw(cents * 100); }
+    static constexpr Currency fromUnits(std::int64_t units) { return fromRaw(units * Scale); }
+    // Rounds half to even at the fourth decimal, as Jet's conversion to currency does.
+    static Currency fromDouble(double value);
+    // "1234.5", "-1,234.50", "$12", "(12.00)" and "12.00CR" are read; anything else is nullopt.
+    static std::optional<Currency> tryParse(QStringView text);
+    // Like tryParse, but an unreadable text is zero.
+    static Currency parse(QStringView text);
+
+    constexpr std::int64_t raw() const { return m_raw; }
+    double toDouble() const { return double(m_raw) / double(Scale); }
+    // Shortest plain form: "1234.5", "-0.01", "0".
+    QString toString() const;
+    // Rounded half to even to the given number of decimals (0 to 4).
+    Currency rounded(int decimals) const;
+    constexpr bool isZero() const { return m_raw == 0; }
+
+    constexpr Currency operator-() const { return fromRaw(-m_raw); }
+    constexpr Currency& operator+=(Currency o) { m_raw += o.m_raw; return *this; }
+    constexpr Currency& operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    friend constexpr Currency operator+(Currency a, Currency b) { return a += b; }
+    friend constexpr Currency operator-(Currency a, Currency b) { return a -= b; }
+    friend constexpr Currency operator*(Currency a, std::int64_t n) { return fromRaw(a.m_raw * n); }
+    friend constexpr auto operator<=>(Currency, Currency) = default;
+    friend constexpr bool operator==(Currency, Currency) = default;
+
+private:
+    std::int64_t m_raw = 0;
+};
+
+Q_DECLARE_METATYPE(Currency)

@@ -1,0 +1,62 @@
+#pragma once
+// The runtime behaviour the ledger's procedures were written against: picture and
+// date formats, Val, DateSerial and the small string and date helpers.
+#include "platform/Currency.h"
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace Vb {
+
+// Picture formats ("###,###,##0.00", "00#", "$###,###,##0.00  ;$###,###,##0.00CR", "0.00%")
+// and named ones ("Currency", "Fixed", "Standard", "Percent"). Sections split by ";" are
+// positive;negative;zero. An empty picture gives the plain text of the number.
+QString Format(Currency value, const QString& picture);
+QString Format(double value, const QString& picture);
+QString Format(qint64 value, const QString& picture);
+inline QString Format(int value, const QString& picture) { return Format(qint64(value), picture); }
+// Date formats ("mm/dd/yy", "mm/dd/yyyy", "m/d/yyyy", "yyyy", "mmmm", "mmm yyyy", "hh:nn:ss AM/PM",
+// "Short Date", "Long Date", ...). A null date formats as an empty text.
+QString Format(const QDate& value, const QString& picture);
+QString Format(const QDateTime& value, const QString& picture);
+// Dispatches on the variant's type (Currency, integer, double, date, date-time, text).
+// A null or empty variant formats as an empty text; text that reads as a number is formatted as one.
+QString Format(const QVariant& value, const QString& picture);
+
+// Leading number of a text as Val reads it: blanks skipped, "&H" hex, stops at the first
+// character that cannot continue the number; "" and "abc" give 0.
+double Val(const QString& text);
+// Val read straight into currency without passing through binary floating point.
+Currency ValCurrency(const QString& text);
+
+// Date from parts with VB's rollover: month 13 is January of the next year, day 0 is the last
+// day of the month before, negative values count back.
+QDate DateSerial(int year, int month, int day);
+// Month/day/year text as the windows accept it: "12/31/2026", "1/5/26", "12-31-2026".
+// Two-digit years 00..29 are 2000..2029, 30..99 are 1930..1999. Invalid gives a null date.
+QDate parseDate(const QString& text);
+bool IsDate(const QString& text);
+// DateAdd with "m" (months, clamped to month end), "d" and "yyyy".
+QDate DateAdd(const QString& interval, int number, const QDate& date);
+// DateDiff in days, months ("m", by calendar month numbers) or years ("yyyy").
+qint64 DateDiff(const QString& interval, const QDate& from, const QDate& to);
+
+// Numeric test as IsNumeric does it for user input ("12", "-1.5", "1,234", " 7 "; not "", "1-").
+bool IsNumeric(const QString& text);
+
+// CInt/CLng rounding: half to even.
+qint64 CLng(double value);
+Currency CCur(double value);
+
+QString Space(int n);
+QString String(int n, QChar c);
+QString Left(const QString& s, int n);
+QString Right(const QString& s, int n);
+// 1-based start as Mid$; a start past the end gives "".
+QString Mid(const QString& s, int start, int length = -1);
+QString Trim(const QString& s);      // blanks only, as VB trims
+QString LTrim(const QString& s);
+QString RTrim(const QString& s);
+
+}  // namespace Vb

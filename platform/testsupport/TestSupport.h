@@ -1,0 +1,17 @@
+#pragma once
+// Helpers shared by the tests of every layer.
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+// A folder that lives as long as the test.
+class TempFolder {
+public:
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+private:
+    QTemporaryDir m_dir;
+};
+// Text of a file beside the tests (expected report output), relative to the source tree.
+QString sourceFile(const QString& relativePath);
+}
