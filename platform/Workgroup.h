@@ -1,0 +1,134 @@
+#pragma once
+// The workgroup file ("hestrasys.mdw"): users, groups, membership and per-table permissions,
+// in an SQLite file of its own. Tavrel, Hestra, Wardrel and Faultlens share it.
+//
+// Jet's account rules are kept here:
+//  - users and groups share one set of names, compared without regard to case;
+//  - passwords are kept only as argon2id hashes; an account may have no password;
+//  - only members of "Admins" change accounts, membership and permissions; anyone who knows a
+//    user's password may change it;
+//  - "Admins", "Users" and the user "Admin" cannot be deleted, and "Admins" never loses its
+//    last member, so the file can always be administered;
+//  - new users join "Users", as Jet's own tools add them.
+//
+// Permissions use Jet's bit values, so a table's rights read and write as the numbers DAO has.
+#include "platform/Error.h"
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace db { class Database; }
+
+// Error numbers of the workgroup engine, with Jet's descriptions.
+namespace JetError {
+constexpr int InvalidAccountName = 3030;  // '|' isn't a valid account name
+constexpr int InvalidPassword = 3031;     // not a valid password (a wrong old password)
+constexpr int CannotPerform = 3032;       // cannot perform this operation
+constexpr int DatabaseExists = 3204;      // database already exists
+constexpr int AccountExists = 3390;       // account name already exists
+}
+
+class Workgroup {
+public:
+    // Jet's permission bits (dbSec...). A right is granted when all of its bits are set.
+    static constexpr int ReadDesign = 4;
+    static constexpr int ReadData = 20;
+    static constexpr int InsertData = 32;
+    static constexpr int UpdateData = 64;
+    static constexpr int DeleteData = 128;
+    static constexpr int WriteDesign = 65548;
+    static constexpr int ReadSecurity = 0x20000;
+    static constexpr int FullAccess = 0xFFFFF;
+    static bool grants(int rights, int right) { return (rights & right) == right; }
+
+    static inline const QString AdminUser = QStringLiteral("Admin");
+    static inline const QString AdminsGroup = QStringLiteral("Admins");
+    static inline const QString UsersGroup = QStringLiteral("Users");
+
+    // Who signed in: only signIn makes one, so enforcement cannot be handed an unchecked name.
+    class Session {
+    public:
+        const QString& user() const { return m_user; }        // as stored in the file
+        const QStringList& groups() const { return m_groups; }  // at sign-in
+        bool isMemberOf(const QString& group) const { return m_groups.contains(group, Qt::CaseInsensitive); }
+        bool isAdmin() const { return isMemberOf(AdminsGroup); }
+    private:
+        friend class Workgroup;
+        Session(QString user, QStringList groups) : m_user(std::move(user)), m_groups(std::move(groups)) {}
+        QString m_user;
+        QStringList m_groups;
+    };
+
+    // A new workgroup file: the user "Admin" without a password, member of "Admins" and "Users".
+    // Raises 3204 when the file exists; an existing file is never touched.
+    static void createFile(const QString& path);
+    // Opens an existing workgroup file (3024 when missing, 3343 when it is not a workgroup file).
+    // Reading needs no sign-in; changes need signIn as a member of "Admins".
+    static Workgroup open(const QString& path);
+    // Opens the file and checks the account: a wrong name or password raises 3029.
+    static Session signIn(const QString& path, const QString& user, const QString& password);
+
+    ~Workgroup();
+    Workgroup(Workgroup&&) noexcept;
+    Workgroup& operator=(Workgroup&&) noexcept;
+
+    // Checks the account (3029 when wrong); this object then acts as that account.
+    Session signIn(const QString& user, const QString& password);
+    const std::optional<Session>& session() const { return m_session; }
+
+    // Names sorted without regard to case.
+    QStringList users() const;
+    QStringList groups() const;
+    bool hasUser(const QString& user) const;
+    bool hasGroup(const QString& group) const;
+    bool hasPassword(const QString& user) const;           // 3265 for an unknown user
+    QStringList members(const QString& group) const;       // 3265 for an unknown group
+    QStringList groupsOf(const QString& user) const;       // 3265 for an unknown user
+    bool isMember(const QString& user, const QString& group) const;  // false when either is unknown
+
+    // Changes; each raises 3033 unless signed in as a member of "Admins".
+    // Names: 1 to 20 characters, no leading blank, no control characters and none of
+    // " \ [ ] : | < > + = ; , . ? * (3030); taken by a user or group: 3390.
+    void addUser(const QString& name, const QString& password = QString());
+    void deleteUser(const QString& name);                   // also its memberships and permissions
+    void resetPassword(const QString& user, const QString& newPassword);
+    void addGroup(const QString& name);
+    void deleteGroup(const QString& name);
+    void addMember(const QString& user, const QString& group);     // no change when already one
+    void removeMember(const QString& user, const QString& group);
+    // Makes the user's groups exactly these, checked as a whole (so the last member of
+    // "Admins" may move through it as long as it stays one).
+    void setGroupsOf(const QString& user, const QStringList& groups);
+
+    // Needs no administrator: the old password proves the caller is that user (3031 when wrong).
+    void setPassword(const QString& user, const QString& oldPassword, const QString& newPassword);
+
+    // The rights stored for a user or group on a table of Hestra's database. A table nobody has
+    // set the "Users" group's rights for gives "Users" (and "Admins") full access, as Jet grants
+    // new objects; any other account then has none.
+    int permissions(const QString& table, const QString& account) const;
+    void setPermissions(const QString& table, const QString& account, int rights);
+
+    // Installs on hestraDb an authorizer that allows reading, inserting, updating and deleting
+    // rows of a table only when the session's user, itself or through one of its groups, has
+    // that right on the table; changing a table's design needs WriteDesign. Members of "Admins"
+    // may do everything; SQLite's own tables are always allowed. Rights are read now: changes
+    // made later apply when enforce is called again.
+    void enforce(db::Database& hestraDb, const Session& session) const;
+
+private:
+    explicit Workgroup(std::shared_ptr<db::Database> file);
+    struct Account;
+    std::optional<Account> findAccount(const QString& name) const;
+    Account requireUser(const QString& name) const;
+    Account requireGroup(const QString& name) const;
+    Account requireAccount(const QString& name) const;
+    void requireAdmin(const QString& object) const;
+    void requireFreeName(const QString& name) const;
+    void requireAdminsKeepMember(qint64 leavingUserId) const;
+    void insertAccount(const QString& name, bool isGroup, const QString& password);
+
+    std::shared_ptr<db::Database> m_file;
+    std::optional<Session> m_session;
+};
