@@ -149,6 +149,8 @@ public:
     void deleteRecord();
     // The counter (rowid) of the record last added by update().
     qint64 lastInsertId() const { return m_lastInsertId; }
+    // Bookmark of the record last written by update() (LastModified), -1 when none.
+    int lastModified() const { return m_lastModified; }
     bool editing() const { return m_mode != Mode::None; }
     void requery();
     void close();
@@ -182,6 +184,7 @@ private:
     std::vector<QVariant> m_buffer;
     std::vector<bool> m_dirty;
     qint64 m_lastInsertId = 0;
+    int m_lastModified = -1;
 };
 
 class Database {
@@ -236,6 +239,7 @@ public:
     enum class Access { Read, Insert, Update, Delete, Schema };
     using Authorizer = std::function<bool(Access access, const QString& table)>;
     void setAuthorizer(Authorizer authorizer);
+    bool checkAccess(Access access, const QString& table) const;
 
     // Whole-file utilities for the database commands; the source must not be open for writing.
     static void copyFile(const QString& from, const QString& to);

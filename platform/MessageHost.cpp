@@ -33,9 +33,11 @@ std::optional<QString> ScriptedMessageHost::inputBox(const QString& prompt, cons
 {
     prompts << prompt;
     if (m_inputs.empty()) return defaultText;
-    auto a = m_inputs.front();
+    const bool cancelled = !m_inputs.front().has_value();
+    const QString text = cancelled ? QString() : *m_inputs.front();
     m_inputs.pop_front();
-    return a;
+    if (cancelled) return std::nullopt;
+    return text;
 }
 
 QString ScriptedMessageHost::openFileName(const QString&, const QString&, const QString&)

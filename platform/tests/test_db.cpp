@@ -1,0 +1,321 @@
+#include "platform/Db.h"
+#include "platform/testsupport/TestSupport.h"
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace db;
+
+namespace {
+
+const char* kSchema = R"SQL(
+CREATE TABLE "Company" (
+  "CompanyNumber" LONG NOT NULL,
+  "Name" TEXT(10) COLLATE NOCASE CHECK(length("Name") <= 10),
+  "Balance" CURRENCY DEFAULT 0,
+  "Opened" DATETIME,
+  "Active" YESNO DEFAULT 0,
+  "Notes" LONGTEXT COLLATE NOCASE);
+CREATE UNIQUE INDEX "Company_PrimaryKey" ON "Company" ("CompanyNumber");
+CREATE TABLE "Staging" ("IndexNumber" INTEGER PRIMARY KEY AUTOINCREMENT, "Amount" CURRENCY);
+CREATE TABLE "Error Log" ("Key" INTEGER PRIMARY KEY AUTOINCREMENT, "Message" TEXT(20) COLLATE NOCASE CHECK(length("Message") <= 20));
+)SQL";
+
+int errorNumber(const std::function<void()>& f)
+{
+    try { f(); } catch (const AppError& e) { return e.number(); }
+    return 0;
+}
+
+struct DbTest : ::testing::Test {
+    testsupport::TempFolder dir;
+    std::shared_ptr<Database> d = Database::create(dir.file("ledger.mdb"), kSchema);
+};
+
+}  // namespace
+
+TEST(DatabaseOpen, RefusesMissingAndForeignFiles)
+{
+    testsupport::TempFolder dir;
+    EXPECT_EQ(errorNumber([&] { Database::open(dir.file("nothing.mdb")); }), JetError::FileNotFound);
+    EXPECT_FALSE(QFile::exists(dir.file("nothing.mdb"))) << "opening must never create a file";
+
+    QFile foreign(dir.file("text.mdb"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("Standard Jet DB\0 this is not SQLite at all", 40);
+    foreign.close();
+    try {
+        Database::open(foreign.fileName());
+        FAIL() << "a foreign file was opened";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), JetError::UnrecognizedFormat);
+        EXPECT_TRUE(e.description().contains(QLatin1String("text.mdb")));
+    }
+    QFile empty(dir.file("empty.mdb"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_EQ(errorNumber([&] { Database::open(empty.fileName()); }), JetError::UnrecognizedFormat);
+}
+
+TEST_F(DbTest, JetErrorNumbersOnFailures)
+{
+    d->execute("INSERT INTO Company (CompanyNumber, Name) VALUES (?, ?)", {1, "Main"});
+    const struct { const char* what; std::function<void()> action; int number; } cases[] = {
+        {"duplicate key", [&] { d->execute("INSERT INTO Company (CompanyNumber) VALUES (?)", {1}); }, JetError::DuplicateKey},
+        {"text too wide by SQL", [&] { d->execute("INSERT INTO Company (CompanyNumber, Name) VALUES (2, ?)", {"Eleven char"}); }, JetError::FieldTooSmall},
+        {"required field", [&] { d->execute("INSERT INTO Company (Name) VALUES ('x')"); }, JetError::RequiredNull},
+        {"missing table", [&] { d->openRecordset("SELECT * FROM Vendors"); }, JetError::TableNotFound},
+        {"missing table by name", [&] { d->openTable("Vendors"); }, JetError::TableNotFound},
+        {"fields of missing table", [&] { d->fields("Vendors"); }, JetError::TableNotFound},
+        {"parameter count", [&] { d->execute("UPDATE Company SET Name = ? WHERE CompanyNumber = ?", {"x"}); }, JetError::TooFewParameters},
+        {"no current record", [&] { auto rs = d->openTable("Company", "CompanyNumber = ?", {99}); rs.text("Name"); }, JetError::NoCurrentRecord},
+        {"unknown field", [&] { auto rs = d->openTable("Company"); rs.value("Nope"); }, JetError::ItemNotFound},
+        {"update without edit", [&] { auto rs = d->openTable("Company"); rs.update(); }, JetError::UpdateWithoutEdit},
+        {"table exists", [&] { d->createTable({"company", {{"X", FieldType::Long}}, {}}); }, JetError::TableExists},
+        {"field exists", [&] { d->addField("Company", {"name", FieldType::Text, 5}); }, JetError::FieldExists},
+        {"no such index", [&] { d->deleteIndex("Company", "Nope"); }, JetError::NotAnIndex},
+    };
+    for (const auto& c : cases) EXPECT_EQ(errorNumber(c.action), c.number) << c.what;
+}
+
+TEST_F(DbTest, RecordsetAssignmentRefusesOverlongText)
+{
+    auto rs = d->openTable("Company");
+    rs.addNew();
+    rs.setValue("CompanyNumber", 7);
+    EXPECT_EQ(errorNumber([&] { rs.setValue("Name", "Much too long"); }), JetError::FieldTooSmall);
+    rs.setValue("Name", "Exactly 10");
+    rs.update();
+    EXPECT_EQ(d->scalar("SELECT Name FROM Company WHERE CompanyNumber = 7").toString(), "Exactly 10");
+}
+
+TEST_F(DbTest, ValuesKeepTheirTypesAndCurrencyStaysExact)
+{
+    auto rs = d->openTable("Company");
+    for (int i = 0; i < 10; ++i) {
+        rs.addNew();
+        rs.setValue("CompanyNumber", i + 1);
+        rs.setValue("Balance", QVariant::fromValue(Currency::fromRaw(1000)));   // 0.10 each
+        rs.setValue("Opened", QDate(2026, 12, 21));
+        rs.setValue("Active", true);
+        rs.update();
+    }
+    const Currency sum = Currency::fromRaw(d->scalar("SELECT SUM(Balance) FROM Company").toLongLong());
+    EXPECT_EQ(sum, Currency::fromUnits(1)) << "ten dimes are exactly one unit";
+
+    auto again = d->openTable("Company", "CompanyNumber = ?", {3});
+    ASSERT_FALSE(again.eof());
+    EXPECT_EQ(again.value("Balance").value<Currency>(), Currency::fromRaw(1000));
+    EXPECT_EQ(again.value("Opened").toDate(), QDate(2026, 12, 21));
+    EXPECT_EQ(again.value("Active").typeId(), QMetaType::Bool);
+    EXPECT_TRUE(again.boolean("Active"));
+    EXPECT_TRUE(again.value("Notes").isNull());
+    EXPECT_EQ(again.text("Notes"), "");
+    EXPECT_EQ(d->scalar("SELECT Opened || '' FROM Company WHERE CompanyNumber = 3").toString(), "2026-12-21");
+    EXPECT_EQ(d->scalar("SELECT Active + 0 FROM Company WHERE CompanyNumber = 3").toLongLong(), -1) << "stored as Jet's True";
+
+    Query q = d->query("SELECT SUM(Balance) AS Total FROM Company WHERE CompanyNumber <= ?", {4});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.currency("Total"), Currency::fromRaw(4000));
+}
+
+TEST_F(DbTest, TextComparesAndSortsWithoutCase)
+{
+    d->execute("INSERT INTO Company (CompanyNumber, Name) VALUES (1, 'beta'), (2, 'Alpha'), (3, 'GAMMA')");
+    EXPECT_EQ(d->scalar("SELECT CompanyNumber FROM Company WHERE Name = ?", {"ALPHA"}).toLongLong(), 2);
+    auto rs = d->openTable("Company", QString(), {}, "Name");
+    QStringList order;
+    for (; !rs.eof(); rs.moveNext()) order << rs.text("name");   // field names too ignore case
+    EXPECT_EQ(order, (QStringList{"Alpha", "beta", "GAMMA"}));
+}
+
+TEST_F(DbTest, EditDeleteAndMovesBehaveLikeARecordset)
+{
+    d->execute("INSERT INTO Company (CompanyNumber, Name) VALUES (1, 'One'), (2, 'Two'), (3, 'Three')");
+    auto rs = d->openTable("Company", QString(), {}, "CompanyNumber");
+    EXPECT_EQ(rs.recordCount(), 3);
+    rs.moveNext();
+    rs.edit();
+    rs.setValue("Name", "Deux");
+    rs.update();
+    EXPECT_EQ(rs.text("Name"), "Deux");
+    rs.deleteRecord();
+    EXPECT_EQ(errorNumber([&] { rs.text("Name"); }), 3167);
+    rs.moveNext();
+    EXPECT_EQ(rs.integer("CompanyNumber"), 3);
+    rs.movePrevious();
+    EXPECT_EQ(rs.integer("CompanyNumber"), 1) << "a deleted record is skipped";
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM Company").toLongLong(), 2);
+
+    // A row that another connection removed cannot be edited or deleted quietly.
+    auto other = Database::open(d->path());
+    other->execute("DELETE FROM Company WHERE CompanyNumber = 3");
+    rs.moveLast();
+    rs.edit();
+    rs.setValue("Name", "Trois");
+    EXPECT_EQ(errorNumber([&] { rs.update(); }), 3167);
+    EXPECT_EQ(errorNumber([&] { rs.deleteRecord(); }), 3167);
+
+    EXPECT_TRUE(rs.findFirst([](const Recordset& r) { return r.text("Name") == "One"; }));
+    EXPECT_FALSE(rs.findFirst([](const Recordset& r) { return r.text("Name") == "Nobody"; }));
+    EXPECT_TRUE(rs.eof());
+}
+
+TEST_F(DbTest, AddedRecordGetsItsCounterAndDefaults)
+{
+    auto rs = d->openTable("Company");
+    ASSERT_TRUE(rs.eof() && rs.bof());
+    rs.addNew();
+    rs.setValue("CompanyNumber", 5);
+    rs.update();
+    EXPECT_TRUE(rs.eof()) << "the current record stays where it was before addNew";
+    rs.setBookmark(rs.lastModified());
+    EXPECT_EQ(rs.currency("Balance"), Currency()) << "defaults are read back";
+    EXPECT_FALSE(rs.boolean("Active"));
+}
+
+TEST_F(DbTest, CountersAreNeverReused)
+{
+    auto rs = d->openTable("Staging");
+    qint64 last = 0;
+    for (int i = 0; i < 3; ++i) {
+        rs.addNew();
+        rs.setValue("Amount", QVariant::fromValue(Currency::fromUnits(i)));
+        rs.update();
+        last = rs.lastInsertId();
+    }
+    d->execute("DELETE FROM Staging");
+    d->execute("INSERT INTO Staging (Amount) VALUES (0)");
+    EXPECT_EQ(d->lastInsertId(), last + 1);
+}
+
+TEST_F(DbTest, NestedTransactionsRollBackAsSavepoints)
+{
+    {
+        Transaction outer(*d);
+        d->execute("INSERT INTO Company (CompanyNumber) VALUES (1)");
+        {
+            Transaction inner(*d);
+            d->execute("INSERT INTO Company (CompanyNumber) VALUES (2)");
+        }   // inner rolled back
+        {
+            Transaction inner(*d);
+            d->execute("INSERT INTO Company (CompanyNumber) VALUES (3)");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(d->scalar("SELECT group_concat(CompanyNumber) FROM (SELECT CompanyNumber FROM Company ORDER BY 1)").toString(), "1,3");
+    {
+        Transaction outer(*d);
+        d->execute("INSERT INTO Company (CompanyNumber) VALUES (4)");
+        Transaction inner(*d);
+        d->execute("INSERT INTO Company (CompanyNumber) VALUES (5)");
+        inner.commit();
+    }   // the outer rollback takes the committed inner work with it
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM Company").toLongLong(), 2);
+    EXPECT_EQ(d->transactionDepth(), 0);
+}
+
+TEST_F(DbTest, SchemaDefinitionsRoundTrip)
+{
+    EXPECT_TRUE(d->tableExists("company"));
+    EXPECT_TRUE(d->tableExists("[Error Log]"));
+    const auto fields = d->fields("Company");
+    ASSERT_EQ(fields.size(), 6);
+    EXPECT_EQ(fields[1].type, FieldType::Text);
+    EXPECT_EQ(fields[1].size, 10);
+    EXPECT_TRUE(fields[0].required);
+    EXPECT_EQ(fields[2].type, FieldType::Currency);
+    EXPECT_EQ(fields[4].type, FieldType::Boolean);
+    EXPECT_EQ(fields[5].type, FieldType::Memo);
+    EXPECT_EQ(d->fields("Staging")[0].type, FieldType::Counter);
+
+    // A table made from another's definitions has the same fields and indexes.
+    TableDef copy{"CompanyCopy", fields, d->indexes("Company")};
+    d->createTable(copy);
+    const auto copied = d->fields("CompanyCopy");
+    ASSERT_EQ(copied.size(), fields.size());
+    for (int i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(copied[i].name, fields[i].name);
+        EXPECT_EQ(copied[i].type, fields[i].type);
+        EXPECT_EQ(copied[i].size, fields[i].size);
+        EXPECT_EQ(copied[i].required, fields[i].required);
+        EXPECT_EQ(copied[i].defaultValue.isNull(), fields[i].defaultValue.isNull()) << fields[i].name.toStdString();
+    }
+    const auto idx = d->indexes("CompanyCopy");
+    ASSERT_EQ(idx.size(), 1);
+    EXPECT_EQ(idx[0].name, "PrimaryKey");
+    EXPECT_TRUE(idx[0].unique);
+    EXPECT_EQ(idx[0].fields, QStringList{"CompanyNumber"});
+
+    d->addField("CompanyCopy", {"Comment", FieldType::Text, 128});
+    d->addField("CompanyCopy", {"BatchCheck", FieldType::Long, 0, 0});
+    EXPECT_EQ(d->fields("CompanyCopy").size(), 8);
+    d->deleteIndex("CompanyCopy", "PrimaryKey");
+    EXPECT_TRUE(d->indexes("CompanyCopy").isEmpty());
+}
+
+TEST_F(DbTest, AuthorizerRefusesWithPermissionErrors)
+{
+    d->execute("INSERT INTO [Error Log] (Message) VALUES ('first')");
+    d->setAuthorizer([](Database::Access a, const QString& table) {
+        return !(table.compare("Error Log", Qt::CaseInsensitive) == 0 && a != Database::Access::Insert);
+    });
+    EXPECT_EQ(errorNumber([&] { d->openRecordset("SELECT * FROM [Error Log]"); }), JetError::NoReadPermission);
+    EXPECT_EQ(errorNumber([&] { d->execute("DELETE FROM [Error Log]"); }), JetError::NoPermission);
+    EXPECT_EQ(errorNumber([&] { d->execute("INSERT INTO [Error Log] (Message) VALUES ('second')"); }), 0);
+    d->setAuthorizer(nullptr);
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM [Error Log]").toLongLong(), 2);
+}
+
+TEST_F(DbTest, CompactCopiesEveryRowAndRefusesToOverwrite)
+{
+    d->execute("INSERT INTO Company (CompanyNumber, Name) VALUES (1, 'One'), (2, 'Two')");
+    Database::compact(d->path(), dir.file("compact.mdb"));
+    EXPECT_EQ(Database::open(dir.file("compact.mdb"))->scalar("SELECT count(*) FROM Company").toLongLong(), 2);
+    EXPECT_EQ(errorNumber([&] { Database::compact(d->path(), dir.file("compact.mdb")); }), 3204);
+}
+
+TEST_F(DbTest, ExclusiveOpenKeepsOthersOut)
+{
+    d->close();
+    auto held = Database::open(dir.file("ledger.mdb"), {.exclusive = true});
+    OpenOptions quick;
+    quick.busyTimeoutMs = 100;
+    EXPECT_EQ(errorNumber([&] { Database::open(dir.file("ledger.mdb"), quick); }), 3045);
+    held->close();
+    EXPECT_EQ(errorNumber([&] { Database::open(dir.file("ledger.mdb"), quick); }), 0);
+}
+
+// Two workstations writing one ledger file: every write lands, none fails on a lock.
+TEST_F(DbTest, TwoProcessesWriteTheSameFile)
+{
+    d->close();
+    const QString path = dir.file("ledger.mdb");
+    constexpr int perProcess = 300;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    const auto writeRows = [&](int base) {
+        auto conn = Database::open(path);
+        for (int i = 0; i < perProcess; ++i) {
+            Transaction txn(*conn);
+            conn->execute("INSERT INTO Staging (Amount) VALUES (?)", {QVariant::fromValue(Currency::fromUnits(base + i))});
+            txn.commit();
+        }
+    };
+    if (child == 0) {
+        int code = 0;
+        try { writeRows(100000); } catch (...) { code = 1; }
+        _exit(code);
+    }
+    int failures = 0;
+    try { writeRows(0); } catch (const AppError& e) { ++failures; ADD_FAILURE() << e.what(); }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process failed to write";
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Database::open(path)->scalar("SELECT count(*) FROM Staging").toLongLong(), 2 * perProcess);
+}
