@@ -756,7 +756,6 @@ thread_local DeniedAccess g_denied;
 
 int authorize(void* userData, int action, const char* a1, const char* a2, const char*, const char*)
 {
-    Q_UNUSED(a2);
     auto* dbp = static_cast<Database*>(userData);
     Database::Access access;
     switch (action) {
@@ -764,12 +763,15 @@ int authorize(void* userData, int action, const char* a1, const char* a2, const 
     case SQLITE_INSERT: access = Database::Access::Insert; break;
     case SQLITE_UPDATE: access = Database::Access::Update; break;
     case SQLITE_DELETE: access = Database::Access::Delete; break;
-    case SQLITE_CREATE_TABLE: case SQLITE_DROP_TABLE: case SQLITE_ALTER_TABLE:
-    case SQLITE_CREATE_INDEX: case SQLITE_DROP_INDEX:
+    case SQLITE_CREATE_TABLE: case SQLITE_DROP_TABLE:
+    case SQLITE_CREATE_INDEX: case SQLITE_DROP_INDEX: case SQLITE_ALTER_TABLE:
         access = Database::Access::Schema; break;
     default: return SQLITE_OK;
     }
-    const QString table = QString::fromUtf8(a1 ? a1 : "");
+    // Index statements name the index first and the table second; ALTER TABLE names the schema first.
+    const bool tableSecond = action == SQLITE_CREATE_INDEX || action == SQLITE_DROP_INDEX || action == SQLITE_ALTER_TABLE;
+    const char* name = tableSecond ? a2 : a1;
+    const QString table = QString::fromUtf8(name ? name : "");
     if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) return SQLITE_OK;
     if (dbp->checkAccess(access, table)) return SQLITE_OK;
     g_denied = {access, table, true};
