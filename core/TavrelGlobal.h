@@ -25,4 +25,21 @@ extern qint32 gGLCashAccount;
 extern qint16 gBalanceWindowCount;
 extern int gDaysInMonth[12][2];                   // column 1 common years, column 2 leap years
 
+// Report and check helpers: a value too wide for its column gives empty text.
+QString spad(const QString& text, int width);     // "*" in front up to the width
+QString fmt(Currency amount, int width);          // "#..#0.00" to the width, blanks in front
+// The column of gDaysInMonth for the year (1 common, 2 leap). A two-digit year is widened
+// in the caller's variable: 0..49 to 2000..2049, 50..99 to 1950..1999.
+int leapyear(qint16& year);
+
+// Brings the ledger database (gLedgerDb) up to the program's version. Every missing change
+// is applied, oldest first, in one transaction; a current database is not written at all.
+enum class VersionCheckResult {
+    Current,            // nothing was missing
+    Upgraded,           // missing changes were applied
+    Failed,             // the upgrade failed, was reported and rolled back: do not go on
+    ControlTableError,  // "Severe Error Opening Control Table: " was shown: end the program
+};
+VersionCheckResult VersionCheck();
+
 }  // namespace TavrelGlobal
