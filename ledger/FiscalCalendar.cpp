@@ -1,0 +1,164 @@
+#include "ledger/FiscalCalendar.h"
+#include "core/DorvGlobal.h"
+#include "core/LogError.h"
+#include "core/TavrelGlobal.h"
+#include "ledger/LedgerAccess.h"
+#include "platform/Clock.h"
+#include "platform/VbRuntime.h"
+
+namespace TavrelGlobal {
+
+CompanyRecord gCompany;
+
+namespace {
+
+// The database gCompany was read from: a cache of one file must not answer for another.
+std::weak_ptr<db::Database> g_companySource;
+
+bool cacheHolds(qint32 company)
+{
+    if (gCompany.CompanyNumber != company || company == 0) return false;
+    const std::shared_ptr<db::Database> source = g_companySource.lock();
+    return source && source == gLedgerDb;
+}
+
+QString fixedWidth(const QString& text, int width)
+{
+    return DorvGlobal::rtpad(text.left(width), width);
+}
+
+QDate ledgerStart(int year, int endMonth)
+{
+    const int startMonth = endMonth == 12 || endMonth == 0 ? 1 : endMonth + 1;
+    if (year < 2000) year = 2000;
+    return Vb::DateSerial(year, startMonth, 1);
+}
+
+}  // namespace
+
+qint16 Get_Company(qint32 company)
+{
+    const Proc proc("TavrelGlobal_Get_Company");
+    if (cacheHolds(company)) return 0;
+    try {
+        db::Query row(ledgerDb(), QStringLiteral("SELECT * FROM \"Company\" WHERE \"CompanyNumber\" = ?"),
+                      {company});
+        if (!row.next()) return 0;
+        // Built whole and then assigned, so a row with empty fields cannot leave the former
+        // company's values behind under this company's number.
+        CompanyRecord r;
+        r.CompanyNumber = qint32(row.integer(QStringLiteral("CompanyNumber")));
+        r.Name = fixedWidth(row.text(QStringLiteral("Name")), 50);
+        r.hasFiscalYearEnd = !row.isNull(QStringLiteral("FiscalYearEnd"));
+        r.FiscalYearEnd = quint8(row.integer(QStringLiteral("FiscalYearEnd")));
+        r.hasCurrentFiscalYear = !row.isNull(QStringLiteral("CurrentFiscalYear"));
+        r.CurrentFiscalYear = qint16(row.integer(QStringLiteral("CurrentFiscalYear")));
+        r.StreetAddress = fixedWidth(row.text(QStringLiteral("StreetAddress")), 50);
+        r.City = fixedWidth(row.text(QStringLiteral("City")), 50);
+        r.State = fixedWidth(row.text(QStringLiteral("State")), 2);
+        r.Zip = fixedWidth(row.text(QStringLiteral("Zip")), 10);
+        r.Telephone = fixedWidth(DorvGlobal::noNulls(row.value(QStringLiteral("Telephone"))), 20);
+        r.Fax = fixedWidth(row.text(QStringLiteral("Fax")), 20);
+        r.Email = fixedWidth(row.text(QStringLiteral("Email")), 50);
+        r.FederalID = fixedWidth(row.text(QStringLiteral("FederalID")), 11);
+        r.StateID = fixedWidth(row.text(QStringLiteral("StateID")), 11);
+        gCompany = r;
+        g_companySource = gLedgerDb;
+        return 0;
+    } catch (const AppError& e) {
+        return qint16(e.number());
+    }
+}
+
+void InvalidateCompanyCache()
+{
+    gCompany = CompanyRecord();
+    g_companySource.reset();
+}
+
+QDate CurrentFiscalYear(qint32 company)
+{
+    const Proc proc("TavrelGlobal_CurrentFiscalYear");
+    int year = Clock::today().year();
+    int endMonth = 12;
+    try {
+        db::Query control(ledgerDb(), QStringLiteral("SELECT \"CurrentFiscalYear\" FROM \"Control\" LIMIT 1"));
+        if (control.next() && !control.isNull(QStringLiteral("CurrentFiscalYear")))
+            year = int(control.integer(QStringLiteral("CurrentFiscalYear")));
+    } catch (const AppError&) {
+        // the calendar year stands
+    }
+    if (company > 0) {
+        Get_Company(company);
+        // A company without a row keeps the ledger's year and a January start.
+        if (gCompany.CompanyNumber == company) {
+            if (gCompany.hasCurrentFiscalYear) year = gCompany.CurrentFiscalYear;
+            if (gCompany.hasFiscalYearEnd) endMonth = gCompany.FiscalYearEnd;
+        }
+    }
+    return ledgerStart(year, endMonth);
+}
+
+QDate CurrentQuarter(qint32 company, const QDate& d)
+{
+    const Proc proc("TavrelGlobal_CurrentQuarter");
+    const QDate fiscalStart = CurrentFiscalYear(company);
+    if (!d.isValid()) return QDate();
+    const int startMonth = fiscalStart.isValid() ? fiscalStart.month() : 1;
+    // Months since the latest quarter start: quarters begin at the fiscal start month and
+    // every third month after it, whatever the calendar year.
+    const int intoQuarter = ((d.month() - startMonth) % 12 + 12) % 12 % 3;
+    return Vb::DateSerial(d.year(), d.month() - intoQuarter, 1);
+}
+
+void TransDateRange(qint32 company, QDate& firstDate, QDate& lastDate)
+{
+    const Proc proc("TavrelGlobal_TransDateRange");
+    firstDate = QDate();
+    lastDate = QDate();
+    QString where = QStringLiteral("\"Date\" IS NOT NULL");
+    QVariantList params;
+    if (company > 0) {
+        where += QStringLiteral(" AND \"CompanyNumber\" = ?");
+        params << company;
+    }
+    const QString select = QStringLiteral("SELECT \"Date\" FROM \"Transactions\" WHERE ") + where +
+                           QStringLiteral(" ORDER BY \"Date\" %1 LIMIT 1");
+    db::Query first(ledgerDb(), select.arg(QStringLiteral("ASC")), params);
+    if (!first.next()) return;
+    firstDate = first.date(QStringLiteral("Date"));
+    db::Query last(ledgerDb(), select.arg(QStringLiteral("DESC")), params);
+    if (last.next()) lastDate = last.date(QStringLiteral("Date"));
+    if (lastDate.isValid() && lastDate.year() < Clock::today().year())
+        lastDate = QDate(lastDate.year() + 1, 1, 1);
+}
+
+QString acctBalSql(bool oneDepartment)
+{
+    // The end of the range is the day after the to date, so a posting stored with a time of
+    // day on the last day still counts.
+    QString sql = QStringLiteral(
+        "SELECT SUM(\"Amount\") AS \"Balance\" FROM \"Transactions\""
+        " WHERE \"CompanyNumber\" = ? AND \"AccountNumber\" = ? AND \"Date\" >= ? AND \"Date\" < ?");
+    if (oneDepartment) sql += QStringLiteral(" AND \"DepartmentNumber\" = ?");
+    return sql;
+}
+
+Currency AcctBal(qint32 company, qint32 account, const QDate& fromDate, const QDate& toDate,
+                 qint32 department)
+{
+    const Proc proc("TavrelGlobal_AcctBal");
+    // An empty date is the zero date of the stored system.
+    const QDate zeroDate(1899, 12, 30);
+    const QDate from = fromDate.isValid() ? fromDate : zeroDate;
+    const QDate to = toDate.isValid() ? toDate : zeroDate;
+    QVariantList params{company, account, from, to.addDays(1)};
+    if (department > 0) params << department;
+    const QVariant sum = ledgerDb().scalar(acctBalSql(department > 0), params);
+    if (sum.isNull()) return Currency();
+    // Amounts are stored as ten-thousandths; the sum of integers stays an integer.
+    if (sum.typeId() == QMetaType::LongLong) return Currency::fromRaw(sum.toLongLong());
+    return Currency::fromDouble(sum.toDouble() / double(Currency::Scale));
+}
+
+}  // namespace TavrelGlobal

@@ -1,0 +1,58 @@
+#pragma once
+// Calendar and balance questions asked of the ledger database (gLedgerDb): a company's fiscal
+// year and quarter, the span of posted dates, and an account's balance over a date range.
+#include "platform/Currency.h"
+#include <QDate>
+#include <QString>
+
+namespace TavrelGlobal {
+
+// One Company row kept in memory. Texts are cut or padded with blanks to their widths.
+struct CompanyRecord {
+    qint32 CompanyNumber = 0;     // the cache key; 0 before the first load
+    QString Name;                 // 50
+    QString StreetAddress;        // 50
+    QString City;                 // 50
+    QString State;                // 2
+    QString Zip;                  // 10
+    QString Telephone;            // 20
+    QString Fax;                  // 20
+    QString Email;                // 50
+    QString FederalID;            // 11
+    QString StateID;              // 11
+    quint8 FiscalYearEnd = 0;     // month 0..12
+    qint16 CurrentFiscalYear = 0;
+    // An imported row may leave these empty; the ledger's own rule then applies to them.
+    bool hasFiscalYearEnd = false;
+    bool hasCurrentFiscalYear = false;
+};
+
+extern CompanyRecord gCompany;
+
+// Loads the company into gCompany unless it is already there. 0 on success and when no row
+// matches (gCompany is then left as it was); the error number on a database error, without
+// a message. A failed load never leaves gCompany marked as that company.
+qint16 Get_Company(qint32 company);
+// Forgets the cached company, so the next question reads the row again. Every writer of a
+// Company row calls it (the company window, the year-end close, the import).
+void InvalidateCompanyCache();
+
+// First day of the company's current fiscal year (of the ledger when company <= 0). A company
+// without a row is given the ledger's year and a January start. Years below 2000 count as
+// 2000. Never raises; a null date when no date can be formed.
+QDate CurrentFiscalYear(qint32 company);
+// First day of the company's fiscal quarter that holds d.
+QDate CurrentQuarter(qint32 company, const QDate& d);
+// Earliest and latest transaction dates (of one company when company > 0). When the latest
+// lies in a year before today's, lastDate is January 1 of the year after it. Both are null
+// dates when no transaction matches.
+void TransDateRange(qint32 company, QDate& firstDate, QDate& lastDate);
+// Sum of the amounts posted to the account from fromDate to toDate, both days included;
+// one department when department > 0, else all of them. Debits are positive.
+Currency AcctBal(qint32 company, qint32 account, const QDate& fromDate, const QDate& toDate,
+                 qint32 department = 0);
+
+// The statement AcctBal runs, for the check that it stays on an index.
+QString acctBalSql(bool oneDepartment);
+
+}  // namespace TavrelGlobal
