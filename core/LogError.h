@@ -27,7 +27,8 @@ void setCurrentProc(const QString& name);
 // Shows the message (with the pending error's details appended), writes an error-log row
 // when flags contain 16, and returns the button pressed.
 int ErrMsgBox(const QString& text, int flags = 0, const QString& title = QString());
-// Reports an exception caught at a procedure's edge: makes it pending, then ErrMsgBox.
+// Reports an exception caught at a procedure's edge: makes it pending, then ErrMsgBox; the
+// error is cleared afterwards, as the handler resumes at its clean-up.
 int ReportError(const AppError& error, const QString& text, int flags, const QString& title);
 // Appends one row to Hestra's "Error Log"; every failure is swallowed.
 void WriteErrorLog(const QString& text, int result, const QString& procName);
