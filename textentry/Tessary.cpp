@@ -20,7 +20,7 @@ constexpr int DateLength = 10;
 // so the box cannot be raised again from inside itself.
 bool g_sendingFocusBack = false;
 
-// Trim as the original runtime does: blanks only.
+// Trim blanks only; tabs and other white space stay, as the hosts' Trim leaves them.
 QString trimBlanks(const QString& s)
 {
     qsizetype b = 0, e = s.size();
@@ -367,6 +367,13 @@ void Tessary::keyPressEvent(QKeyEvent* event)
         if (keyCode == 0 || raised == 0) { event->accept(); return; }
     }
 
+    // Pasting or cutting would bypass the key rules and break a number or the date mask.
+    if ((m_style == txtNUMERIC || m_style == txtDATE)
+        && (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))) {
+        beep();
+        event->accept();
+        return;
+    }
     const short typed = typedCharacter(event);
     if (typed == 0) { QLineEdit::keyPressEvent(event); return; }
 

@@ -39,7 +39,8 @@ public:
 
     // Makes "Quillon.Tessary" known to ControlFactory; the program calls it once at start.
     static void registerClass();
-    // Member ids the hosts of the original used for their late-bound calls; empty when unknown.
+    // Member ids that hosts use for their late-bound calls (Text is the default member);
+    // empty when unknown.
     static QString memberName(quint32 memberId);
 
     QString Text() const { return text(); }

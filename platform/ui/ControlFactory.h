@@ -1,6 +1,6 @@
 #pragma once
-// Controls that forms create by class name ("Quillon.Tessary"), as the hosts of the
-// original placed them from a control library. A library registers its classes once at start.
+// Controls that forms create by class name ("Quillon.Tessary") from a control library they do
+// not link against by type. A library registers its classes once at start.
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -2,6 +2,7 @@
 #include "platform/ui/ControlFactory.h"
 #include "textentry/Tessary.h"
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -145,6 +146,9 @@ TEST_F(TessaryForm, NumericKeysRejectWhatCannotBeANumber)
         EXPECT_EQ(field->text(), QStringLiteral("12.5")) << key;
         EXPECT_EQ(host.beeps, beeps + 1) << key;
     }
+    QApplication::clipboard()->setText(QStringLiteral("1,234x"));
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("12.5"));
     leave();
     EXPECT_EQ(field->text(), QStringLiteral("12.50"));
 }
