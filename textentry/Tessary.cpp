@@ -378,6 +378,8 @@ void Tessary::keyPressEvent(QKeyEvent* event)
     if (typed == 0) { QLineEdit::keyPressEvent(event); return; }
 
     short keyAscii = typed;
+    // Control characters (Enter, Escape, Ctrl+C ...) are no text: the host sees them and the
+    // line edit acts on them; only printable characters and the date field's Backspace are ruled.
     const bool ruled = typed >= 32 || (typed == 8 && m_style == txtDATE);
     if (typed == 8 && m_style != txtDATE) {
         // Backspace outside dates: the first key may still clear the selection, the rest is
