@@ -68,8 +68,10 @@ QString toLocal(const QString& windowsPath)
         if (part == QLatin1String("..")) parts.removeLast();
         else parts << part;
     }
-    const QString resolved = resolveParts(base, parts);
-    if (base == QLatin1String(".")) return resolved.startsWith(QLatin1String("./")) ? resolved.mid(2) : resolved;
+    QString resolved = resolveParts(base, parts);
+    if (base == QLatin1String(".") && resolved.startsWith(QLatin1String("./"))) resolved = resolved.mid(2);
+    // A folder written with its closing separator keeps it, so a file name can be added to it.
+    if (path.endsWith(QLatin1Char('/')) && !resolved.endsWith(QLatin1Char('/'))) resolved += QLatin1Char('/');
     return resolved;
 }
 

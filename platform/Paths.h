@@ -7,7 +7,8 @@ namespace Paths {
 // "\hestrasys\hestra.mdb" lies under the home folder (~/hestrasys/hestra.mdb); a drive
 // prefix ("f:") is dropped and the rest read the same way; "/" separators only and an
 // absolute path leave it as it is. Each part of the path that exists is then found
-// without regard to case, so "\HestraSys\Hestra.MDB" finds ~/hestrasys/hestra.mdb.
+// without regard to case, so "\HestraSys\Hestra.MDB" finds ~/hestrasys/hestra.mdb. A
+// closing separator is kept.
 QString toLocal(const QString& windowsPath);
 
 // The folder for files the program once kept beside itself (batch report lists, saved

@@ -12,6 +12,8 @@ namespace Vb {
 // Picture formats ("###,###,##0.00", "00#", "$###,###,##0.00  ;$###,###,##0.00CR", "0.00%")
 // and named ones ("Currency", "Fixed", "Standard", "Percent"). Sections split by ";" are
 // positive;negative;zero. An empty picture gives the plain text of the number.
+// Shown digits round half away from zero (2.345 shows as "2.35"), unlike CCur and CLng;
+// a double is read as its fifteen significant digits, Currency exactly.
 QString Format(Currency value, const QString& picture);
 QString Format(double value, const QString& picture);
 QString Format(qint64 value, const QString& picture);
@@ -31,7 +33,8 @@ double Val(const QString& text);
 Currency ValCurrency(const QString& text);
 
 // Date from parts with VB's rollover: month 13 is January of the next year, day 0 is the last
-// day of the month before, negative values count back.
+// day of the month before, negative values count back. Years 0..99 follow parseDate's
+// two-digit rule; a result outside the years 100..9999 is a null date.
 QDate DateSerial(int year, int month, int day);
 // Month/day/year text as the windows accept it: "12/31/2026", "1/5/26", "12-31-2026".
 // Two-digit years 00..29 are 2000..2029, 30..99 are 1930..1999. Invalid gives a null date.
@@ -53,7 +56,8 @@ QString Space(int n);
 QString String(int n, QChar c);
 QString Left(const QString& s, int n);
 QString Right(const QString& s, int n);
-// 1-based start as Mid$; a start past the end gives "".
+// 1-based start as Mid$; a start past the end gives "". A start below 1 or a negative
+// count (Mid, Left, Right, Space, String) raises AppError 5 as VB does.
 QString Mid(const QString& s, int start, int length = -1);
 QString Trim(const QString& s);      // blanks only, as VB trims
 QString LTrim(const QString& s);

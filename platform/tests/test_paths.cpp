@@ -49,6 +49,7 @@ TEST_F(HomeFolder, WindowsPathsFromSettings)
         {"\\..\\..\\etc\\passwd",       home("etc/passwd")},            // stays under the home folder
         {"/var/tmp/tavrel.mdb",         QStringLiteral("/var/tmp/tavrel.mdb")},
         {"~/data/tavrel.mdb",           home("data/tavrel.mdb")},
+        {"f:\\hestrasys\\",              home("HestraSys/")},     // a folder keeps its closing separator
         {"",                            QString()},
     };
     for (const auto& c : cases) EXPECT_EQ(Paths::toLocal(QString::fromLatin1(c.setting)), c.local) << c.setting;
