@@ -1,0 +1,353 @@
+#include "platform/ui/BoundGrid.h"
+#include "platform/Error.h"
+#include "platform/ui/DecimalText.h"
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QSqlTableModel>
+#include <sqlite3.h>
+
+namespace {
+// How a column is stored (Db.h): Currency as ten-thousandths, dates as ISO text, yes/no as -1/0.
+enum class Kind { Plain, Money, Date, YesNo };
+
+Kind kindOfDeclared(const QString& declared)
+{
+    const QString t = declared.trimmed().toUpper();
+    if (t.startsWith(u"CURRENCY")) return Kind::Money;
+    if (t.startsWith(u"DATETIME") || t == u"DATE") return Kind::Date;
+    if (t.startsWith(u"YESNO") || t.startsWith(u"BOOL")) return Kind::YesNo;
+    return Kind::Plain;
+}
+
+const QString ShownDate = QStringLiteral("MM/dd/yyyy");
+const QString ShownDateTime = QStringLiteral("MM/dd/yyyy hh:mm:ss");
+
+QVariant typedOf(Kind kind, const QVariant& stored)
+{
+    if (stored.isNull()) return QVariant();
+    switch (kind) {
+    case Kind::Money: return QVariant::fromValue(Currency::fromRaw(stored.toLongLong()));
+    case Kind::YesNo: return stored.toLongLong() != 0;
+    case Kind::Date: {
+        const QString s = stored.toString();
+        if (s.size() > 10) return QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return QDate::fromString(s, Qt::ISODate);
+    }
+    case Kind::Plain: break;
+    }
+    return stored;
+}
+
+QVariant storedOf(const QVariant& v)
+{
+    if (v.isNull()) return QVariant();
+    if (v.metaType() == QMetaType::fromType<Currency>()) return QVariant::fromValue<qint64>(v.value<Currency>().raw());
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? -1 : 0;
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    default: return v;
+    }
+}
+
+// Text typed into a cell, in the stored form of its column; nullopt when it does not fit.
+std::optional<QVariant> storedOfTyped(Kind kind, const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty() && kind != Kind::Plain) return QVariant();
+    switch (kind) {
+    case Kind::Money: {
+        const auto c = decimaltext::canonical(t);
+        if (!c) return std::nullopt;
+        return QVariant::fromValue<qint64>(decimaltext::toRaw4(*c));
+    }
+    case Kind::Date: {
+        for (const char* f : {"M/d/yyyy h:mm:ss", "M/d/yyyy h:mm", "yyyy-MM-dd hh:mm:ss"}) {
+            const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
+            if (dt.isValid()) return storedOf(dt);
+        }
+        for (const char* f : {"M/d/yyyy", "yyyy-MM-dd"}) {
+            const QDate d = QDate::fromString(t, QString::fromLatin1(f));
+            if (d.isValid()) return storedOf(d);
+        }
+        return std::nullopt;
+    }
+    default:
+        return QVariant(typed);
+    }
+}
+}
+
+class BoundModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    std::vector<Kind> kinds;
+    QMap<int, QMap<qint64, QString>> names;
+    QMap<int, QString> headings;
+    bool editable = false;
+    std::function<bool(const QModelIndex& source, const QVariant& stored)> write;
+
+    Kind kindOf(int col) const { return col >= 0 && col < int(kinds.size()) ? kinds[size_t(col)] : Kind::Plain; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const Kind kind = kindOf(index.column());
+        const QVariant stored = QIdentityProxyModel::data(index, Qt::EditRole);
+        if (role == Qt::CheckStateRole && kind == Kind::YesNo)
+            return stored.isNull() ? QVariant() : QVariant(stored.toLongLong() != 0 ? Qt::Checked : Qt::Unchecked);
+        if (role == Qt::TextAlignmentRole && kind == Kind::Money) return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole && role != Qt::EditRole) return QIdentityProxyModel::data(index, role);
+        if (stored.isNull()) return QString();
+        const auto named = names.constFind(index.column());
+        if (role == Qt::DisplayRole && named != names.constEnd() && named->contains(stored.toLongLong()))
+            return named->value(stored.toLongLong());
+        switch (kind) {
+        case Kind::Money: {
+            const QString exact = decimaltext::fromRaw4(stored.toLongLong());
+            return role == Qt::DisplayRole ? decimaltext::fixed(exact, 2) : exact;
+        }
+        case Kind::Date: {
+            const QVariant t = typedOf(kind, stored);
+            return t.typeId() == QMetaType::QDateTime ? t.toDateTime().toString(ShownDateTime)
+                                                      : t.toDate().toString(ShownDate);
+        }
+        case Kind::YesNo: return QVariant();
+        case Kind::Plain: break;
+        }
+        return stored;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!editable || !write) return false;
+        const Kind kind = kindOf(index.column());
+        std::optional<QVariant> stored;
+        if (kind == Kind::YesNo && role == Qt::CheckStateRole) stored = QVariant(value.toInt() == Qt::Checked ? -1 : 0);
+        else if (role == Qt::EditRole) stored = storedOfTyped(kind, value.toString());
+        if (!stored) return false;
+        return write(mapToSource(index), *stored);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = QIdentityProxyModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+        if (editable) f |= kindOf(index.column()) == Kind::YesNo ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+        return f;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && headings.contains(section))
+            return headings.value(section);
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
+BoundGrid::BoundGrid(QWidget* parent) : QTableView(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+BoundGrid::~BoundGrid() = default;
+
+void BoundGrid::attach(QSqlQueryModel* source)
+{
+    delete m_shown;
+    delete m_source;
+    m_source = source;
+    m_shown = new BoundModel(this);
+    m_shown->setSourceModel(source);
+    m_shown->write = [this](const QModelIndex& index, const QVariant& stored) {
+        return setValue(index.row(), index.column(), stored.isNull() ? QVariant() : stored) ;
+    };
+    setModel(m_shown);
+}
+
+void BoundGrid::readTypes(const QSqlDatabase& connection, const QString& table)
+{
+    m_shown->kinds.clear();
+    QSqlQuery info(connection);
+    const QString name = connection.driver()->escapeIdentifier(table, QSqlDriver::TableName);
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(name))) return;
+    while (info.next()) m_shown->kinds.push_back(kindOfDeclared(info.value(2).toString()));
+}
+
+void BoundGrid::bindTable(const QSqlDatabase& connection, const QString& table, bool editable,
+                          const QString& sortField, Qt::SortOrder order)
+{
+    auto* model = new QSqlTableModel(this, connection);
+    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    model->setTable(table);
+    if (model->record().isEmpty()) {
+        delete model;
+        throw AppError(JetError::TableNotFound, QStringLiteral("The Microsoft Jet database engine cannot find the input table or query '%1'.").arg(table));
+    }
+    if (!sortField.isEmpty()) model->setSort(model->fieldIndex(sortField), order);
+    attach(model);
+    m_table = model;
+    m_pendingRow = -1;
+    m_connection = connection;
+    m_sql.clear();
+    m_params.clear();
+    readTypes(connection, table);
+    setEditable(editable);
+    refresh();
+}
+
+void BoundGrid::bindQuery(const QSqlDatabase& connection, const QString& sql, const QVariantList& params)
+{
+    attach(new QSqlQueryModel(this));
+    m_table = nullptr;
+    m_connection = connection;
+    m_sql = sql;
+    m_params = params;
+    setEditable(false);
+    refresh();
+}
+
+void BoundGrid::refresh()
+{
+    if (!m_source) return;
+    const int row = currentRow(), col = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (m_table) {
+        if (m_table->isDirty() && !m_table->submitAll()) {
+            emit writeFailed(m_table->lastError().text());
+            m_table->revertAll();
+        }
+        m_pendingRow = -1;
+        if (!m_table->select())
+            throw AppError(JetError::QueryError, m_table->lastError().text());
+    } else {
+        QSqlQuery query(m_connection);
+        query.setForwardOnly(false);
+        if (!query.prepare(m_sql)) throw AppError(JetError::QueryError, query.lastError().text());
+        for (const QVariant& p : m_params) query.addBindValue(storedOf(p));
+        if (!query.exec()) throw AppError(JetError::QueryError, query.lastError().text());
+        // The declared types of the result's columns tell amounts and dates from plain values.
+        m_shown->kinds.clear();
+        const QVariant handle = query.result()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0) {
+            auto* stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
+            for (int c = 0; stmt && c < sqlite3_column_count(stmt); ++c) {
+                const char* declared = sqlite3_column_decltype(stmt, c);
+                m_shown->kinds.push_back(kindOfDeclared(QString::fromUtf8(declared ? declared : "")));
+            }
+        }
+        m_source->setQuery(std::move(query));
+    }
+    fetchAll();
+    if (row >= 0 && row < rowCount()) setCurrentIndex(m_shown->index(row, col));
+    emit refreshed(rowCount());
+}
+
+void BoundGrid::fetchAll()
+{
+    while (m_source && m_source->canFetchMore()) m_source->fetchMore();
+}
+
+void BoundGrid::setEditable(bool editable)
+{
+    m_editable = editable && m_table;
+    if (m_shown) m_shown->editable = m_editable;
+    setEditTriggers(m_editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                     | QAbstractItemView::AnyKeyPressed
+                               : QAbstractItemView::NoEditTriggers);
+}
+
+int BoundGrid::rowCount() const { return m_source ? m_source->rowCount() : 0; }
+int BoundGrid::columnCount() const { return m_source ? m_source->columnCount() : 0; }
+
+int BoundGrid::fieldIndex(const QString& field) const
+{
+    if (!m_source) return -1;
+    const QSqlRecord r = m_source->record();
+    for (int c = 0; c < r.count(); ++c)
+        if (r.fieldName(c).compare(field, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+QString BoundGrid::fieldName(int col) const { return m_source ? m_source->record().fieldName(col) : QString(); }
+
+QVariant BoundGrid::value(int row, int col) const
+{
+    if (!m_source || row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return QVariant();
+    return typedOf(m_shown->kindOf(col), m_source->data(m_source->index(row, col), Qt::EditRole));
+}
+
+QString BoundGrid::text(int row, int col) const
+{
+    if (!m_shown) return QString();
+    return m_shown->data(m_shown->index(row, col), Qt::DisplayRole).toString();
+}
+
+bool BoundGrid::setValue(int row, int col, const QVariant& value)
+{
+    if (!m_editable || row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return false;
+    const bool inserting = row == m_pendingRow;
+    const int keepCol = currentIndex().isValid() ? currentIndex().column() : col;
+    if (!m_table->setData(m_table->index(row, col), storedOf(value), Qt::EditRole)) return false;
+    if (m_table->submitAll()) {
+        m_pendingRow = -1;
+        fetchAll();
+        setCurrentIndex(m_shown->index(qMin(row, rowCount() - 1), keepCol));
+        return true;
+    }
+    const QString message = m_table->lastError().text();
+    // A new row waits for its required fields; anything else the database refused is undone.
+    if (inserting && message.contains(QStringLiteral("NOT NULL"), Qt::CaseInsensitive)) return true;
+    m_table->revertAll();
+    m_pendingRow = -1;
+    fetchAll();
+    emit writeFailed(message);
+    return false;
+}
+
+int BoundGrid::appendRow()
+{
+    if (!m_editable) return -1;
+    const int row = rowCount();
+    if (m_pendingRow >= 0 || !m_table->insertRow(row)) return -1;
+    m_pendingRow = row;
+    setCurrentIndex(m_shown->index(row, 0));
+    return row;
+}
+
+bool BoundGrid::deleteRow(int row)
+{
+    if (!m_editable || row < 0 || row >= rowCount()) return false;
+    if (!m_table->removeRow(row) || !m_table->submitAll()) {
+        const QString message = m_table->lastError().text();
+        m_table->revertAll();
+        fetchAll();
+        emit writeFailed(message);
+        return false;
+    }
+    fetchAll();
+    return true;
+}
+
+void BoundGrid::setColumnHeader(int col, const QString& heading)
+{
+    if (!m_shown) return;
+    m_shown->headings[col] = heading;
+    emit m_shown->headerDataChanged(Qt::Horizontal, col, col);
+}
+
+void BoundGrid::setValueNames(int col, const QMap<qint64, QString>& names)
+{
+    if (!m_shown) return;
+    m_shown->names[col] = names;
+    viewport()->update();
+}
+
+void BoundGrid::setCurrentRow(int row)
+{
+    if (m_shown && row >= 0 && row < rowCount()) setCurrentIndex(m_shown->index(row, 0));
+}
