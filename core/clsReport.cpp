@@ -1,0 +1,477 @@
+#include "core/clsReport.h"
+#include "core/LogError.h"
+#include "core/TavrelGlobal.h"
+#include "platform/Printer.h"
+#include "platform/Settings.h"
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTimer>
+#include <QtGlobal>
+#include <cmath>
+
+namespace {
+ReportWindows g_windows;
+BatchPrinterChoice g_batchChoice;
+int g_runDepth = 0;
+constexpr int TopMarginLines = 5;
+constexpr double CondensedPoints = 7.5;
+const QString CondensedFont = QStringLiteral("Courier New");
+
+QString rtrimmed(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' ')) --n;
+    return text.left(n);
+}
+
+// The number at the start of a text as Val reads it ("42)" gives 42), rounded half to even.
+int leadingNumber(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' ')) ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) ++i;
+    while (i < text.size() && text.at(i).isDigit()) ++i;
+    if (i < text.size() && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < text.size() && text.at(i).isDigit()) ++i;
+    }
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    if (!ok) return 0;
+    return int(std::nearbyint(std::clamp(value, -32768.0, 32767.0)));
+}
+
+void unloadPleaseWait()
+{
+    if (g_windows.unloadPleaseWait) g_windows.unloadPleaseWait();
+}
+
+void runReopen(const std::function<void()>& start)
+{
+    if (TavrelGlobal::gQuitting) return;
+    if (reportRunning()) {
+        // Another report is being built (its please-wait window lets timers through): wait for it.
+        QTimer::singleShot(20, QCoreApplication::instance(), [start] { runReopen(start); });
+        return;
+    }
+    RunReport(start);
+}
+}  // namespace
+
+// ---- report objects ----
+
+ReportObject::~ReportObject()
+{
+    if (!m_releasedByDeleter)
+        qWarning("A report object was not made by makeReportObject: its release routine did not run.");
+}
+
+void ReportObject::release(ReportObject* object)
+{
+    if (!object) return;
+    object->m_releasedByDeleter = true;
+    try {
+        object->onRelease();
+    } catch (const AppError& error) {
+        LogError::ReportError(error, QStringLiteral("Error while releasing a report: "), Msg::Critical,
+                              TavrelGlobal::AppTitle);
+    } catch (...) {
+    }
+    delete object;
+}
+
+void ReportObject::postReopen(std::function<void()> start)
+{
+    if (TavrelGlobal::gReportStop || !start || !QCoreApplication::instance()) return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [start = std::move(start)] { runReopen(start); });
+}
+
+clsReport& ReportObject::newRun()
+{
+    m_report = clsReport::create();
+    return *m_report;
+}
+
+// ---- the engine ----
+
+clsReport::clsReport() : m_buffer(BufferWidth, QLatin1Char(' '))
+{
+    applyPrinterFont();
+    SetPageSize();
+}
+
+clsReport::~clsReport()
+{
+    try {
+        unloadPleaseWait();
+    } catch (...) {
+    }
+    try {
+        if (previewUsable()) m_preview->unload();
+    } catch (...) {
+    }
+    m_preview = nullptr;
+    m_previewLife.reset();
+    m_rptObject.reset();
+    // A run that failed half-way still ends its document, so the printer job is not left open.
+    if (m_docOpen && Printer::instance().documentOpen()) {
+        try {
+            Printer::instance().EndDoc();
+        } catch (...) {
+        }
+    }
+    TavrelGlobal::gReportStop = false;
+}
+
+bool clsReport::previewUsable() const
+{
+    return m_preview && m_previewLife && *m_previewLife && m_preview->alive();
+}
+
+ReportPreview* clsReport::preview() const { return previewUsable() ? m_preview : nullptr; }
+
+void clsReport::setBatch(bool batch)
+{
+    m_batch = batch;
+    Printer& printer = Printer::instance();
+    QString name;
+    bool condense = false;
+    if (g_batchChoice.usePerReportSettings) {
+        name = Settings::GetSetting(SettingsApp, QStringLiteral("Printers"), m_reportName, printer.DeviceName());
+        condense = Settings::GetSetting(SettingsApp, QStringLiteral("Fonts"), m_reportName, QStringLiteral("0"))
+                   != QStringLiteral("0");
+    } else {
+        name = g_batchChoice.printerName;
+        condense = g_batchChoice.condense;
+    }
+    setCondensePrint(condense);
+    if (printer.hasDevice(name)) setDevice(name);
+}
+
+void clsReport::setActivateList(bool on)
+{
+    m_activateList = on;
+    if (on && previewUsable()) m_preview->setActivateList(true);
+}
+
+void clsReport::setCondensePrint(bool on)
+{
+    const bool was = m_condense;
+    m_condense = on;
+    if (on) {
+        m_printerFontName = CondensedFont;
+        m_printerFontSize = CondensedPoints;
+    } else if (was) {
+        // Back to the run's own font, so an unticked reprint is not left condensed.
+        m_printerFontName = m_requestedFontName;
+        m_printerFontSize = m_requestedFontSize;
+    } else {
+        return;
+    }
+    applyPrinterFont();
+    SetPageSize();
+}
+
+void clsReport::setRptObject(const std::shared_ptr<ReportObject>& object) { m_rptObject = object; }
+
+void clsReport::setTarget(qint16 target)
+{
+    m_target = target;
+    if (target == PrinterTarget) {
+        applyPrinterFont();
+        if (m_capture) {
+            for (int i = 0; i < TopMarginLines; ++i) emitLine(QString(), QVariant());
+            return;
+        }
+        Printer& printer = Printer::instance();
+        if (!printer.documentOpen()) printer.setDocumentName(m_reportName);
+        for (int i = 0; i < TopMarginLines; ++i) printer.EndLine();
+        m_docOpen = true;
+        return;
+    }
+    if (m_capture || previewUsable()) return;   // a re-run writes into the run's own preview
+    if (TavrelGlobal::gReportStop) return;
+    m_preview = g_windows.createPreview ? g_windows.createPreview() : nullptr;
+    m_previewLife = m_preview ? m_preview->lifeToken() : nullptr;
+    if (m_preview) {
+        if (!m_reportName.isEmpty()) m_preview->setCaption(m_reportName);
+        if (m_activateList) m_preview->setActivateList(true);
+    }
+    if (g_windows.showPleaseWait) g_windows.showPleaseWait(PleaseWaitCaption);
+}
+
+void clsReport::setReportName(const QString& name)
+{
+    m_reportName = name;
+    if (m_target != PrinterTarget && previewUsable()) m_preview->setCaption(name);
+}
+
+void clsReport::setDevice(const QString& deviceName)
+{
+    if (!Printer::instance().setDevice(deviceName)) return;
+    m_device = deviceName;
+    SetPageSize();
+}
+
+void clsReport::FontName(const QString& name)
+{
+    try {
+        if (toPrinter()) {
+            m_printerFontName = name;
+            m_requestedFontName = name;
+            applyPrinterFont();
+        } else if (previewUsable()) {
+            m_preview->setListFontName(name);
+        }
+    } catch (...) {
+    }
+}
+
+void clsReport::FontSize(double points)
+{
+    try {
+        if (toPrinter()) {
+            m_requestedFontSize = points;
+            if (!m_condense) m_printerFontSize = points;
+            applyPrinterFont();
+        } else if (previewUsable()) {
+            m_preview->setListFontSize(10);
+        }
+        SetPageSize();
+    } catch (...) {
+    }
+}
+
+void clsReport::FontBold(bool bold)
+{
+    if (toPrinter()) {
+        m_printerBold = bold;
+        applyPrinterFont();
+    } else if (previewUsable()) {
+        m_preview->setListFontBold(bold);
+    }
+}
+
+void clsReport::FontUnderline(bool underline)
+{
+    if (toPrinter()) {
+        m_printerUnderline = underline;
+        applyPrinterFont();
+    } else if (previewUsable()) {
+        m_preview->setListFontUnderline(underline);
+    }
+}
+
+void clsReport::NewPage()
+{
+    if (!toPrinter()) {
+        emitLine(QString(), QVariant());
+        return;
+    }
+    if (m_capture) {
+        m_captured.append(PageBreak);
+        m_capturedKeys.append(QVariant());
+    } else {
+        applyPrinterFont();
+        Printer::instance().NewPage();
+        m_docOpen = true;
+    }
+    for (int i = 0; i < TopMarginLines; ++i) emitLine(QString(), QVariant());
+}
+
+void clsReport::EndDoc()
+{
+    if (!toPrinter()) {
+        unloadPleaseWait();
+        return;
+    }
+    if (m_capture) return;
+    m_docOpen = false;
+    Printer::instance().EndDoc();
+}
+
+QString clsReport::itemText(const QVariant& item)
+{
+    if (item.isNull() || !item.isValid()) return QString();
+    if (item.metaType() == QMetaType::fromType<Currency>())
+        return item.value<Currency>().toString();
+    switch (item.typeId()) {
+    case QMetaType::QString: return item.toString();
+    case QMetaType::Bool: return item.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(item.toDouble(), 'g', 15);
+    case QMetaType::QDate: return item.toDate().toString(QStringLiteral("M/d/yyyy"));
+    case QMetaType::QDateTime: return item.toDateTime().toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+    default: return item.toString();
+    }
+}
+
+void clsReport::SendItems(const QVariantList& items, const QVariant& key)
+{
+    if (m_firstSend) {
+        if (m_target != PrinterTarget && previewUsable())
+            m_preview->attach(m_rptObject.lock(), weak_from_this().lock());
+        m_firstSend = false;
+    }
+    if (m_column == 1) {
+        m_buffer.fill(QLatin1Char(' '), BufferWidth);
+        m_lineKey = QVariant();
+    }
+    if (!key.isNull()) m_lineKey = key;
+    for (const QVariant& item : items) {
+        const QString text = itemText(item);
+        if (text.left(4).toLower() == QStringLiteral("tab(")) {
+            m_column = leadingNumber(text.mid(4));
+            continue;
+        }
+        if (text.isEmpty()) continue;
+        if (m_column >= 1 && m_column <= BufferWidth) {
+            const qsizetype room = std::min<qsizetype>(text.size(), BufferWidth - m_column + 1);
+            m_buffer.replace(m_column - 1, room, text.left(room));
+        }
+        m_column += int(text.size());
+    }
+    const QString shown = rtrimmed(m_buffer);
+    if (shown.endsWith(QLatin1Char(';'))) {
+        m_buffer[shown.size() - 1] = QLatin1Char(' ');
+        m_column -= 1;
+        return;
+    }
+    m_column = 1;
+    try {
+        emitLine(m_buffer, m_lineKey);
+    } catch (...) {
+        // A line that cannot be shown or printed is lost; the report goes on.
+    }
+}
+
+void clsReport::emitLine(const QString& line, const QVariant& key)
+{
+    if (m_capture) {
+        m_captured.append(rtrimmed(line));
+        m_capturedKeys.append(key);
+        return;
+    }
+    if (toPrinter()) {
+        applyPrinterFont();
+        Printer::instance().PrintLine(rtrimmed(line));
+        m_docOpen = true;
+        return;
+    }
+    if (previewUsable()) m_preview->addLine(line, key);
+}
+
+void clsReport::applyPrinterFont()
+{
+    Printer& printer = Printer::instance();
+    printer.setFontName(m_printerFontName);
+    printer.setFontSize(m_printerFontSize);
+    printer.setFontBold(m_printerBold);
+    printer.setFontUnderline(m_printerUnderline);
+}
+
+void clsReport::SetPageSize()
+{
+    try {
+        if (m_printerFontSize == 12.0) {
+            m_pageSize = 66;
+            return;
+        }
+        applyPrinterFont();
+        const Printer& printer = Printer::instance();
+        const double height = std::nearbyint(printer.TextHeight(QStringLiteral("Text Height")));
+        if (height <= 0) return;
+        m_pageSize = qint16(std::nearbyint(std::clamp(printer.ScaleHeight() / height, -32768.0, 32767.0)));
+    } catch (...) {
+    }
+}
+
+void clsReport::installWindows(ReportWindows windows) { g_windows = std::move(windows); }
+const ReportWindows& clsReport::windows() { return g_windows; }
+void clsReport::setBatchChoice(const BatchPrinterChoice& choice) { g_batchChoice = choice; }
+const BatchPrinterChoice& clsReport::batchChoice() { return g_batchChoice; }
+
+// ---- the run's edge ----
+
+bool RunReport(const std::function<void()>& start, clsReport* report, const QString& title)
+{
+    struct Depth {
+        Depth() { ++g_runDepth; }
+        ~Depth() { --g_runDepth; }
+    } depth;
+    auto fail = [&](const AppError& error) {
+        if (report && report->Target() == clsReport::PrinterTarget) {
+            try {
+                report->EndDoc();
+            } catch (...) {
+            }
+        }
+        try {
+            unloadPleaseWait();
+        } catch (...) {
+        }
+        QString shownTitle = title;
+        if (shownTitle.isEmpty() && report) shownTitle = report->ReportName();
+        if (shownTitle.isEmpty()) shownTitle = TavrelGlobal::AppTitle;
+        LogError::ReportError(error, QStringLiteral("The report could not be finished. "), Msg::Critical,
+                              shownTitle);
+    };
+    try {
+        start();
+        return true;
+    } catch (const AppError& error) {
+        fail(error);
+    } catch (const std::exception& error) {
+        fail(AppError(51, QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        fail(AppError(51, QStringLiteral("Internal error")));
+    }
+    return false;
+}
+
+bool reportRunning() { return g_runDepth > 0; }
+
+// ---- recording windows for tests ----
+
+QStringList RecordingPreview::text() const
+{
+    QStringList out;
+    for (const QString& line : lines) out.append(rtrimmed(line));
+    return out;
+}
+
+void RecordingPreview::close()
+{
+    if (ctlObject) ctlObject->dropRptObject();
+    rptObject.reset();
+    unloadPleaseWait();
+    std::shared_ptr<clsReport> last = std::move(ctlObject);
+    last.reset();
+    unloaded = true;
+}
+
+RecordingReportWindows::RecordingReportWindows() : m_previous(clsReport::windows())
+{
+    ReportWindows windows;
+    windows.createPreview = [this]() -> ReportPreview* {
+        previews.push_back(std::make_unique<RecordingPreview>());
+        return previews.back().get();
+    };
+    windows.showPleaseWait = [this](const QString& caption) {
+        pleaseWaitShown.append(caption);
+        pleaseWaitVisible = true;
+    };
+    windows.unloadPleaseWait = [this] {
+        if (pleaseWaitVisible) ++pleaseWaitUnloads;
+        pleaseWaitVisible = false;
+    };
+    clsReport::installWindows(std::move(windows));
+}
+
+RecordingReportWindows::~RecordingReportWindows()
+{
+    // Runs still held by the previews end while the recording windows are still installed.
+    for (auto& preview : previews) preview->close();
+    clsReport::installWindows(m_previous);
+}

@@ -1,0 +1,327 @@
+#include "platform/Printer.h"
+#include "platform/Clock.h"
+#include "platform/Error.h"
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+#include <cmath>
+
+const QString Printer::PdfDeviceName = QStringLiteral("Tavrel PDF");
+
+namespace {
+constexpr double TwipsPerInch = 1440.0;
+constexpr double TwipsPerPoint = 20.0;
+constexpr double LeftMarginTwips = 360.0;   // a quarter of an inch
+constexpr int PrinterError = 482;           // the runtime's "Printer error"
+
+QString cleanFileName(const QString& name)
+{
+    QString out;
+    for (const QChar c : name)
+        out += (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_'))
+                   ? c : QLatin1Char('_');
+    out = out.trimmed();
+    return out.isEmpty() ? QStringLiteral("Report") : out;
+}
+}  // namespace
+
+struct Printer::State {
+    QString current;
+    bool testMode = false;
+    QStringList testDevices;
+    QString pdfFolder;
+    QString docName;
+    QString lastPdf;
+
+    QString fontName = QStringLiteral("Courier New");
+    double fontSize = 12.0;
+    bool bold = false;
+    bool underline = false;
+
+    // The open document.
+    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QPainter> painter;
+    QString docFile;            // the PDF being written, empty for a real printer
+    double pageHeight = 0;      // twips, of the device the document began on
+    double x = 0;               // twips from the left margin
+    double y = 0;               // twips from the top of the page
+    bool lineOpen = false;      // something was printed or tabbed on the current line
+
+    QStringList* transcript = nullptr;
+    QString transcriptLine;
+
+    QStringList installed() const
+    {
+        return testMode ? testDevices : QPrinterInfo::availablePrinterNames();
+    }
+    bool writesPdf(const QString& device) const
+    {
+        return device == PdfDeviceName || testMode;
+    }
+    QFont font() const
+    {
+        QFont f(fontName);
+        f.setStyleHint(QFont::TypeWriter);
+        f.setPointSizeF(fontSize);
+        f.setBold(bold);
+        f.setUnderline(underline);
+        return f;
+    }
+    double pitch() const { return fontSize * TwipsPerPoint; }
+    double pageHeightOf(const QString& device) const
+    {
+        if (writesPdf(device))
+            return QPageSize(QPageSize::Letter).size(QPageSize::Inch).height() * TwipsPerInch;
+        const QPrinterInfo info = QPrinterInfo::printerInfo(device);
+        const QSizeF size = info.defaultPageSize().size(QPageSize::Point);
+        if (size.height() <= 0) return QPageSize(QPageSize::Letter).size(QPageSize::Inch).height() * TwipsPerInch;
+        return size.height() * TwipsPerPoint;
+    }
+    double pageWidthOf(const QString& device) const
+    {
+        if (writesPdf(device))
+            return QPageSize(QPageSize::Letter).size(QPageSize::Inch).width() * TwipsPerInch;
+        const QSizeF size = QPrinterInfo::printerInfo(device).defaultPageSize().size(QPageSize::Point);
+        if (size.width() <= 0) return QPageSize(QPageSize::Letter).size(QPageSize::Inch).width() * TwipsPerInch;
+        return size.width() * TwipsPerPoint;
+    }
+    double toDevice(double twips) const { return twips * printer->resolution() / TwipsPerInch; }
+    double toTwips(double device) const { return device * TwipsPerInch / printer->resolution(); }
+
+    QString newPdfPath() const
+    {
+        const QString folder = pdfFolder.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Tavrel")
+            : pdfFolder;
+        QDir().mkpath(folder);
+        QString base = cleanFileName(docName);
+        if (testMode && current != PdfDeviceName) base = cleanFileName(current) + QLatin1Char(' ') + base;
+        const QString stamp = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
+        QString path = QDir(folder).filePath(base + QLatin1Char(' ') + stamp + QStringLiteral(".pdf"));
+        for (int n = 2; QFile::exists(path); ++n)
+            path = QDir(folder).filePath(QStringLiteral("%1 %2 (%3).pdf").arg(base, stamp).arg(n));
+        return path;
+    }
+
+    void beginDocument()
+    {
+        if (painter) return;
+        auto p = writesPdf(current)
+            ? std::make_unique<QPrinter>(QPrinter::HighResolution)
+            : std::make_unique<QPrinter>(QPrinterInfo::printerInfo(current), QPrinter::HighResolution);
+        QString file;
+        if (writesPdf(current)) {
+            file = newPdfPath();
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(file);
+            p->setPageSize(QPageSize(QPageSize::Letter));
+        }
+        p->setFullPage(true);
+        p->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        p->setDocName(docName.isEmpty() ? QStringLiteral("Tavrel") : docName);
+        p->setCreator(QStringLiteral("Tavrel"));
+        auto painterOnIt = std::make_unique<QPainter>();
+        if (!painterOnIt->begin(p.get()))
+            throw AppError(PrinterError, QStringLiteral("Printer error: cannot start a document on %1").arg(current));
+        printer = std::move(p);
+        painter = std::move(painterOnIt);
+        docFile = file;
+        pageHeight = pageHeightOf(current);
+        x = 0;
+        y = 0;
+        lineOpen = false;
+    }
+
+    // A line that would run past the bottom of the page goes on the next one.
+    void startLine()
+    {
+        if (lineOpen) return;
+        if (y > 0 && y + pitch() > pageHeight + 0.5) ejectPage();
+        lineOpen = true;
+    }
+
+    void ejectPage()
+    {
+        if (!printer->newPage())
+            throw AppError(PrinterError, QStringLiteral("Printer error: cannot start a new page"));
+        y = 0;
+        x = 0;
+        if (transcript) transcript->append(QStringLiteral("\f"));
+    }
+
+    double charWidth() const
+    {
+        const QFontMetricsF fm(font(), printer.get());
+        return toTwips(fm.horizontalAdvance(QLatin1Char(' ')));
+    }
+
+    void finishTranscriptLine()
+    {
+        if (!transcript) return;
+        QString line = transcriptLine;
+        while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+        transcript->append(line);
+        transcriptLine.clear();
+    }
+
+    void closeDocument(bool keep)
+    {
+        if (!painter) return;
+        if (lineOpen && transcript) finishTranscriptLine();
+        if (!keep) printer->abort();
+        const bool ended = painter->end();
+        painter.reset();
+        printer.reset();
+        lineOpen = false;
+        x = y = 0;
+        if (!keep) {
+            if (!docFile.isEmpty()) QFile::remove(docFile);
+            docFile.clear();
+            return;
+        }
+        if (!docFile.isEmpty()) lastPdf = docFile;
+        docFile.clear();
+        if (!ended) throw AppError(PrinterError, QStringLiteral("Printer error: the document could not be finished"));
+    }
+};
+
+Printer::Printer() : d(std::make_unique<State>())
+{
+    const QString system = QPrinterInfo::defaultPrinterName();
+    d->current = (!system.isEmpty() && d->installed().contains(system)) ? system : PdfDeviceName;
+}
+
+Printer::~Printer() = default;
+
+Printer& Printer::instance()
+{
+    static Printer printer;
+    return printer;
+}
+
+QStringList Printer::deviceNames() const
+{
+    QStringList names = d->installed();
+    names.append(PdfDeviceName);
+    return names;
+}
+
+bool Printer::hasDevice(const QString& name) const { return deviceNames().contains(name); }
+QString Printer::DeviceName() const { return d->current; }
+
+bool Printer::setDevice(const QString& name)
+{
+    if (!hasDevice(name)) return false;
+    d->current = name;
+    return true;
+}
+
+void Printer::setPdfFolder(const QString& folder) { d->pdfFolder = folder; }
+QString Printer::pdfFolder() const
+{
+    return d->pdfFolder.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Tavrel")
+        : d->pdfFolder;
+}
+void Printer::setDocumentName(const QString& name) { d->docName = name; }
+QString Printer::lastPdfFile() const { return d->lastPdf; }
+
+void Printer::setFontName(const QString& name) { d->fontName = name; }
+QString Printer::FontName() const { return d->fontName; }
+void Printer::setFontSize(double points)
+{
+    if (points > 0) d->fontSize = points;
+}
+double Printer::FontSize() const { return d->fontSize; }
+void Printer::setFontBold(bool bold) { d->bold = bold; }
+bool Printer::FontBold() const { return d->bold; }
+void Printer::setFontUnderline(bool underline) { d->underline = underline; }
+bool Printer::FontUnderline() const { return d->underline; }
+
+int Printer::ScaleHeight() const
+{
+    return int(std::lround(d->painter ? d->pageHeight : d->pageHeightOf(d->current)));
+}
+
+int Printer::ScaleWidth() const
+{
+    return int(std::lround(d->pageWidthOf(d->current) - LeftMarginTwips));
+}
+
+double Printer::TextHeight(const QString& text) const
+{
+    return d->pitch() * double(text.count(QLatin1Char('\n')) + 1);
+}
+
+double Printer::CurrentY() const { return d->y; }
+
+void Printer::Print(const QString& text)
+{
+    d->beginDocument();
+    d->startLine();
+    if (text.isEmpty()) return;
+    const QFont font = d->font();
+    d->painter->setFont(font);
+    const QFontMetricsF fm(font, d->printer.get());
+    d->painter->drawText(QPointF(d->toDevice(LeftMarginTwips + d->x), d->toDevice(d->y) + fm.ascent()), text);
+    d->x += d->toTwips(fm.horizontalAdvance(text));
+    d->transcriptLine += text;
+}
+
+void Printer::Tab(int column)
+{
+    d->beginDocument();
+    d->startLine();
+    const double width = d->charWidth();
+    const double target = std::max(0, column - 1) * width;
+    if (d->x > target + 0.5) {
+        EndLine();
+        d->startLine();
+    }
+    d->x = target;
+    const int cells = std::max(0, column - 1);
+    if (d->transcriptLine.size() < cells) d->transcriptLine = d->transcriptLine.leftJustified(cells, QLatin1Char(' '));
+}
+
+void Printer::EndLine()
+{
+    d->beginDocument();
+    d->startLine();
+    d->finishTranscriptLine();
+    d->y += d->pitch();
+    d->x = 0;
+    d->lineOpen = false;
+}
+
+void Printer::NewPage()
+{
+    d->beginDocument();
+    if (d->lineOpen) {
+        d->finishTranscriptLine();
+        d->lineOpen = false;
+    }
+    d->ejectPage();
+}
+
+void Printer::EndDoc() { d->closeDocument(true); }
+void Printer::KillDoc() { d->closeDocument(false); }
+bool Printer::documentOpen() const { return bool(d->painter); }
+
+void Printer::setTranscript(QStringList* lines)
+{
+    d->transcript = lines;
+    d->transcriptLine.clear();
+}
+
+void Printer::setInstalledPrintersForTest(const QStringList& names)
+{
+    d->testMode = !names.isEmpty();
+    d->testDevices = names;
+    if (!hasDevice(d->current)) d->current = PdfDeviceName;
+}
