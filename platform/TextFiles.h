@@ -34,7 +34,7 @@ bool writeTextLines(const QString& path, const QStringList& lines);
 // Adds the lines at the end of the file, creating it when missing.
 bool appendTextLines(const QString& path, const QStringList& lines);
 
-// A text file written piece by piece, as Print # does: writeLine ends the line with CR LF,
+// A text file written a bit at a time, as Print # does: writeLine ends the line with CR LF,
 // write continues it. Failures to write raise AppError.
 class TextFileWriter {
 public:
