@@ -1,6 +1,7 @@
-// main() of every test program: a QApplication on the offscreen platform, settings in a
-// folder of the run's own, a fixed clock left to each test, and a scripted message host.
+// main() of every test program: a QApplication on the offscreen platform, settings and user
+// data in folders of the run's own, a fixed clock left to each test, and a scripted message host.
 #include "platform/MessageHost.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include <QApplication>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir settingsDir;
     Settings::setRoot(settingsDir.path());
+    QTemporaryDir dataDir;
+    Paths::setUserDataFolder(dataDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
