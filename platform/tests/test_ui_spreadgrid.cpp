@@ -1,7 +1,10 @@
 #include "platform/Error.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/SpreadGrid.h"
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -129,6 +132,41 @@ TEST(SpreadGridCells, LockRefusesTheUserNotTheProgram)
     EXPECT_EQ(grid.text(2, 2), QStringLiteral("1"));
     EXPECT_TRUE(grid.isChecked(2, 2));
     EXPECT_EQ(changed.size(), 2);
+}
+
+TEST(SpreadGridCells, TypingGoesThroughTheCellEditors)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(2);
+    grid.setMaxRows(2);
+    grid.setNumberCell(SpreadGrid::AllRows, 1, 2);
+    grid.setDropDownCell(SpreadGrid::AllRows, 2, departments);
+    grid.resize(400, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy changed(&grid, &SpreadGrid::cellChanged);
+
+    grid.setActiveCell(1, 1);
+    QTest::keyClick(&grid, Qt::Key_Minus, {}, 20);           // typing opens the editor
+    auto* edit = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("12.5x"));         // the x is not taken
+    EXPECT_EQ(edit->text(), QStringLiteral("-12.5"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();                           // the editor commits queued
+    EXPECT_EQ(grid.value(1, 1), QStringLiteral("-12.5"));
+    EXPECT_EQ(grid.text(1, 1), QStringLiteral("-12.50"));
+    EXPECT_EQ(changed.size(), 1);
+
+    grid.setActiveCell(1, 2);
+    grid.edit(grid.currentIndex());
+    auto* combo = grid.viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.listIndex(1, 2), 1);
+    EXPECT_EQ(grid.key(1, 2).toLongLong(), 20);
 }
 
 TEST(SpreadGridCells, ButtonsReportClicksUnlessLocked)
