@@ -24,8 +24,10 @@ void frmMessage::Form_Load()
 {
     const QScreen* screen = this->screen();
     if (!screen) return;
+    // The whole window, title bar included, goes in the middle of the screen.
     const QRect area = screen->geometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    const QSize outer = frameGeometry().size();
+    move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
 }
 
 void frmMessage::ShowMessage(const QString& caption)
@@ -33,6 +35,7 @@ void frmMessage::ShowMessage(const QString& caption)
     if (!g_window) g_window = new frmMessage();
     g_window->setWindowTitle(caption);
     g_window->show();
+    g_window->Form_Load();      // again now that the frame's size is known
     g_window->raise();
     // Long work follows on this thread: let the window appear before it starts.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

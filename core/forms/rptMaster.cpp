@@ -205,6 +205,15 @@ void rptMaster::Form_Activate()
     if (index >= 0) lstPrinters->setCurrentIndex(index);
 }
 
+void rptMaster::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Inside the main window's workspace the first activation may come before the window
+    // shows; the printer list must not be empty when the user first sees it.
+    if (!m_shown) Form_Activate();
+    m_shown = true;
+}
+
 void rptMaster::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);

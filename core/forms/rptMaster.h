@@ -70,6 +70,7 @@ protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void Form_Unload();
@@ -77,4 +78,5 @@ private:
     void changeListFontSize(double delta);
 
     bool m_closing = false;
+    bool m_shown = false;
 };

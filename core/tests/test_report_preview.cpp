@@ -3,6 +3,7 @@
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
+#include "core/forms/frmMessage.h"
 #include "core/forms/rptMaster.h"
 #include "platform/MessageHost.h"
 #include "platform/Printer.h"
@@ -15,6 +16,7 @@
 #include <QFontInfo>
 #include <QListWidget>
 #include <QPointer>
+#include <QScreen>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -233,6 +235,25 @@ TEST_F(PreviewTest, FontButtonsChangeTheListSize)
     w->Cmd_Click(2);
     EXPECT_EQ(w->lstView->font().pointSizeF(), 9);
     EXPECT_TRUE(QFontInfo(w->lstView->font()).fixedPitch());
+}
+
+TEST(PleaseWait, ShowsRepeatedlyCentredAndUnloadsQuietly)
+{
+    frmMessage::UnloadMessage();                       // not loaded: nothing happens
+    EXPECT_EQ(frmMessage::instance(), nullptr);
+    frmMessage::ShowMessage("Processing Report . . .");
+    frmMessage* first = frmMessage::instance();
+    ASSERT_NE(first, nullptr);
+    frmMessage::ShowMessage("Searching . . .");
+    EXPECT_EQ(frmMessage::instance(), first);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Searching . . ."));
+    EXPECT_TRUE(first->isVisible());
+    const QRect screen = first->screen()->geometry();
+    EXPECT_LE(std::abs(first->frameGeometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(first->frameGeometry().center().y() - screen.center().y()), 1);
+    frmMessage::UnloadMessage();
+    EXPECT_EQ(frmMessage::instance(), nullptr);
+    frmMessage::UnloadMessage();
 }
 
 }  // namespace
