@@ -1,0 +1,223 @@
+// Posting staging rows: month columns by each company's fiscal start, the Budgets rule, rows
+// kept back, the closing messages, a failure half-way and two workstations posting at once.
+#include "test_posting_fixture.h"
+#include "ledger/PostTransactions.h"
+#include "platform/Db.h"
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace TavrelGlobal;
+
+namespace {
+
+class Posting : public PostingTest {
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        addCompany(1, 12, 2026);   // fiscal year from 1 January 2026
+        addCompany(2, 6, 2025);    // fiscal year from 1 July 2025
+        for (int key = 1; key <= 9; ++key) addAccount(key, QStringLiteral("Account %1").arg(key));
+    }
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const auto& m : messages.shown) texts << m.text;
+        return texts;
+    }
+};
+
+TEST(PostingColumns, MonthColumnsComeFromTheMonthNumber)
+{
+    EXPECT_EQ(balanceColumn(false, 7), QStringLiteral("C_Month07"));
+    EXPECT_EQ(balanceColumn(true, 12), QStringLiteral("P_Month12"));
+    EXPECT_EQ(budgetActualColumn(1), QStringLiteral("Actual01"));
+    for (int bad : {0, 13, -1}) EXPECT_THROW(balanceColumn(false, bad), AppError) << bad;
+}
+
+TEST_F(Posting, ColumnFollowsEachRowsCompanyFiscalStartAndBudgetsOnlyEarlierYears)
+{
+    const struct {
+        qint32 company; qint64 account; QDate date; const char* balance; const char* budget;
+    } cases[] = {
+        {1, 1, QDate(2025, 12, 31), "P_Month12", "Actual12"},   // the day before the fiscal start
+        {1, 2, QDate(2026, 1, 1), "C_Month01", nullptr},        // first day; current calendar year
+        {2, 3, QDate(2025, 7, 15), "C_Month07", "Actual07"},    // June year end: July is current
+        {2, 4, QDate(2025, 6, 15), "P_Month06", "Actual06"},
+        {1, 5, QDate(2026, 12, 31), "C_Month12", nullptr},      // later in the year: no budget
+    };
+    for (const auto& c : cases)
+        stage({.company = c.company, .account = c.account, .date = c.date, .amount = "12.34"});
+    PostTransactions();
+    EXPECT_EQ(shownTexts(), QStringList{"Transaction Posting Complete. 5 transactions posted."});
+
+    for (const auto& c : cases) {
+        const QString at = QStringLiteral("%1 %2").arg(c.company).arg(c.date.toString(Qt::ISODate));
+        Currency rowTotal;
+        for (int month = 1; month <= 12; ++month)
+            for (bool prior : {false, true}) {
+                const QString name = balanceColumn(prior, month);
+                const Currency v = column(QStringLiteral("Balances"), name, c.company, 1, c.account);
+                EXPECT_EQ(v, name == QLatin1String(c.balance) ? money("12.34") : Currency()) << at.toStdString() << " " << name.toStdString();
+                rowTotal += v;
+            }
+        EXPECT_EQ(rowTotal, money("12.34")) << at.toStdString();
+        const qint64 budgets = count(QStringLiteral("SELECT count(*) FROM Budgets WHERE CompanyNumber = ? AND AccountNumber = ?"),
+                                     {c.company, c.account});
+        if (!c.budget) {
+            EXPECT_EQ(budgets, 0) << at.toStdString();
+            continue;
+        }
+        ASSERT_EQ(budgets, 1) << at.toStdString();
+        EXPECT_EQ(column(QStringLiteral("Budgets"), QString::fromLatin1(c.budget), c.company, 1, c.account), money("12.34")) << at.toStdString();
+        EXPECT_EQ(column(QStringLiteral("Budgets"), QStringLiteral("Budget01"), c.company, 1, c.account), Currency()) << at.toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 0);
+}
+
+TEST_F(Posting, RowIsCopiedWholeAndSameKeyAddsUpInOneBalancesRow)
+{
+    stage({.account = 7, .date = QDate(2026, 2, 3), .amount = "100.25", .description = "Rent received",
+                                .journal = QStringLiteral("                Cash"), .source = "J-000042", .check = 1234});
+    stage({.account = 7, .date = QDate(2026, 2, 20), .amount = "-40.05"});
+    PostTransactions();
+
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Balances")), 1);
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month02"), 1, 1, 7), money("60.20"));
+    db::Query posted(ledger(), QStringLiteral("SELECT * FROM Transactions ORDER BY IndexNumber"));
+    ASSERT_TRUE(posted.next());
+    EXPECT_EQ(posted.integer(QStringLiteral("CompanyNumber")), 1);
+    EXPECT_EQ(posted.integer(QStringLiteral("AccountNumber")), 7);
+    EXPECT_EQ(posted.date(QStringLiteral("Date")), QDate(2026, 2, 3));
+    EXPECT_EQ(posted.text(QStringLiteral("Journal")), QStringLiteral("                Cash"));
+    EXPECT_EQ(posted.text(QStringLiteral("Source")), QStringLiteral("J-000042"));
+    EXPECT_EQ(posted.text(QStringLiteral("Description")), QStringLiteral("Rent received"));
+    EXPECT_EQ(posted.integer(QStringLiteral("CheckNumber")), 1234);
+    EXPECT_EQ(posted.currency(QStringLiteral("Amount")), money("100.25"));
+    EXPECT_TRUE(posted.isNull(QStringLiteral("RecFlag")));
+    EXPECT_GE(posted.integer(QStringLiteral("IndexNumber")), 1);
+    EXPECT_TRUE(posted.next());
+    EXPECT_FALSE(posted.next());
+}
+
+TEST_F(Posting, ClosingMessages)
+{
+    PostTransactions();   // nothing staged
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Transaction Posting Complete. 0 transactions posted."));
+    EXPECT_EQ(messages.shown[0].flags, Msg::OKOnly);
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("Post Transactions"));
+
+    messages.shown.clear();
+    const qint64 orphan = stage({.account = 99, .amount = "5"});
+    stage({.account = QVariant(), .amount = "6"});          // no account at all
+    stage({.account = 1, .amount = "7"});
+    PostTransactions();
+    EXPECT_EQ(shownTexts(), QStringList{"There were 2 errors.  1 transactions posted successfully."});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp WHERE IndexNumber = ?"), {orphan}), 1);
+
+    messages.shown.clear();
+    PostTransactions();   // the kept rows stay kept, run after run
+    EXPECT_EQ(shownTexts(), QStringList{"There were 2 errors.  0 transactions posted successfully."});
+}
+
+TEST_F(Posting, FailureOnTheThirdOfFiveRowsLeavesItAndTheRestStaged)
+{
+    const struct { const char* name; int rowsPerCommit; bool nullDate; } cases[] = {
+        {"row without date", 1000, true},
+        {"refused by the database, commit per row", 1, false},
+        {"refused by the database, commit per two rows", 2, false},
+        {"refused by the database, one commit", 1000, false},
+    };
+    for (const auto& c : cases) {
+        ledger().execute(QStringLiteral("DELETE FROM TransactionTemp"));
+        ledger().execute(QStringLiteral("DELETE FROM Transactions"));
+        ledger().execute(QStringLiteral("DELETE FROM Balances"));
+        ledger().executeScript(QStringLiteral("DROP TRIGGER IF EXISTS refuse_three"));
+        if (!c.nullDate)
+            ledger().executeScript(QStringLiteral(
+                "CREATE TRIGGER refuse_three BEFORE UPDATE ON Balances WHEN new.AccountNumber = 3 "
+                "BEGIN SELECT RAISE(ABORT, 'account 3 refused'); END;"));
+        std::vector<qint64> staged;
+        for (int i = 1; i <= 5; ++i)
+            staged.push_back(stage({.account = i, .date = (i == 3 && c.nullDate) ? QVariant() : QVariant(QDate(2026, 3, i)),
+                                    .amount = "10"}));
+        EXPECT_THROW(postStagingRows(ledger(), c.rowsPerCommit), AppError) << c.name;
+
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions")), 2) << c.name;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions WHERE AccountNumber IN (1, 2)")), 2) << c.name;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Balances")), 2) << c.name;   // no half of row 3
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp WHERE IndexNumber >= ?"), {staged[2]}), 3) << c.name;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 3) << c.name;
+        EXPECT_EQ(ledger().transactionDepth(), 0) << c.name;
+    }
+
+    // Through the window's entry: the error is shown, the count message is not.
+    messages.shown.clear();
+    ledger().execute(QStringLiteral("DELETE FROM TransactionTemp WHERE AccountNumber = 3"));
+    stage({.account = 3, .amount = "10"});
+    PostTransactions();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("account 3 refused"))) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(messages.shown[0].flags, 0);
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("Post Transactions"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 1);   // rows 4 and 5 went, 3 stayed
+}
+
+TEST_F(Posting, RowAlreadyTakenIsRolledBackAndPostingGoesOn)
+{
+    // A staging row that is gone by the time it is deleted, as when another workstation
+    // posted it: the delete changes nothing.
+    const qint64 taken = stage({.account = 2, .amount = "20"});
+    ledger().executeScript(QStringLiteral("CREATE TRIGGER gone BEFORE DELETE ON TransactionTemp WHEN old.IndexNumber = %1 "
+                                          "BEGIN SELECT RAISE(IGNORE); END;").arg(taken));
+    stage({.account = 1, .amount = "10"});
+    stage({.account = 3, .amount = "30"});
+    const PostingOutcome outcome = postStagingRows(ledger());
+    EXPECT_EQ(outcome.posted, 2);
+    EXPECT_EQ(outcome.taken, 1);
+    EXPECT_EQ(outcome.errors, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions WHERE AccountNumber = 2")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Balances WHERE AccountNumber = 2")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions")), 2);
+}
+
+TEST_F(Posting, TwoWorkstationsPostingAtOncePostEachRowOnce)
+{
+    constexpr int rows = 3000;
+    ledger().executeScript(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO TransactionTemp (CompanyNumber, DepartmentNumber, AccountNumber, Date, Description, Amount) "
+        "SELECT 1 + i % 2, 1, 1 + i % 9, '2026-03-01', 'row ' || i, i * 100 FROM n;").arg(rows));
+    const QString path = ledger().path();
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 0;
+        try {
+            // The parent's connection is left untouched in this process.
+            static std::shared_ptr<db::Database> keep = TavrelGlobal::gLedgerDb;
+            TavrelGlobal::gLedgerDb = db::Database::open(path);
+            InvalidateCompanyCache();
+            postStagingRows(*TavrelGlobal::gLedgerDb, 50);
+        } catch (...) {
+            code = 1;
+        }
+        _exit(code);
+    }
+    PostingOutcome mine;
+    EXPECT_NO_THROW(mine = postStagingRows(ledger(), 50));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other workstation failed";
+
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions")), rows);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT Description) FROM Transactions")), rows);
+    const qint64 staged = qint64(rows) * (rows + 1) / 2 * 100;
+    EXPECT_EQ(count(QStringLiteral("SELECT sum(C_Month03) FROM Balances")), staged);
+    EXPECT_GT(mine.posted, 0);
+}
+
+}  // namespace
