@@ -1,0 +1,50 @@
+#pragma once
+// The rules of the Company and Department tables as their windows apply them: list lines,
+// field checks, saving, removing and moving a department to another company.
+#include "platform/Db.h"
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace CompaniesDepartments {
+
+// Title of the list window's own messages.
+inline const QString ListTitle = QStringLiteral("Hestra");
+
+// Company and department numbers run 1 to 999: 0 means "all" wherever a number is chosen.
+constexpr int MaxNumber = 999;
+
+struct ListLine {
+    qint32 number = 0;
+    QString name;
+    QString text() const;           // Format(number, "00#") & " " & name
+};
+std::vector<ListLine> companyLines(db::Database& d);                      // in line order
+std::vector<ListLine> departmentLines(db::Database& d, qint32 company);   // in stored order
+
+// Fields as typed in the detail windows.
+struct CompanyFields {
+    QString CompanyNumber, Name, StreetAddress, City, State, Zip, FederalID, StateID, FiscalYearEnd, CurrentFiscalYear;
+};
+struct DepartmentFields {
+    QString DepartmentNumber, Name, StreetAddress, City, State, Zip, CompanyNumber;
+};
+CompanyFields readCompany(const db::RowValues& row);
+DepartmentFields readDepartment(const db::RowValues& row);
+
+// Leaving the fiscal fields: false (with the message) for text that is not a number in range.
+bool checkFiscalYearEnd(const QString& text);        // 0 to 12
+bool checkCurrentFiscalYear(const QString& text);    // 0 to 2999
+
+// SAVE of the detail windows: true when the row was written. Refusals and errors are shown
+// and leave the table as it was. Every write of a company drops the cached company record.
+bool saveCompany(db::Database& d, bool addMode, const CompanyFields& fields);
+bool saveDepartment(db::Database& d, bool addMode, const DepartmentFields& fields);
+
+// The remove buttons; selected is empty when no line is chosen. True when removed.
+bool removeCompany(db::Database& d, std::optional<qint32> selected);
+bool removeDepartment(db::Database& d, std::optional<qint32> selected);
+// SAVE of "Move Department to Another Company". True when written.
+bool moveDepartment(db::Database& d, qint32 department, std::optional<qint32> company);
+
+}  // namespace CompaniesDepartments
