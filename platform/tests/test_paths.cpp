@@ -15,13 +15,14 @@ protected:
         m_oldData = qgetenv("XDG_DATA_HOME");
         qputenv("HOME", m_home.path().toLocal8Bit());
         qunsetenv("XDG_DATA_HOME");
+        Paths::setUserDataFolder(QString());   // the test program points it elsewhere
     }
     void TearDown() override
     {
         qputenv("HOME", m_oldHome);
         if (m_oldData.isEmpty()) qunsetenv("XDG_DATA_HOME");
         else qputenv("XDG_DATA_HOME", m_oldData);
-        Paths::setUserDataFolder(QString());
+        Paths::setUserDataFolder(QDir::temp().filePath(QStringLiteral("tavrel-test-data")));
     }
     QString home(const QString& rest) const { return QDir(m_home.path()).filePath(rest); }
     void makeFile(const QString& rest)
