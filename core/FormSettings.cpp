@@ -1,0 +1,47 @@
+#include "core/FormSettings.h"
+#include "core/TavrelGlobal.h"
+#include "platform/Clock.h"
+#include "platform/Error.h"
+#include "platform/Settings.h"
+#include <QRegularExpression>
+
+namespace FormSettings {
+
+QString section(const QString& formName) { return QStringLiteral("Forms_") + formName; }
+
+QString keyFor(const QString& controlName)
+{
+    static const QRegularExpression arrayElement(QStringLiteral("_\\d+$"));
+    return arrayElement.match(controlName).hasMatch() ? controlName : controlName + QLatin1Char('_');
+}
+
+QString defaultFor(Kind kind)
+{
+    switch (kind) {
+    case Kind::Text: return QString();
+    case Kind::ListRow: return QStringLiteral("-1");
+    case Kind::Check: return QStringLiteral("0");
+    case Kind::Option: return QStringLiteral("False");
+    case Kind::Date: return dateText(Clock::today());
+    }
+    return QString();
+}
+
+QString dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")); }
+
+void store(const QString& formName, const QString& controlName, const QString& value)
+{
+    try {
+        Settings::SaveSetting(TavrelGlobal::AppTitle, section(formName), keyFor(controlName), value);
+    } catch (const AppError&) {
+    }
+}
+
+QString recall(const QString& formName, const QString& controlName, Kind kind)
+{
+    return Settings::GetSetting(TavrelGlobal::AppTitle, section(formName), keyFor(controlName), defaultFor(kind));
+}
+
+}  // namespace FormSettings

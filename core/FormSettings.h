@@ -1,0 +1,33 @@
+#pragma once
+// Where a dialog's last choices are kept: application "Tavrel", section "Forms_" & the window's
+// name, one key per control, the control's name, "_" and its index in its control array (empty
+// for a control that is not in one). Values are text; dates in one fixed form, so a stored
+// date reads back the same whatever the locale.
+#include <QDate>
+#include <QString>
+
+namespace FormSettings {
+
+enum class Kind {
+    Text,       // text boxes and entry fields: the text
+    ListRow,    // lists and combos: the selected row, -1 none
+    Check,      // check boxes: 0 unticked, 1 ticked, 2 grey
+    Option,     // option buttons: "True" or "False"
+    Date,       // date pickers: the date
+};
+
+QString section(const QString& formName);
+// A control array element is named "name_index" ("optGL_1"): its key is that name; any other
+// control's key is its name followed by "_".
+QString keyFor(const QString& controlName);
+// What a control shows when nothing is stored; a date picker shows today.
+QString defaultFor(Kind kind);
+
+QString dateText(const QDate& date);      // "yyyy-MM-dd"
+QDate parseDate(const QString& text);     // null when it is not such a date
+
+// Errors of the store are swallowed: a control that cannot be saved is skipped.
+void store(const QString& formName, const QString& controlName, const QString& value);
+QString recall(const QString& formName, const QString& controlName, Kind kind);
+
+}  // namespace FormSettings

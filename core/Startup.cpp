@@ -1,0 +1,219 @@
+#include "core/Startup.h"
+#include "core/ControlTable.h"
+#include "core/DorvGlobal.h"
+#include "core/LogError.h"
+#include "core/TavrelGlobal.h"
+#include "data/Schema.h"
+#include "platform/Clock.h"
+#include "platform/Db.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include <QFileInfo>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace TavrelGlobal {
+qint16 gMainTop = 0;
+qint16 gMainLeft = 0;
+}
+
+namespace Startup {
+
+using namespace TavrelGlobal;
+
+namespace {
+
+std::optional<Workgroup::Session> g_session;
+
+double settingNumber(const QString& key, double fallback)
+{
+    bool ok = false;
+    const double v = Settings::GetSetting(AppTitle, SettingsSection, key).trimmed().toDouble(&ok);
+    return ok ? v : fallback;
+}
+
+QString numberText(double v) { return QString::number(v, 'g', 10); }
+
+}  // namespace
+
+double twipsPerPixel(double dpi) { return dpi > 0 ? 1440.0 / dpi : 15.0; }
+
+QString systemUserName()
+{
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    for (const char* var : {"USER", "LOGNAME", "USERNAME"}) {
+        const QString name = qEnvironmentVariable(var);
+        if (!name.isEmpty()) return name;
+    }
+    return QString();
+}
+
+QString userIdFrom(const QStringList& arguments)
+{
+    const QString whole = arguments.join(QLatin1Char(' '));
+    return whole.isEmpty() ? systemUserName() : whole;
+}
+
+Placement readPlacement()
+{
+    Placement p;
+    p.left = settingNumber(QStringLiteral("MainLeft"), p.left);
+    p.top = settingNumber(QStringLiteral("MainTop"), p.top);
+    p.width = settingNumber(QStringLiteral("MainWidth"), p.width);
+    p.height = settingNumber(QStringLiteral("MainHeight"), p.height);
+    p.windowState = int(settingNumber(QStringLiteral("WindowState"), p.windowState));
+    return p;
+}
+
+DatabasePaths readPaths()
+{
+    DatabasePaths paths;
+    paths.hestraDb = Settings::GetSetting(DataFolder::HestraApp, DataFolder::HestraSection, DataFolder::HestraKey,
+                                          DataFolder::HestraDefaultDb);
+    paths.dataFolder = DorvGlobal::GetPath(paths.hestraDb);
+    paths.ledgerDb = Settings::GetSetting(AppTitle, SettingsSection, QStringLiteral("DefaultDataBase"),
+                                          paths.dataFolder + DataFolder::LedgerDbName);
+    paths.workgroup = paths.dataFolder + DataFolder::WorkgroupName;
+    return paths;
+}
+
+QString workgroupUser()
+{
+    const QString user = Settings::GetSetting(AppTitle, WorkgroupSection, WorkgroupUserKey).trimmed();
+    return user.isEmpty() ? Workgroup::AdminUser : user;
+}
+
+QString captionSuffix(const QString& userId, const QString& ledgerPath, const QString& dataFolder)
+{
+    return QStringLiteral(" userid <%1> - database <%2> <%3>").arg(userId, ledgerPath, dataFolder);
+}
+
+void openDatabases(const DatabasePaths& paths, const QString& user, const PasswordPrompt& askPassword)
+{
+    closeDatabases();
+    const QString workgroupFile = Paths::toLocal(paths.workgroup);
+    QString password;
+    if (Workgroup::open(workgroupFile).hasPassword(user)) {
+        std::optional<QString> typed = askPassword ? askPassword(user) : std::nullopt;
+        if (!typed) throw AppError(JetError::NotLoggedIn, QStringLiteral("The sign-in was cancelled."));
+        password = std::move(*typed);
+    }
+    Workgroup::Session session = Workgroup::signIn(workgroupFile, user, password);
+    password.fill(QLatin1Char(' '));
+
+    try {
+        db::OpenOptions shared;
+        shared.exclusive = false;
+        gLedgerDb = db::Database::open(Paths::toLocal(paths.ledgerDb), shared);
+        gHestraDb = db::Database::open(Paths::toLocal(paths.hestraDb));
+        Workgroup::open(workgroupFile).enforce(*gHestraDb, session);
+    } catch (...) {
+        closeDatabases();
+        throw;
+    }
+    g_session = std::move(session);
+}
+
+bool readControl()
+{
+    if (!gLedgerDb || !gLedgerDb->isOpen()) return false;
+    try {
+        const ControlTable::StartupValues v = ControlTable::readForStartup(*gLedgerDb);
+        gGLCashAccount = v.cashAccount;
+        gBatchDate = v.batchDate;
+        // An empty date counts as checked, as a failed comparison did.
+        gBatchChecked = !gBatchDate.isValid() || gBatchDate >= Clock::today();
+        if (v.batchOn) gBatchOn = true;
+        return v.batchOn;
+    } catch (const AppError&) {
+        return false;   // the variables keep their values
+    }
+}
+
+LoadResult load(const QStringList& arguments, const PasswordPrompt& askPassword)
+{
+    const Proc proc("frmMain_MDIForm_Load");
+    LoadResult result;
+    gBalanceWindowCount = 0;
+    gUserID = userIdFrom(arguments);
+
+    const DatabasePaths paths = readPaths();
+    gHestraDbPath = paths.hestraDb;
+    gDataFolder = paths.dataFolder;
+    gLedgerDbPath = paths.ledgerDb;
+    result.captionSuffix = captionSuffix(gUserID, gLedgerDbPath, gDataFolder);
+
+    try {
+        openDatabases(paths, workgroupUser(), askPassword);
+    } catch (const AppError& e) {
+        LogError::ReportError(e, e.description(), Msg::Critical, LogError::currentProc());
+        return result;
+    }
+
+    switch (VersionCheck()) {
+    case VersionCheckResult::Current:
+    case VersionCheckResult::Upgraded:
+        break;
+    case VersionCheckResult::Failed:
+        // The upgrade rolled back and was reported: no window may work on the old layout.
+        closeDatabases();
+        return result;
+    case VersionCheckResult::ControlTableError:
+        closeDatabases();
+        result.endProgram = true;
+        return result;
+    }
+
+    result.databasesOpen = true;
+    result.batchInvoicesEnabled = readControl();
+    return result;
+}
+
+const std::optional<Workgroup::Session>& session() { return g_session; }
+
+void queryUnload()
+{
+    gReportStop = true;
+    gQuitting = true;
+}
+
+void unload(WindowShow show, const Placement& current)
+{
+    const Proc proc("frmMain_MDIForm_Unload");
+    try {
+        if (show == WindowShow::Normal) {
+            Settings::SaveSetting(AppTitle, SettingsSection, QStringLiteral("MainLeft"), numberText(current.left));
+            Settings::SaveSetting(AppTitle, SettingsSection, QStringLiteral("MainTop"), numberText(current.top));
+            Settings::SaveSetting(AppTitle, SettingsSection, QStringLiteral("MainWidth"), numberText(current.width));
+            Settings::SaveSetting(AppTitle, SettingsSection, QStringLiteral("MainHeight"), numberText(current.height));
+        }
+        if (show != WindowShow::Minimized)
+            Settings::SaveSetting(AppTitle, SettingsSection, QStringLiteral("WindowState"),
+                                  QString::number(show == WindowShow::Maximized ? 2 : 0));
+        Settings::SaveSetting(AppTitle, SettingsSection, QStringLiteral("DefaultDataBase"), gLedgerDbPath);
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QString(), Msg::OKOnly, QStringLiteral("TAVREL Shutdown"));
+    }
+    // A setting that could not be written must not leave the databases open.
+    closeDatabases();
+}
+
+void closeDatabases()
+{
+    if (gHestraDb) gHestraDb->close();
+    gHestraDb.reset();
+    if (gLedgerDb) gLedgerDb->close();
+    gLedgerDb.reset();
+    g_session.reset();
+}
+
+QString systemInfoProgram()
+{
+    const QString named = Settings::GetSetting(AppTitle, SettingsSection, SysInfoKey).trimmed();
+    if (named.isEmpty()) return QString();
+    const QFileInfo program(Paths::toLocal(named));
+    return program.isFile() && program.isExecutable() ? program.absoluteFilePath() : QString();
+}
+
+}  // namespace Startup

@@ -1,0 +1,98 @@
+#pragma once
+// The start-up and shutdown of the main program that its main window runs: the settings it reads,
+// where the databases are, signing in to the workgroup, opening the two databases, the schema
+// upgrade, the Control values, and what shutdown writes. Headless: the window only gathers the
+// placement and asks for a password through the prompt it is handed.
+#include "platform/Workgroup.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace TavrelGlobal {
+// The main window's top and left in twips, kept up to date on every move and resize; child
+// windows place themselves from them.
+extern qint16 gMainTop;
+extern qint16 gMainLeft;
+}
+
+namespace Startup {
+
+inline const QString SettingsSection = QStringLiteral("Settings");
+// Where the workgroup account's name is kept. Its password is never stored: it is asked for.
+inline const QString WorkgroupSection = QStringLiteral("Workgroup");
+inline const QString WorkgroupUserKey = QStringLiteral("UserName");
+// The system-information program the about box starts, when one is named.
+inline const QString SysInfoKey = QStringLiteral("SystemInfoProgram");
+
+// The main window's placement in twips; "WindowState" 0 normal, 2 maximized.
+struct Placement {
+    double left = 1000;
+    double top = 1000;
+    double width = 6500;
+    double height = 6500;
+    int windowState = 0;
+};
+enum class WindowShow { Normal, Minimized, Maximized };
+
+// Twips per pixel at the given dots per inch (15 at 96).
+double twipsPerPixel(double dpi);
+
+// The command line's arguments (after the program name) as one text; empty arguments give the
+// login name of the user running the program.
+QString userIdFrom(const QStringList& arguments);
+QString systemUserName();
+
+Placement readPlacement();
+
+struct DatabasePaths {
+    QString hestraDb;       // as in Hestra's setting, Windows style
+    QString dataFolder;     // up to and including its last "\"; "\" when it has none
+    QString ledgerDb;       // Tavrel's setting, or the data folder & "tavrel.mdb"
+    QString workgroup;      // the data folder & "hestrasys.mdw"
+};
+DatabasePaths readPaths();
+
+QString workgroupUser();    // "Admin" when the settings name none
+
+// " userid <jones> - database <\hestrasys\tavrel.mdb> <\hestrasys\>"
+QString captionSuffix(const QString& userId, const QString& ledgerPath, const QString& dataFolder);
+
+// Asks the user for the workgroup account's password; nullopt when cancelled.
+using PasswordPrompt = std::function<std::optional<QString>(const QString& user)>;
+
+struct LoadResult {
+    QString captionSuffix;
+    bool databasesOpen = false;
+    bool batchInvoicesEnabled = false;  // "&Batch Invoices" may be enabled (Control.BatchOn)
+    bool endProgram = false;            // the Control table could not be opened
+};
+
+// The main window's load after its placement: user id, paths, sign-in, both databases, the
+// schema upgrade and the Control values. Failures are reported through the message routine; the
+// program then runs without databases, or ends when endProgram is set.
+LoadResult load(const QStringList& arguments, const PasswordPrompt& askPassword);
+
+// Signs in to the workgroup file and opens the ledger (shared) and Hestra's database, whose
+// tables the session's permissions then guard. Throws AppError; nothing stays open on failure.
+void openDatabases(const DatabasePaths& paths, const QString& user, const PasswordPrompt& askPassword);
+
+// Control's cash account, batch date and batch switch into the shared variables; read errors
+// leave them as they were. True when batch invoices are on.
+bool readControl();
+
+// The session of the signed-in workgroup account, when the databases were opened.
+const std::optional<Workgroup::Session>& session();
+
+// Closing begins: report objects stop reopening their dialogs from now on, for good.
+void queryUnload();
+// Writes the placement (neither minimized nor maximized), the state (not minimized) and the ledger
+// path, then closes both databases, also when a setting could not be written.
+void unload(WindowShow show, const Placement& current);
+void closeDatabases();
+
+// The system-information program named in the settings, when it exists and can run.
+QString systemInfoProgram();
+
+}  // namespace Startup

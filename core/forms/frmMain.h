@@ -1,0 +1,102 @@
+#pragma once
+// The main window: the workspace for every child window, the menus, the toolbar with the
+// "Print Reports" drop-down, the status bar with its clock, and start-up and shutdown.
+// What most entries open lives in later layers, which register it in core/MenuRegistry.
+#include "core/Startup.h"
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The load: placement from the settings, then start-up (user id, databases, upgrade,
+    // Control). The window is not shown.
+    Startup::LoadResult MDIForm_Load(const QStringList& arguments, const Startup::PasswordPrompt& askPassword);
+    // Shows the window in the state the settings gave.
+    void showRestored();
+
+    QMdiArea* workspace() const { return m_mdi; }
+    // A menu entry or menu by its object name ("mnuViewOptions", "check"), or a toolbar button
+    // or report entry by its key ("Camera", "rpt_trial"); null when there is none.
+    QAction* entry(const QString& name) const;
+    QToolBar* toolBar() const { return m_toolBar; }
+    QToolButton* reportButton() const { return m_reportButton; }
+
+    enum class Placing { Shown, AtOrigin, Maximized };
+    // Puts a window into the workspace and shows it; it is deleted when closed.
+    void showChild(QWidget* child, Placing placing = Placing::Shown);
+    QList<QWidget*> childWindows() const;
+
+    // Runs a menu entry as a click would (tests, toolbar).
+    void runEntry(const QString& name);
+    void runReport(const QString& key);
+    // Enables each entry by what is registered (and "&Batch Invoices" by gBatchOn).
+    void refreshEntries();
+    // The Window menu's list of child windows, rebuilt.
+    void refreshWindowList();
+
+    void tileHorizontal();
+    void tileVertical();
+
+    // The placement in twips as shutdown saves it.
+    Startup::Placement currentPlacement() const;
+    Startup::WindowShow currentShow() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum class Target { Child, ChildAtOrigin, Modal, Balance, Command, Builtin };
+    struct MenuEntry {
+        QString name;
+        Target target = Target::Command;
+        bool ignoreErrors = false;
+    };
+
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    QAction* addEntry(QMenu* menu, const QString& name, const QString& caption, Target target,
+                      bool ignoreErrors = false);
+    QMenu* addMenu(QMenu* parent, const QString& name, const QString& caption);
+    void runBuiltin(const QString& name);
+    void openWindow(const MenuEntry& entry);
+    void showOptions();
+    void editCommand(const char* slot);
+    void MDIForm_Resize();
+    double twipsPerPixel() const;
+
+    QMdiArea* m_mdi = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QToolButton* m_reportButton = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    QAction* m_windowListStart = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_clock = nullptr;
+    QTimer* m_clockTimer = nullptr;
+    QHash<QString, QAction*> m_entries;
+    QHash<QString, MenuEntry> m_targets;
+    QList<QPointer<QWidget>> m_balanceWindows;
+    Startup::Placement m_restored;
+    bool m_unloaded = false;
+};
+
+namespace TavrelGlobal {
+extern frmMain* gMainForm;
+// The program: splash, main window load, main window shown, event loop. Returns the exit code.
+int Main(const QStringList& arguments);
+}
