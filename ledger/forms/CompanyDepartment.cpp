@@ -1,0 +1,227 @@
+#include "ledger/forms/CompanyDepartment.h"
+#include "core/LogError.h"
+#include "core/TavrelGlobal.h"
+#include "ledger/CompaniesDepartments.h"
+#include "ledger/LedgerGlobals.h"
+#include "ledger/forms/CompanyDetail.h"
+#include "ledger/forms/DepartmentDetail.h"
+#include "ledger/forms/MoveDpt.h"
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace CompaniesDepartments;
+using TavrelGlobal::gLedgerDb;
+
+namespace {
+
+void say(const QString& text, int flags = Msg::OKOnly)
+{
+    LogError::ErrMsgBox(text, flags, ListTitle);
+}
+
+std::optional<qint32> numberOf(const QListWidget* list)
+{
+    const QListWidgetItem* item = list->currentItem();
+    if (!item) return std::nullopt;
+    return qint32(item->data(CompanyDepartment::NumberRole).toInt());
+}
+
+}  // namespace
+
+CompanyDepartment::CompanyDepartment(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CompanyDepartment"));
+    setWindowTitle(QStringLiteral("Companies and Departments"));
+    resize(551, 303);
+    m_companies = new QListWidget(this);
+    m_companies->setObjectName(QStringLiteral("lstCompanies"));
+    m_departments = new QListWidget(this);
+    m_departments->setObjectName(QStringLiteral("lstDepartments"));
+
+    const char* captions[] = {"Add New Company", "Remove Company", "Add Department", "Move Department",
+                              "Remove Department", "EXIT", "Edit Department", "Edit Company"};
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Companies"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Departments"), this), 0, 1);
+    grid->addWidget(m_companies, 1, 0);
+    grid->addWidget(m_departments, 1, 1);
+    auto* buttons = new QGridLayout;
+    const int place[8][2] = {{0, 0}, {1, 0}, {0, 1}, {2, 1}, {3, 1}, {3, 0}, {1, 1}, {2, 0}};
+    for (int i = 0; i < 8; ++i) {
+        auto* button = new QPushButton(QString::fromLatin1(captions[i]), this);
+        button->setObjectName(QStringLiteral("cmdCompanyDepartment_%1").arg(i));
+        connect(button, &QPushButton::clicked, this, [this, i] { onCommand(i); });
+        buttons->addWidget(button, place[i][0], place[i][1]);
+    }
+    grid->addLayout(buttons, 2, 0, 1, 2);
+
+    connect(m_companies, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item) fillDepartments(item->data(NumberRole).toInt());
+        else m_departments->clear();
+    });
+    connect(m_companies, &QListWidget::itemDoubleClicked, this, [this] { onCommand(7); });
+    connect(m_departments, &QListWidget::itemDoubleClicked, this, [this] { onCommand(6); });
+
+    m_departments->clear();
+    fillCompanies();
+}
+
+void CompanyDepartment::fillCompanies()
+{
+    const std::optional<qint32> selected = selectedCompany();
+    m_companies->clear();
+    m_departments->clear();
+    try {
+        for (const ListLine& line : companyLines(*gLedgerDb)) {
+            auto* item = new QListWidgetItem(line.text(), m_companies);
+            item->setData(NumberRole, line.number);
+            if (selected && *selected == line.number) m_companies->setCurrentItem(item);
+        }
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QStringLiteral("Error while reading Company table: "), Msg::Critical, ListTitle);
+    }
+}
+
+void CompanyDepartment::fillDepartments(qint32 company)
+{
+    m_departments->clear();
+    try {
+        for (const ListLine& line : departmentLines(*gLedgerDb, company)) {
+            auto* item = new QListWidgetItem(line.text(), m_departments);
+            item->setData(NumberRole, line.number);
+        }
+    } catch (const AppError& e) {
+        if (e.number() != JetError::NoCurrentRecord)
+            LogError::ReportError(e, QStringLiteral("Error while reading Department table: "), Msg::Critical, ListTitle);
+    }
+}
+
+std::optional<qint32> CompanyDepartment::selectedCompany() const { return numberOf(m_companies); }
+std::optional<qint32> CompanyDepartment::selectedDepartment() const { return numberOf(m_departments); }
+
+void CompanyDepartment::closeEvent(QCloseEvent* event)
+{
+    if (m_detail) m_detail->close();
+    TavrelGlobal::gCompanyRs.close();
+    TavrelGlobal::gDepartmentRs.close();
+    event->accept();
+}
+
+void CompanyDepartment::showDetail(QWidget* detail)
+{
+    detail->setAttribute(Qt::WA_DeleteOnClose);
+    detail->setWindowModality(Qt::ApplicationModal);
+    detail->move(window()->geometry().topLeft());
+    m_detail = detail;
+    detail->show();
+}
+
+void CompanyDepartment::onCommand(int index)
+{
+    switch (index) {
+    case 0: addCompany(); break;
+    case 1: removeCompany(); break;
+    case 2: addDepartment(); break;
+    case 3: moveDepartment(); break;
+    case 4: removeDepartment(); break;
+    case 5: close(); break;
+    case 6: editDepartment(); break;
+    case 7: editCompany(); break;
+    default: break;
+    }
+}
+
+bool CompanyDepartment::openCompany(qint32 company, const QString& failure)
+{
+    try {
+        TavrelGlobal::gCompanyRs = gLedgerDb->openTable(QStringLiteral("Company"), QStringLiteral("\"CompanyNumber\" = ?"), {company});
+        if (TavrelGlobal::gCompanyRs.eof()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+        return true;
+    } catch (const AppError& e) {
+        LogError::ReportError(e, failure, Msg::Critical, ListTitle);
+        return false;
+    }
+}
+
+void CompanyDepartment::addCompany()
+{
+    TavrelGlobal::gAddMode = true;
+    showDetail(new CompanyDetail(this));
+}
+
+void CompanyDepartment::editCompany()
+{
+    const std::optional<qint32> company = selectedCompany();
+    if (!company) {
+        say(QStringLiteral("You must select an Company to edit."));
+        return;
+    }
+    if (!openCompany(*company, QStringLiteral("Error while reading Company table: "))) return;
+    TavrelGlobal::gAddMode = false;
+    showDetail(new CompanyDetail(this));
+}
+
+void CompanyDepartment::removeCompany()
+{
+    if (CompaniesDepartments::removeCompany(*gLedgerDb, selectedCompany())) fillCompanies();
+}
+
+void CompanyDepartment::addDepartment()
+{
+    const std::optional<qint32> company = selectedCompany();
+    if (!company) {
+        say(QStringLiteral("You must select an Company to which to add a Department."));
+        return;
+    }
+    if (!openCompany(*company, QStringLiteral("Error locating Company: "))) return;
+    TavrelGlobal::gAddMode = true;
+    showDetail(new DepartmentDetail(this));
+}
+
+void CompanyDepartment::editDepartment()
+{
+    const std::optional<qint32> department = selectedDepartment();
+    if (!department) {
+        say(QStringLiteral("You must select a Department to edit."));
+        return;
+    }
+    if (!openCompany(selectedCompany().value_or(0), QStringLiteral("Error while reading Department table: "))) return;
+    try {
+        TavrelGlobal::gDepartmentRs = gLedgerDb->openTable(QStringLiteral("Department"), QStringLiteral("\"Department Number\" = ?"),
+                                                           {*department});
+        if (TavrelGlobal::gDepartmentRs.eof()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QStringLiteral("Error while reading Department table: "), Msg::Critical, ListTitle);
+        return;
+    }
+    TavrelGlobal::gAddMode = false;
+    showDetail(new DepartmentDetail(this));
+}
+
+void CompanyDepartment::moveDepartment()
+{
+    const std::optional<qint32> department = selectedDepartment();
+    if (!department) {
+        say(QStringLiteral("You must select a Department to move."));
+        return;
+    }
+    try {
+        TavrelGlobal::gDepartmentRs = gLedgerDb->openTable(QStringLiteral("Department"), QStringLiteral("\"Department Number\" = ?"),
+                                                           {*department});
+        if (TavrelGlobal::gDepartmentRs.eof()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+        MoveDpt dialog(this);
+        dialog.exec();
+    } catch (const AppError& e) {
+        LogError::ReportError(e, e.description(), Msg::Critical, ListTitle);
+    }
+    if (const std::optional<qint32> company = selectedCompany()) fillDepartments(*company);
+}
+
+void CompanyDepartment::removeDepartment()
+{
+    if (CompaniesDepartments::removeDepartment(*gLedgerDb, selectedDepartment()))
+        if (const std::optional<qint32> company = selectedCompany()) fillDepartments(*company);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// "Companies and Departments": the companies, the departments of the selected company and the
+// buttons that add, edit, move and remove them.
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QListWidget;
+
+class CompanyDepartment : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int NumberRole = Qt::UserRole;
+
+    explicit CompanyDepartment(QWidget* parent = nullptr);
+
+    void fillCompanies();
+    void fillDepartments(qint32 company);
+    std::optional<qint32> selectedCompany() const;
+    std::optional<qint32> selectedDepartment() const;
+    QPointer<QWidget> detailWindow() const { return m_detail; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void onCommand(int index);
+    void addCompany();
+    void editCompany();
+    void removeCompany();
+    void addDepartment();
+    void editDepartment();
+    void moveDepartment();
+    void removeDepartment();
+    bool openCompany(qint32 company, const QString& failure);
+    void showDetail(QWidget* detail);
+
+    QListWidget* m_companies;
+    QListWidget* m_departments;
+    QPointer<QWidget> m_detail;
+};

@@ -1,0 +1,55 @@
+#include "ledger/forms/MoveDpt.h"
+#include "core/TavrelGlobal.h"
+#include "ledger/CompaniesDepartments.h"
+#include "ledger/LedgerGlobals.h"
+#include "ledger/forms/CompanyDepartment.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace CompaniesDepartments;
+
+MoveDpt::MoveDpt(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MoveDpt"));
+    setWindowTitle(QStringLiteral("Move Department to Another Company"));
+    resize(474, 256);
+    if (QWidget* main = parent ? parent->window() : nullptr) move(main->geometry().topLeft());
+    db::Recordset& department = TavrelGlobal::gDepartmentRs;
+    m_department = qint32(department.integer(QStringLiteral("Department Number")));
+    auto* label = new QLabel(QString::number(m_department) + QLatin1Char(':') + department.text(QStringLiteral("Name")), this);
+    label->setObjectName(QStringLiteral("lblDepartment"));
+    m_companies = new QListWidget(this);
+    m_companies->setObjectName(QStringLiteral("lstCompanies"));
+    for (const ListLine& line : companyLines(*TavrelGlobal::gLedgerDb)) {
+        auto* item = new QListWidgetItem(line.text(), m_companies);
+        item->setData(CompanyDepartment::NumberRole, line.number);
+    }
+    auto* save = new QPushButton(QStringLiteral("SAVE"), this);
+    save->setObjectName(QStringLiteral("Command1_0"));
+    auto* cancel = new QPushButton(QStringLiteral("CANCEL"), this);
+    cancel->setObjectName(QStringLiteral("Command1_1"));
+    connect(save, &QPushButton::clicked, this, &MoveDpt::save);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_companies);
+    layout->addLayout(buttons);
+    connect(this, &QDialog::finished, this, [] { TavrelGlobal::gDepartmentRs.close(); });
+}
+
+void MoveDpt::save()
+{
+    const QListWidgetItem* chosen = m_companies->currentItem();
+    const std::optional<qint32> company = chosen ? std::optional<qint32>(chosen->data(CompanyDepartment::NumberRole).toInt())
+                                                 : std::nullopt;
+    const bool moved = moveDepartment(*TavrelGlobal::gLedgerDb, m_department, company);
+    if (!company) return;       // the dialog stays open for a choice
+    moved ? accept() : reject();
+}
