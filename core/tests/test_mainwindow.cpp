@@ -1,0 +1,253 @@
+// The main window: its menus and toolbar, entries enabled by what later layers register, the
+// balance-window limit, the report drop-down, help and about, and closing.
+#include "test_startup_fixture.h"
+#include "core/MenuRegistry.h"
+#include "core/forms/frmAbout.h"
+#include "core/forms/frmMain.h"
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace TavrelGlobal;
+
+namespace {
+
+class MainWindowTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        MenuRegistry::clear();
+    }
+    void TearDown() override
+    {
+        MenuRegistry::clear();
+        StartupTest::TearDown();
+    }
+    static QWidget* newChild(const QString& title)
+    {
+        auto* w = new QWidget;
+        w->setWindowTitle(title);
+        return w;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, MenuTreeCaptionsAndShortcuts)
+{
+    frmMain w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tavrel"));
+    const struct { const char* name; const char* caption; } entries[] = {
+        {"mnudata", "&Data"},
+        {"mnudatadata_compact", "C&ompact Database"},
+        {"mnudatadata_security", "User &Security"},
+        {"mnudatadata_exit", "&Exit"},
+        {"mnuViewOptions", "&Options..."},
+        {"mnutaskstasks_categories", "C&ategrories and Accounts"},
+        {"mnutaskstasks_recurringinvoices", "&Batch Invoices"},
+        {"check", "A/P &Check Processing"},
+        {"check_recon", "Check Reconciliation"},
+        {"mnutaskstasks_receivable", "Load From Accounts &Receivable"},
+        {"disp_balance_acct", "Balances By Account"},
+        {"mnutasksmaint", "Maintenance &Tasks"},
+        {"mnt_balfwddos", "Bring Balances Forward From DOS Version"},
+        {"yearend_balances", "Bring Prior Balances Forward"},
+        {"mnuWindowTileHorizontal", "Tile &Horizontal"},
+        {"mnuHelpSearchForHelpOn", "&Search For Help On..."},
+        {"mnuHelpAbout", "&About "},
+    };
+    for (const auto& e : entries) {
+        const QAction* a = w.entry(QString::fromLatin1(e.name));
+        ASSERT_TRUE(a) << e.name;
+        EXPECT_EQ(a->text(), QString::fromLatin1(e.caption)) << e.name;
+    }
+    EXPECT_EQ(w.entry(QStringLiteral("mnuEditCut"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
+    EXPECT_EQ(w.entry(QStringLiteral("mnuEditPaste"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+    EXPECT_TRUE(w.entry(QStringLiteral("mnuViewToolbar"))->isChecked());
+    EXPECT_TRUE(w.entry(QStringLiteral("mnuViewStatusBar"))->isChecked());
+    EXPECT_EQ(w.toolBar()->objectName(), QStringLiteral("tbToolBar"));
+    ASSERT_TRUE(w.reportButton()->menu());
+    EXPECT_EQ(w.reportButton()->menu()->actions().size(), 16);
+    EXPECT_EQ(w.reportButton()->menu()->actions().first()->text(), QStringLiteral("Account Master List"));
+    EXPECT_EQ(w.reportButton()->menu()->actions().last()->objectName(), QStringLiteral("rpt_batch"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("sbStatus"))->text(), QStringLiteral("Status"));
+    EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("sbTime"))->text().isEmpty());
+}
+
+TEST_F(MainWindowTest, EntriesFollowTheRegistry)
+{
+    MenuRegistry::registerAction(QStringLiteral("mnudatadata_copy"), [] {});
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_recurringinvoices"), [] { return newChild(QStringLiteral("Batch")); });
+    MenuRegistry::registerReport(QStringLiteral("rpt_trial"), [] {});
+    gBatchOn = false;
+    frmMain w;
+    EXPECT_TRUE(w.entry(QStringLiteral("mnudatadata_copy"))->isEnabled());
+    EXPECT_TRUE(w.entry(QStringLiteral("Camera"))->isEnabled());          // its toolbar button
+    EXPECT_FALSE(w.entry(QStringLiteral("mnudatadata_repair"))->isEnabled());
+    EXPECT_FALSE(w.entry(QStringLiteral("Wrench"))->isEnabled());
+    EXPECT_FALSE(w.entry(QStringLiteral("mnutaskstasks_vendors"))->isEnabled());
+    EXPECT_TRUE(w.entry(QStringLiteral("rpt_trial"))->isEnabled());
+    EXPECT_FALSE(w.entry(QStringLiteral("rpt_ledger"))->isEnabled());
+    EXPECT_FALSE(w.entry(QStringLiteral("mnutaskstasks_recurringinvoices"))->isEnabled());   // gBatchOn false
+    gBatchOn = true;
+    w.refreshEntries();
+    EXPECT_TRUE(w.entry(QStringLiteral("mnutaskstasks_recurringinvoices"))->isEnabled());
+    EXPECT_TRUE(w.entry(QStringLiteral("mnuHelpAbout"))->isEnabled());
+    EXPECT_TRUE(w.entry(QStringLiteral("mnuViewOptions"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, LoadSetsTheCaptionAndBatchInvoicesFromControl)
+{
+    makeDataFolder();
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_recurringinvoices"), [] { return newChild(QStringLiteral("Batch")); });
+    changeLedger(QStringLiteral("UPDATE [Control] SET [BatchOn] = -1"));
+    frmMain w;
+    const Startup::LoadResult r = w.MDIForm_Load({QStringLiteral("jones")}, {});
+    ASSERT_TRUE(r.databasesOpen);
+    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Tavrel userid <jones> - database <")));
+    EXPECT_TRUE(w.entry(QStringLiteral("mnutaskstasks_recurringinvoices"))->isEnabled());
+    // Defaults of a first start: 1000 twips from the corner, 6500 twips square.
+    EXPECT_EQ(w.pos(), QPoint(67, 67));
+    EXPECT_EQ(w.size(), QSize(433, 433));
+}
+
+TEST_F(MainWindowTest, AtMostTwoBalanceWindows)
+{
+    int made = 0;
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_cmp"), [&made] {
+        ++made;
+        return newChild(QStringLiteral("Balances %1").arg(made));
+    });
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_acct"), [&made] {
+        ++made;
+        return newChild(QStringLiteral("By account %1").arg(made));
+    });
+    frmMain w;
+    w.runEntry(QStringLiteral("disp_balance_cmp"));
+    w.runEntry(QStringLiteral("disp_balance_acct"));
+    w.runEntry(QStringLiteral("disp_balance_cmp"));
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(gBalanceWindowCount, 2);
+    ASSERT_EQ(w.childWindows().size(), 2);
+    delete w.workspace()->subWindowList().first();    // one closes
+    EXPECT_EQ(gBalanceWindowCount, 1);
+    w.runEntry(QStringLiteral("disp_balance_cmp"));
+    EXPECT_EQ(made, 3);
+    EXPECT_EQ(gBalanceWindowCount, 2);
+}
+
+TEST_F(MainWindowTest, ChildWindowsAndTheWindowMenu)
+{
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_vendors"), [] { return newChild(QStringLiteral("Vendors")); });
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return newChild(QStringLiteral("Journal Entry")); });
+    frmMain w;
+    w.resize(800, 600);
+    w.show();
+    w.runEntry(QStringLiteral("mnutaskstasks_manual"));
+    w.runEntry(QStringLiteral("mnutaskstasks_vendors"));
+    ASSERT_EQ(w.childWindows().size(), 2);
+    EXPECT_EQ(w.workspace()->subWindowList().last()->pos(), QPoint(0, 0));    // opens at 0,0
+    w.refreshWindowList();
+    const QAction* first = w.findChild<QAction*>(QStringLiteral("mnuWindowList_1"));
+    const QAction* second = w.findChild<QAction*>(QStringLiteral("mnuWindowList_2"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->text(), QStringLiteral("&1 Journal Entry"));
+    EXPECT_TRUE(second->isChecked());         // the active one
+    w.tileVertical();
+    const QList<QMdiSubWindow*> subs = w.workspace()->subWindowList();
+    EXPECT_EQ(subs[0]->geometry().top(), subs[1]->geometry().top());
+    EXPECT_LT(subs[0]->geometry().right(), subs[1]->geometry().left());
+    w.tileHorizontal();
+    EXPECT_EQ(subs[0]->geometry().left(), subs[1]->geometry().left());
+    EXPECT_LT(subs[0]->geometry().bottom(), subs[1]->geometry().top());
+}
+
+TEST_F(MainWindowTest, LoadsAskFirstAndReportsStartWithTheStopFlagCleared)
+{
+    int loads = 0;
+    bool stopSeen = true;
+    MenuRegistry::registerAction(QStringLiteral("mnutaskstasks_payable"), [&loads] { ++loads; });
+    MenuRegistry::registerReport(QStringLiteral("rpt_trial"), [&stopSeen] { stopSeen = gReportStop; });
+    frmMain w;
+    host.answer(Msg::No);
+    w.runEntry(QStringLiteral("mnutaskstasks_payable"));
+    EXPECT_EQ(loads, 0);
+    host.answer(Msg::Yes);
+    w.runEntry(QStringLiteral("mnutaskstasks_payable"));
+    EXPECT_EQ(loads, 1);
+    ASSERT_EQ(host.shown.size(), 2u);
+    EXPECT_EQ(host.shown[0].text, QStringLiteral("Post From Accounts Payable to General Ledger?"));
+    EXPECT_EQ(host.shown[0].flags, Msg::YesNo);
+    EXPECT_EQ(host.shown[0].title, QStringLiteral("Post From Accounts Payable"));
+
+    gReportStop = true;
+    w.entry(QStringLiteral("rpt_trial"))->trigger();
+    EXPECT_FALSE(stopSeen);
+}
+
+TEST_F(MainWindowTest, ErrorsAreReportedUnlessTheEntryIgnoresThem)
+{
+    const auto fail = [] { throw AppError(3021, QStringLiteral("No current record.")); };
+    MenuRegistry::registerAction(QStringLiteral("yearend_vendor"), fail);
+    MenuRegistry::registerAction(QStringLiteral("mnutaskstasks_vendors"), fail);
+    MenuRegistry::registerAction(QStringLiteral("mnudatadata_copy"), fail);
+    frmMain w;
+    w.runEntry(QStringLiteral("mnutaskstasks_vendors"));
+    w.entry(QStringLiteral("Camera"))->trigger();
+    EXPECT_TRUE(host.shown.empty());
+    w.runEntry(QStringLiteral("yearend_vendor"));
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_TRUE(host.shown[0].text.contains(QStringLiteral("Error 3021")));
+}
+
+TEST_F(MainWindowTest, HelpAndAbout)
+{
+    frmMain w;
+    w.runEntry(QStringLiteral("mnuHelpContents"));
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].text,
+              QStringLiteral("Unable to display Help Contents. There is no Help associated with this project."));
+    EXPECT_EQ(host.shown[0].flags, Msg::Information);
+    EXPECT_EQ(host.shown[0].title, w.windowTitle());
+
+    frmAbout about(&w);
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About Tavrel"));
+    EXPECT_EQ(about.lblVersion->text(), QStringLiteral("Version 2.22"));
+    EXPECT_EQ(about.lblTitle->text(), QStringLiteral("Tavrel"));
+    EXPECT_TRUE(about.lblDescription->text().isEmpty());
+    host.shown.clear();
+    EXPECT_FALSE(about.StartSysInfo());
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].text, QStringLiteral("System Information Is Unavailable At This Time"));
+    EXPECT_EQ(host.shown[0].flags, 0);
+    EXPECT_TRUE(host.shown[0].title.isEmpty());
+    Settings::SaveSetting(AppTitle, QStringLiteral("Settings"), Startup::SysInfoKey, QStringLiteral("/bin/true"));
+    EXPECT_TRUE(about.StartSysInfo());
+}
+
+TEST_F(MainWindowTest, ClosingSavesThePlacementInTwipsAndClosesTheDatabases)
+{
+    makeDataFolder();
+    frmMain w;
+    ASSERT_TRUE(w.MDIForm_Load({QStringLiteral("jones")}, {}).databasesOpen);
+    w.move(100, 40);
+    w.resize(600, 400);
+    w.show();
+    EXPECT_EQ(gMainLeft, 1500);
+    EXPECT_EQ(gMainTop, 600);
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(gReportStop);
+    EXPECT_TRUE(gQuitting);
+    EXPECT_EQ(setting(QStringLiteral("MainLeft")), QStringLiteral("1500"));
+    EXPECT_EQ(setting(QStringLiteral("MainTop")), QStringLiteral("600"));
+    EXPECT_EQ(setting(QStringLiteral("MainWidth")), QStringLiteral("9000"));
+    EXPECT_EQ(setting(QStringLiteral("MainHeight")), QStringLiteral("6000"));
+    EXPECT_EQ(setting(QStringLiteral("WindowState")), QStringLiteral("0"));
+    EXPECT_EQ(setting(QStringLiteral("DefaultDataBase")), gLedgerDbPath);
+    EXPECT_FALSE(gLedgerDb || gHestraDb);
+}
