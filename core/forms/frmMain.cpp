@@ -47,13 +47,13 @@ const ReportEntry kReports[] = {
 };
 
 // Toolbar buttons by key, and the menu entry each repeats.
-struct ToolButton { const char* key; const char* text; const char* entry; QStyle::StandardPixmap icon; };
+struct ToolButton { const char* key; const char* text; const char* entry; const char* theme; QStyle::StandardPixmap icon; };
 const ToolButton kToolButtons[] = {
-    {"Camera", "Copy Database", "mnudatadata_copy", QStyle::SP_DialogSaveButton},
-    {"Disks04", "Compact Database", "mnudatadata_compact", QStyle::SP_DriveHDIcon},
-    {"Wrench", "Repair Database", "mnudatadata_repair", QStyle::SP_BrowserReload},
-    {"Exclem", "Error Log", "mnudatadata_error", QStyle::SP_MessageBoxWarning},
-    {"Secur02a", "User Security", "mnudatadata_security", QStyle::SP_VistaShield},
+    {"Camera", "Copy Database", "mnudatadata_copy", "edit-copy", QStyle::SP_DialogSaveButton},
+    {"Disks04", "Compact Database", "mnudatadata_compact", "drive-harddisk", QStyle::SP_DriveHDIcon},
+    {"Wrench", "Repair Database", "mnudatadata_repair", "tools-check-spelling", QStyle::SP_BrowserReload},
+    {"Exclem", "Error Log", "mnudatadata_error", "dialog-warning", QStyle::SP_MessageBoxWarning},
+    {"Secur02a", "User Security", "mnudatadata_security", "system-users", QStyle::SP_DialogYesButton},
 };
 
 qint16 toShort(double v)
@@ -182,13 +182,19 @@ void frmMain::buildMenus()
     addEntry(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About "), Target::Builtin);
 }
 
+// The desktop's icon when it has one, else the style's.
+QIcon frmMain::icon(const char* themeName, QStyle::StandardPixmap fallback) const
+{
+    return QIcon::fromTheme(QString::fromLatin1(themeName), style()->standardIcon(fallback));
+}
+
 void frmMain::buildToolBar()
 {
     m_toolBar = addToolBar(QStringLiteral("Toolbar"));
     m_toolBar->setObjectName(QStringLiteral("tbToolBar"));
     m_toolBar->setMovable(false);
     for (const ToolButton& b : kToolButtons) {
-        QAction* a = m_toolBar->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.text));
+        QAction* a = m_toolBar->addAction(icon(b.theme, b.icon), QString::fromLatin1(b.text));
         a->setObjectName(QString::fromLatin1(b.key));
         a->setToolTip(QString::fromLatin1(b.text));
         m_entries.insert(a->objectName(), a);
@@ -224,13 +230,13 @@ void frmMain::buildToolBar()
     m_toolBar->addWidget(m_reportButton);
     m_toolBar->addSeparator();
 
-    const struct { const char* key; const char* entry; QStyle::StandardPixmap icon; } edits[] = {
-        {"Cut", "mnuEditCut", QStyle::SP_DialogDiscardButton},
-        {"Copy", "mnuEditCopy", QStyle::SP_FileIcon},
-        {"Paste", "mnuEditPaste", QStyle::SP_DialogApplyButton},
+    const struct { const char* key; const char* entry; const char* theme; QStyle::StandardPixmap icon; } edits[] = {
+        {"Cut", "mnuEditCut", "edit-cut", QStyle::SP_DialogDiscardButton},
+        {"Copy", "mnuEditCopy", "edit-copy", QStyle::SP_FileIcon},
+        {"Paste", "mnuEditPaste", "edit-paste", QStyle::SP_DialogApplyButton},
     };
     for (const auto& e : edits) {
-        QAction* a = m_toolBar->addAction(style()->standardIcon(e.icon), QString());
+        QAction* a = m_toolBar->addAction(icon(e.theme, e.icon), QString::fromLatin1(e.key));
         a->setObjectName(QString::fromLatin1(e.key));
         a->setToolTip(QString::fromLatin1(e.key));
         m_entries.insert(a->objectName(), a);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStyle>
 
 class QLabel;
 class QMdiArea;
@@ -69,6 +70,7 @@ private:
 
     void buildMenus();
     void buildToolBar();
+    QIcon icon(const char* themeName, QStyle::StandardPixmap fallback) const;
     void buildStatusBar();
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption, Target target,
                       bool ignoreErrors = false);

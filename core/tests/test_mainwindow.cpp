@@ -4,6 +4,8 @@
 #include "core/MenuRegistry.h"
 #include "core/forms/frmAbout.h"
 #include "core/forms/frmMain.h"
+#include "core/forms/frmSignIn.h"
+#include "core/forms/frmSplash.h"
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
@@ -11,6 +13,10 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 using namespace TavrelGlobal;
 
@@ -27,6 +33,12 @@ protected:
     {
         MenuRegistry::clear();
         StartupTest::TearDown();
+    }
+    // TAVREL_SCREENSHOTS names a folder to keep pictures of the windows in, for a look by eye.
+    static void keepPicture(QWidget& w, const char* name)
+    {
+        const QString folder = qEnvironmentVariable("TAVREL_SCREENSHOTS");
+        if (!folder.isEmpty()) w.grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
     }
     static QWidget* newChild(const QString& title)
     {
@@ -250,4 +262,32 @@ TEST_F(MainWindowTest, ClosingSavesThePlacementInTwipsAndClosesTheDatabases)
     EXPECT_EQ(setting(QStringLiteral("WindowState")), QStringLiteral("0"));
     EXPECT_EQ(setting(QStringLiteral("DefaultDataBase")), gLedgerDbPath);
     EXPECT_FALSE(gLedgerDb || gHestraDb);
+}
+
+TEST_F(MainWindowTest, SignInBoxHidesThePasswordAndHandsItBackOnce)
+{
+    const auto answerWith = [](const char* typed, bool ok) {
+        QTimer::singleShot(0, [typed, ok] {
+            auto* box = qobject_cast<frmSignIn*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            auto* field = box->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+            EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(field, QString::fromLatin1(typed));
+            keepPicture(*box, "frmSignIn");
+            ok ? box->accept() : box->reject();
+        });
+    };
+    answerWith("s3cret", true);
+    EXPECT_EQ(frmSignIn::ask(QStringLiteral("clerk")), std::optional<QString>(QStringLiteral("s3cret")));
+    answerWith("s3cret", false);
+    EXPECT_EQ(frmSignIn::ask(QStringLiteral("clerk")), std::nullopt);
+}
+
+TEST_F(MainWindowTest, SplashNamesTheVersion)
+{
+    frmSplash splash;
+    EXPECT_EQ(splash.lblVersion->text(), QStringLiteral("Version 2.22"));
+    EXPECT_EQ(splash.lblProductName->text(), QStringLiteral("Tavrel"));
+    EXPECT_EQ(splash.lblPlatform->text(), QStringLiteral("Windows 95/98/ME/NT/2000"));
+    keepPicture(splash, "frmSplash");
 }
