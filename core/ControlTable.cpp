@@ -62,26 +62,6 @@ OptionsState load(db::Database& ledger)
     return s;
 }
 
-QList<ListRow> cashAccounts(db::Database& ledger)
-{
-    QList<ListRow> rows;
-    db::Query q(ledger,
-                QStringLiteral("SELECT [Key], [Description] FROM [Accounts] WHERE [MajorCategory] = ? "
-                               "ORDER BY [Description]"),
-                {QString::fromLatin1(CashCategory)});
-    while (q.next()) rows.append({DorvGlobal::rtpad(q.text(QStringLiteral("Description")), 50),
-                                  q.integer(QStringLiteral("Key"))});
-    return rows;
-}
-
-QStringList journals(db::Database& ledger)
-{
-    QStringList names;
-    db::Query q(ledger, QStringLiteral("SELECT [JournalName] FROM [JournalNames] ORDER BY [JournalName]"));
-    while (q.next()) names.append(q.text(QStringLiteral("JournalName")).trimmed());
-    return names;
-}
-
 bool apply(db::Database& ledger, const OptionsState& chosen, bool batchPageVisited)
 {
     const Proc proc("frmOptions_cmdApply_Click");

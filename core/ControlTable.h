@@ -20,7 +20,6 @@ inline const QStringList SortChoices = {
 constexpr int SortRows = 6;
 constexpr int BatchDescWidth = 60;
 constexpr int JournalWidth = 20;
-constexpr const char* CashCategory = "001_";
 
 struct SortRow {
     int choice = -1;            // index into SortChoices; -1 none
@@ -43,15 +42,6 @@ struct OptionsState {
 
 // Reads the row. Throws AppError (3021 when the table has no row).
 OptionsState load(db::Database& ledger);
-
-struct ListRow {
-    QString text;
-    qint64 key = 0;
-};
-// The cash accounts (major category "001_") by description, each text filled to 50.
-QList<ListRow> cashAccounts(db::Database& ledger);
-// The journal names, trimmed, in order.
-QStringList journals(db::Database& ledger);
 
 // Saves the choices in the row, then puts the cash account and the batch switch into the shared
 // variables; with batchPageVisited the batch date goes back to 2 January 2000 so the next

@@ -15,6 +15,9 @@
 //    (at 0,0 for the entries that open there, modally for the modal ones); the balance entries
 //    take window makers only: the main window counts them against the limit of two and lowers
 //    the count itself when such a window is destroyed, so the window must not touch the count.
+// Entries that set a mode before their window opens (gBatchInvoiceMode, gMaintenanceMode,
+// gCloseYearMode) set it in what they register; a report entry keeps its report object alive
+// itself for as long as the report needs it.
 // An AppError thrown by an entry is reported through the message routine, except for the
 // entries whose errors are ignored (and everything started from the toolbar).
 #include <QString>

@@ -1,6 +1,7 @@
 #include "core/forms/frmOptions.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
+#include "core/forms/ListFill.h"
 #include "platform/Db.h"
 #include "platform/ui/ControlFactory.h"
 #include "platform/ui/MultiColumnList.h"
@@ -78,12 +79,12 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
     txtBatch = entryField(posting, QStringLiteral("txtBatch"), ControlTable::BatchDescWidth);
     lstAccounts = new MultiColumnList(posting);
     lstAccounts->setObjectName(QStringLiteral("lstAccounts"));
-    lstAccounts->setProperty("Tag", QStringLiteral("FP"));
+    lstAccounts->setProperty("Tag", TavrelGlobal::FPTag);
     lstAccounts->setColumns({QString(), QString()});
     lstAccounts->setMinimumHeight(110);
     lstJournals = new MultiColumnList(posting);
     lstJournals->setObjectName(QStringLiteral("lstJournals"));
-    lstJournals->setProperty("Tag", QStringLiteral("FP"));
+    lstJournals->setProperty("Tag", TavrelGlobal::FPTag);
     lstJournals->setColumns({QString()});
     lstJournals->setMinimumHeight(80);
     chkMatch = new QCheckBox(QStringLiteral("Match Invoice Cmp/Dpt against allocation Cmp/Dpt ?"), posting);
@@ -210,17 +211,16 @@ bool frmOptions::Form_Load()
         const int invoice = s.recurInvoice.toInt();
         if (!s.recurInvoice.isNull() && invoice >= 0 && invoice < 6) optInvoice[size_t(invoice)]->setChecked(true);
 
-        lstAccounts->clear();
-        for (const ControlTable::ListRow& r : ControlTable::cashAccounts(*gLedgerDb))
-            lstAccounts->addRow({r.text, QString::number(r.key)}, r.key);
-        lstAccounts->setCurrentRow(-1);
+        {
+            // Only cash accounts while the list fills; the flag never outlives the fill.
+            gCashAccountsOnly = true;
+            struct Clear { ~Clear() { gCashAccountsOnly = false; } } clear;
+            getAccounts(lstAccounts);
+        }
         if (s.cashAccount > 0 && lstAccounts->rowCount() > 0)
-            lstAccounts->search(QString::number(s.cashAccount), 1);
-
-        lstJournals->clear();
-        for (const QString& name : ControlTable::journals(*gLedgerDb)) lstJournals->addRow({name}, name);
-        lstJournals->setCurrentRow(-1);
-        if (!s.arJournal.trimmed().isEmpty()) lstJournals->search(s.arJournal.trimmed(), 0);
+            SearchList(lstAccounts, QString::number(s.cashAccount), 1, 1);
+        GetJournals(this);
+        if (!s.arJournal.trimmed().isEmpty()) SearchList(lstJournals, s.arJournal.trimmed(), 0, 0);
         chkMatch->setChecked(s.cmpDptMatch);
     } catch (const AppError& e) {
         LogError::ReportError(e, QStringLiteral("Error while reading Control table: "), Msg::Critical,

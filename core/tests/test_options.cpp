@@ -56,11 +56,6 @@ TEST_F(OptionsTest, LoadShowsTheRowAsStored)
     EXPECT_EQ(s.arJournal, QStringLiteral("Receipts            "));
     EXPECT_FALSE(s.batchOn);
 
-    const QList<ControlTable::ListRow> cash = ControlTable::cashAccounts(ledger());
-    ASSERT_EQ(cash.size(), 2);      // income accounts are not cash accounts
-    EXPECT_EQ(cash[0].key, 7);
-    EXPECT_EQ(cash[0].text.size(), 50);
-    EXPECT_EQ(ControlTable::journals(ledger()), (QStringList{QStringLiteral("Cash"), QStringLiteral("Receipts")}));
 }
 
 TEST_F(OptionsTest, ApplySavesTheRowThenTheSharedVariables)
