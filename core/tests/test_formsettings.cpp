@@ -1,5 +1,6 @@
 // The option dialogs' memory: every kind of control saved when the dialog closes and put back
 // when it opens, under "Forms_" & the window's name.
+#include "test_formsettings_field.h"
 #include "core/FormSettings.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/StoreForm.h"
@@ -29,6 +30,8 @@ struct Dialog {
         auto* layout = new QVBoxLayout(&form);
         txtTitle = new QLineEdit(&form);
         txtTitle->setObjectName(QStringLiteral("txtTitle"));
+        txtCode = new UpperField(&form);
+        txtCode->setObjectName(QStringLiteral("txtCode"));
         cboMonth = new QComboBox(&form);
         cboMonth->setObjectName(QStringLiteral("cboMonth"));
         cboMonth->addItems({QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar")});
@@ -55,12 +58,13 @@ struct Dialog {
         dtStart->setObjectName(QStringLiteral("dtStart"));
         auto* label = new QLabel(QStringLiteral("not stored"), &form);
         label->setObjectName(QStringLiteral("lblNote"));
-        for (QWidget* w : std::initializer_list<QWidget*>{txtTitle, cboMonth, lstCompanies, lstPlain, chkDetail, chkTotals,
+        for (QWidget* w : std::initializer_list<QWidget*>{txtTitle, txtCode, cboMonth, lstCompanies, lstPlain, chkDetail, chkTotals,
                                                           frame, dtStart, label})
             layout->addWidget(w);
     }
     QWidget form;
     QLineEdit* txtTitle;
+    UpperField* txtCode;
     QComboBox* cboMonth;
     MultiColumnList* lstCompanies;
     QListWidget* lstPlain;
@@ -108,6 +112,7 @@ TEST_F(FormSettingsTest, EveryKindRoundTrips)
     {
         Dialog d;
         d.txtTitle->setText(QStringLiteral("Year to date"));
+        d.txtCode->setText(QStringLiteral("ab1"));
         d.cboMonth->setCurrentIndex(2);
         d.lstCompanies->setCurrentRow(3);
         d.lstPlain->setCurrentRow(1);
@@ -119,6 +124,7 @@ TEST_F(FormSettingsTest, EveryKindRoundTrips)
         TavrelGlobal::StoreForm(&d.form);
     }
     EXPECT_EQ(stored(QStringLiteral("txtTitle_")), QStringLiteral("Year to date"));
+    EXPECT_EQ(stored(QStringLiteral("txtCode_")), QStringLiteral("ab1"));
     EXPECT_EQ(stored(QStringLiteral("cboMonth_")), QStringLiteral("2"));
     EXPECT_EQ(stored(QStringLiteral("chkDetail_")), QStringLiteral("1"));
     EXPECT_EQ(stored(QStringLiteral("chkTotals_")), QStringLiteral("2"));
@@ -131,6 +137,7 @@ TEST_F(FormSettingsTest, EveryKindRoundTrips)
     back.optRange[0]->setChecked(true);     // the form's own choice gives way to the stored one
     TavrelGlobal::RecallForm(&back.form);
     EXPECT_EQ(back.txtTitle->text(), QStringLiteral("Year to date"));
+    EXPECT_EQ(back.txtCode->text(), QStringLiteral("AB1"));   // through the field's own member
     EXPECT_EQ(back.cboMonth->currentIndex(), 2);
     EXPECT_EQ(back.lstCompanies->currentRow(), 3);
     EXPECT_EQ(back.lstPlain->currentRow(), 1);
