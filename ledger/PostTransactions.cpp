@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/VbRuntime.h"
+#include <QElapsedTimer>
 #include <QHash>
 #include <sqlite3.h>
 #include <array>
@@ -17,6 +18,7 @@ namespace TavrelGlobal {
 namespace {
 
 const QString kTitle = QStringLiteral("Post Transactions");
+constexpr qint64 kLongestBatchMs = 2000;
 
 // The fields the two tables share, all but IndexNumber, in their stored order.
 const QString kSharedFields = QStringLiteral(
@@ -216,6 +218,27 @@ std::vector<StagingRow> nextRows(db::Database& d, qint64 after, int count)
     return rows;
 }
 
+class CacheForRun {
+public:
+    explicit CacheForRun(db::Database& d) : m_db(d)
+    {
+        m_previous = d.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+        if (m_previous > -kRunCacheKb && m_previous < kRunCacheKb / 4)
+            d.executeScript(QStringLiteral("PRAGMA cache_size = -%1").arg(kRunCacheKb));
+    }
+    ~CacheForRun()
+    {
+        try {
+            m_db.executeScript(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
+        } catch (...) {
+        }
+    }
+private:
+    static constexpr qint64 kRunCacheKb = 65536;
+    db::Database& m_db;
+    qint64 m_previous = 0;
+};
+
 }  // namespace
 
 QString balanceColumn(bool priorYear, int month) { return monthColumn(priorYear ? "P_Month" : "C_Month", month); }
@@ -224,6 +247,9 @@ QString budgetActualColumn(int month) { return monthColumn("Actual", month); }
 PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
 {
     if (rowsPerCommit < 1) rowsPerCommit = 1;
+    // Rows land all over the indexes of a large Transactions table: a page cache of the run's
+    // own keeps them from being read and written again for every batch.
+    const CacheForRun cache(ledger);
     PostingOutcome outcome;
     Poster poster(ledger);
     qint64 after = 0;
@@ -236,7 +262,11 @@ PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
             batch.commit();
             return outcome;
         }
+        QElapsedTimer held;
+        held.start();
         for (const StagingRow& row : rows) {
+            // Other workstations wait for the write lock while a batch runs: keep it short.
+            if (held.elapsed() > kLongestBatchMs) break;
             after = row.index;
             if (!poster.accountExists(row.account)) {
                 ++outcome.errors;

@@ -19,11 +19,12 @@ struct PostingOutcome {
 };
 
 // Posts the staging rows of the database without any message. Each row is posted whole or not
-// at all (its own savepoint); rowsPerCommit rows share one commit, so a crash loses nothing and
-// half-posts nothing. A row whose staging row is already gone when it is deleted (another
-// workstation posted it) is rolled back, counted as taken, and posting goes on. Any other
-// failure rolls the row back, commits the rows before it and raises.
-PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit = 1000);
+// at all (its own savepoint); up to rowsPerCommit rows share one commit (sooner once a batch has
+// held the write lock for two seconds), so a crash loses nothing and half-posts nothing.
+// A row whose staging row is already gone when it is deleted (another workstation posted it)
+// is rolled back, counted as taken, and posting goes on. Any other failure rolls the row back,
+// commits the rows before it and raises.
+PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit = 20000);
 
 // Posts every staging row of gLedgerDb and reports the counts in a message box, or the error
 // that stopped it.

@@ -1,0 +1,243 @@
+// Posting and trial-balance benchmark on a large ledger.
+//
+//   build/bench/bench_posting [folder]
+//
+// Builds a ledger of 30 companies with 5 departments each, 300 accounts and 1,000,000 posted
+// transactions in the folder (a temporary one when none is given), stages 100,000 rows and
+// measures, in one run:
+//   - staging rows posted per second by TavrelGlobal::PostTransactions;
+//   - the same rows written by plain bulk SQL in one transaction (INSERT INTO Transactions
+//     SELECT ..., the Balances and Budgets updates, DELETE FROM TransactionTemp), and the ratio;
+//   - one company's trial balance with a line per department: time and peak memory.
+// Goals: posting at no less than a third of the bulk rate; the trial balance well under a
+// second, with memory that does not grow with the number of transactions.
+#include "core/TavrelGlobal.h"
+#include "core/clsReport.h"
+#include "data/Schema.h"
+#include "ledger/FiscalCalendar.h"
+#include "ledger/LedgerStructure.h"
+#include "ledger/PostTransactions.h"
+#include "platform/Clock.h"
+#include "platform/Db.h"
+#include "platform/MessageHost.h"
+#include "reports/clsTrialBalance.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <utility>
+#include <string>
+
+using namespace TavrelGlobal;
+
+namespace {
+
+constexpr int kCompanies = 30;
+constexpr int kDepartments = 5;
+constexpr int kAccounts = 300;
+constexpr int kPosted = 1000000;
+constexpr int kStaged = 100000;
+
+long statusKb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+// Starts a new peak: VmHWM is set back to the current resident size.
+void resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+QString shared() { return QStringLiteral("CompanyNumber, DepartmentNumber, AccountNumber, FiscalYear, Date, Journal, "
+                                         "Source, Description, VendorNumber, CheckNumber, Amount, MajorCategory, MinorCategory"); }
+
+// Rows i = 1..count of a deterministic spread over companies, departments, accounts and the
+// eighteen months up to the end of this year's June.
+// Fills {name} markers (QString::arg would also read the "%03d" of printf as a marker).
+QString fill(QString sql, const std::initializer_list<std::pair<const char*, qint64>>& values)
+{
+    for (const auto& [name, value] : values)
+        sql.replace(QLatin1Char('{') + QString::fromLatin1(name) + QLatin1Char('}'), QString::number(value));
+    return sql;
+}
+
+// Rows i = 1..count of a deterministic spread over companies, departments, accounts and the
+// eighteen months from last year's January.
+QString generated(const QString& table, int count, int seed, int firstYear)
+{
+    return fill(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {count}) "
+        "INSERT INTO ") + table + QStringLiteral(" (CompanyNumber, DepartmentNumber, AccountNumber, Date, Journal, Source, "
+        "Description, CheckNumber, Amount) "
+        "SELECT 1 + i % {companies}, (1 + i % {companies}) * 100 + 1 + (i / {companies}) % {departments}, "
+        "1 + ((i / ({companies} * {departments})) * {seed} + i / 7) % {accounts}, "
+        "date('{year}-01-01', '+' || ((i * 13) % 546) || ' days'), "
+        "'             General', 'J-' || printf('%06d', i % 9999), 'Generated line ' || i, 0, "
+        "((i * 37) % 200001 - 100000) * 100 FROM n;"),
+        {{"count", count}, {"companies", kCompanies}, {"departments", kDepartments}, {"seed", seed},
+         {"accounts", kAccounts}, {"year", firstYear}});
+}
+
+void buildLedger(db::Database& d, int thisYear)
+{
+    const std::initializer_list<std::pair<const char*, qint64>> sizes{
+        {"companies", kCompanies}, {"departments", kDepartments}, {"accounts", kAccounts},
+        {"year", thisYear}, {"lastyear", thisYear - 1}};
+    // A large cache while the ledger is built; the measurements run with the program's own.
+    const QVariant cache = d.scalar(QStringLiteral("PRAGMA cache_size"));
+    d.executeScript(QStringLiteral("PRAGMA cache_size = -1048576; BEGIN IMMEDIATE;"));
+    d.executeScript(fill(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {companies}) "
+        "INSERT INTO Company (CompanyNumber, Name, FiscalYearEnd, CurrentFiscalYear) "
+        "SELECT i, 'Company ' || i, CASE i % 3 WHEN 0 THEN 12 WHEN 1 THEN 6 ELSE 9 END, "
+        "CASE i % 3 WHEN 0 THEN {year} ELSE {lastyear} END FROM n;"), sizes));
+    d.executeScript(fill(QStringLiteral(
+        "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < {companies}), "
+        "dd(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM dd WHERE j < {departments}) "
+        "INSERT INTO Department ([Department Number], Name, [Company Number]) "
+        "SELECT i * 100 + j, 'Building ' || (i * 100 + j), i FROM c, dd;"), sizes));
+    d.executeScript(fill(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {accounts}) "
+        "INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, [Account Number], OldAccountNumber, OldSubNumber) "
+        "SELECT i, 'Account ' || printf('%03d', i), printf('%03d_', 1 + i % 5), printf('%03d_', 1 + i % 5), i, "
+        "printf('%04d', 1000 + i), '000' FROM n;"), sizes));
+    d.executeScript(generated(QStringLiteral("Transactions"), kPosted, 7, thisYear - 1));
+    d.executeScript(QStringLiteral("INSERT INTO Balances (CompanyNumber, DepartmentNumber, AccountNumber) "
+                                   "SELECT DISTINCT CompanyNumber, DepartmentNumber, AccountNumber FROM Transactions;"));
+    d.executeScript(QStringLiteral("COMMIT; PRAGMA wal_checkpoint(TRUNCATE); PRAGMA cache_size = %1;").arg(cache.toLongLong()));
+}
+
+void stage(db::Database& d, int thisYear)
+{
+    d.executeScript(QStringLiteral("BEGIN IMMEDIATE;") + generated(QStringLiteral("TransactionTemp"), kStaged, 11, thisYear - 1)
+                    + QStringLiteral("COMMIT;"));
+}
+
+qint64 balancesTotal(db::Database& d)
+{
+    QString sum;
+    for (int m = 1; m <= 12; ++m)
+        for (bool prior : {false, true}) sum += (sum.isEmpty() ? QString() : QStringLiteral(" + ")) + balanceColumn(prior, m);
+    return d.scalar(QStringLiteral("SELECT sum(%1) FROM Balances").arg(sum)).toLongLong();
+}
+
+// The baseline: the same posting as set-based SQL in one transaction.
+void bulkPost(db::Database& d, int thisYear)
+{
+    QString script = QStringLiteral("BEGIN IMMEDIATE; CREATE TEMP TABLE fs (company INTEGER PRIMARY KEY, start TEXT);");
+    for (int c = 1; c <= kCompanies; ++c)
+        script += QStringLiteral("INSERT INTO fs VALUES (%1, '%2');").arg(c).arg(CurrentFiscalYear(c).toString(Qt::ISODate));
+    const QString known = QStringLiteral("EXISTS (SELECT 1 FROM Accounts a WHERE a.Key = t.AccountNumber)");
+    script += QStringLiteral("INSERT INTO Transactions (%1) SELECT %1 FROM TransactionTemp t WHERE %2 ORDER BY IndexNumber;")
+                  .arg(shared(), known);
+    script += fill(QStringLiteral(
+        "CREATE TEMP TABLE agg AS SELECT t.CompanyNumber c, t.DepartmentNumber d, t.AccountNumber a, "
+        "CAST(strftime('%m', t.Date) AS INTEGER) m, t.Date < f.start p, CAST(strftime('%Y', t.Date) AS INTEGER) < {year} b, "
+        "sum(t.Amount) amt FROM TransactionTemp t JOIN fs f ON f.company = t.CompanyNumber WHERE "), {{"year", thisYear}})
+              + known + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6;");
+    QString balanceSet, balanceSums, budgetSet, budgetSums;
+    for (int m = 1; m <= 12; ++m) {
+        for (bool prior : {false, true}) {
+            const QString col = balanceColumn(prior, m);
+            balanceSet += QStringLiteral("%1 = Balances.%1 + x.s_%1,").arg(col);
+            balanceSums += QStringLiteral(", sum(CASE WHEN p = %1 AND m = %2 THEN amt ELSE 0 END) s_%3").arg(prior ? 1 : 0).arg(m).arg(col);
+        }
+        const QString actual = budgetActualColumn(m);
+        budgetSet += QStringLiteral("%1 = Budgets.%1 + x.s_%1,").arg(actual);
+        budgetSums += QStringLiteral(", sum(CASE WHEN m = %1 THEN amt ELSE 0 END) s_%2").arg(m).arg(actual);
+    }
+    balanceSet.chop(1);
+    budgetSet.chop(1);
+    const QString key = QStringLiteral("CompanyNumber = x.c AND DepartmentNumber = x.d AND AccountNumber = x.a");
+    script += QStringLiteral("INSERT OR IGNORE INTO Balances (CompanyNumber, DepartmentNumber, AccountNumber) SELECT DISTINCT c, d, a FROM agg;");
+    script += QStringLiteral("UPDATE Balances SET %1 FROM (SELECT c, d, a%2 FROM agg GROUP BY c, d, a) x WHERE %3;")
+                  .arg(balanceSet, balanceSums, key);
+    script += QStringLiteral("INSERT OR IGNORE INTO Budgets (CompanyNumber, DepartmentNumber, AccountNumber) SELECT DISTINCT c, d, a FROM agg WHERE b;");
+    script += QStringLiteral("UPDATE Budgets SET %1 FROM (SELECT c, d, a%2 FROM agg WHERE b GROUP BY c, d, a) x WHERE %3;")
+                  .arg(budgetSet, budgetSums, key);
+    script += QStringLiteral("DELETE FROM TransactionTemp AS t WHERE %1; DROP TABLE agg; DROP TABLE fs; COMMIT;").arg(known);
+    d.executeScript(script);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QTemporaryDir temp;
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("bench_posting.mdb"));
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+    const int thisYear = Clock::today().year();
+
+    ScriptedMessageHost messages;   // the closing message box answers itself
+    ScopedMessageHost scope(messages);
+
+    QElapsedTimer timer;
+    timer.start();
+    gLedgerDb = DataFolder::createLedgerDb(path, DataFolder::Chart::BaseCategories);
+    if (VersionCheck() == VersionCheckResult::Failed) return 1;
+    db::Database& d = *gLedgerDb;
+    buildLedger(d, thisYear);
+    std::printf("ledger: %d companies x %d departments, %d accounts, %d transactions built in %.1f s (%s)\n",
+                kCompanies, kDepartments, kAccounts, kPosted, double(timer.elapsed()) / 1000.0, qPrintable(path));
+
+    // Posting through PostTransactions.
+    timer.restart();
+    stage(d, thisYear);
+    std::printf("staged %d rows in %.1f s\n", kStaged, double(timer.elapsed()) / 1000.0);
+    qint64 before = balancesTotal(d);
+    timer.restart();
+    PostTransactions();
+    const double postSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const qint64 postedDelta = balancesTotal(d) - before;
+    const qint64 leftAfterPost = d.scalar(QStringLiteral("SELECT count(*) FROM TransactionTemp")).toLongLong();
+    std::printf("PostTransactions: %d rows in %.2f s = %.0f rows/s (%s)\n", kStaged, postSeconds, kStaged / postSeconds,
+                messages.shown.empty() ? "no message" : qPrintable(messages.shown.back().text));
+
+    // The same rows again, by bulk SQL.
+    stage(d, thisYear);
+    before = balancesTotal(d);
+    timer.restart();
+    bulkPost(d, thisYear);
+    const double bulkSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const qint64 bulkDelta = balancesTotal(d) - before;
+    std::printf("bulk SQL baseline: %d rows in %.2f s = %.0f rows/s\n", kStaged, bulkSeconds, kStaged / bulkSeconds);
+    std::printf("posting rate / baseline rate = %.2f (goal >= 0.33)%s\n", bulkSeconds / postSeconds,
+                (postedDelta == bulkDelta && leftAfterPost == 0) ? "" : "  [MISMATCH: the two postings differ]");
+
+    // One company's trial balance, one line per department.
+    auto report = makeReportObject<clsTrialBalance>();
+    report->Company = 1;
+    report->CompanyName = QStringLiteral("Company 1");
+    report->Department = -1;
+    report->Consolidated = false;
+    report->rptMonth = 12;
+    getLedgerStructure();
+    const long rssBefore = statusKb("VmRSS");
+    resetPeak();
+    timer.restart();
+    clsReport run;
+    run.captureText(true);
+    run.setTarget(clsReport::PrinterTarget);
+    report->print_report(run);
+    const double tbSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const long peak = statusKb("VmHWM");
+    std::printf("trial balance, company 1, every department: %lld lines in %.3f s; resident %ld kB before, peak %ld kB (+%ld kB)\n",
+                static_cast<long long>(run.capturedText().size()), tbSeconds, rssBefore, peak, peak - rssBefore);
+    gLedgerDb.reset();
+    return 0;
+}

@@ -1,0 +1,243 @@
+#include "reports/clsTrialBalance.h"
+#include "core/DorvGlobal.h"
+#include "core/LogError.h"
+#include "core/TavrelGlobal.h"
+#include "core/clsReport.h"
+#include "ledger/FiscalCalendar.h"
+#include "ledger/LedgerAccess.h"
+#include "ledger/LedgerStructure.h"
+#include "platform/Clock.h"
+#include "platform/VbRuntime.h"
+#include <vector>
+
+using DorvGlobal::lpad;
+using DorvGlobal::rtpad;
+using Vb::Format;
+using Vb::Space;
+
+namespace {
+
+clsTrialBalance::Dialog& dialogSlot()
+{
+    static clsTrialBalance::Dialog dialog;
+    return dialog;
+}
+
+const QString kAmount = QStringLiteral("#########0.00");
+const QString kWorkArea = QStringLiteral(" _____________ _____________");
+
+}  // namespace
+
+// The state of one print_report call; every call starts again from nothing.
+struct TrialBalanceRun {
+    clsTrialBalance& tb;
+    clsReport& out;
+    int year = 0;
+    QDate first, last;
+    int page = 0;
+    int lines = 0;
+    Currency debits, credits;
+    std::vector<qint32> departments;   // of the company, when one line per department
+
+    void heading()
+    {
+        ++page;
+        out.Send(Space(5) + QStringLiteral("TRIAL BALANCE as of ")
+                 + Format(Vb::DateSerial(year, tb.rptMonth, 1), QStringLiteral("mmmm, yyyy")));
+        out.Send(Space(5) + tb.CompanyName + Space(25) + Format(Clock::today(), QStringLiteral("Short Date")) + Space(5)
+                 + QStringLiteral("page ") + QString::number(page));
+        out.Send(QString());
+        out.Send(QString());
+        QString columns = Space(5) + QStringLiteral("Account") + Space(25) + QStringLiteral("Dpt        debits       credits");
+        if (tb.XWorkArea) columns += Space(8) + QStringLiteral("Balance Sheet") + Space(16) + QStringLiteral("Profit/Loss");
+        out.Send(columns);
+        out.Send(Space(5) + QString(119, QLatin1Char('-')));
+        lines = 11;
+    }
+
+    void newPage()
+    {
+        out.NewPage();
+        heading();
+    }
+
+    // False when nothing was printed (a zero balance without "Print Zero Balances").
+    bool line(const QString& name, const QString& department, Currency balance)
+    {
+        if (balance.isZero() && !tb.ZeroBalances) return false;
+        QString text = Space(5) + name + department;
+        if (balance > Currency()) {
+            text += lpad(Format(balance, kAmount), 13) + Space(14);
+            debits += balance;
+        } else if (balance < Currency()) {
+            text += Space(14) + lpad(Format(-balance, kAmount), 13);
+            credits += balance;
+        } else {
+            text += Space(27);
+        }
+        text += kWorkArea;
+        if (tb.XWorkArea) text += kWorkArea;
+        if (lines > out.PageSize() - 12) newPage();
+        out.Send(text);
+        out.Send(QString());
+        lines += 2;
+        return true;
+    }
+
+    static QString departmentColumn(qint32 department)
+    {
+        return lpad(Format(qint64(department), QStringLiteral("###0")), 4) + QLatin1Char(' ');
+    }
+
+    void account(const QString& description, const QString& key)
+    {
+        const qint32 account = qint32(Vb::Val(key));
+        QString name = rtpad(Vb::Trim(description).left(30), 31);
+        if (tb.Consolidated) {
+            line(name, Space(5), TavrelGlobal::AcctBal(tb.Company, account, first, last, 0));
+        } else if (tb.Department > 0) {
+            line(name, departmentColumn(tb.Department),
+                 TavrelGlobal::AcctBal(tb.Company, account, first, last, tb.Department));
+        } else {
+            for (const qint32 department : departments) {
+                if (line(name, departmentColumn(department),
+                         TavrelGlobal::AcctBal(tb.Company, account, first, last, department)))
+                    name = Space(31);
+            }
+        }
+    }
+
+    void category(const QString& description)
+    {
+        if (lines > out.PageSize() - 14) newPage();
+        out.FontBold(true);
+        out.Send(Space(5) + Vb::Trim(description).toUpper());
+        out.Send(QString());
+        lines += 2;
+        out.FontBold(false);
+    }
+
+    void run()
+    {
+        year = Clock::today().year() - (tb.PriorYear ? 1 : 0);
+        first = tb.firstDay();
+        last = tb.lastDay();
+        if (!tb.Consolidated && tb.Department <= 0) {
+            // Read once for the run: every account lists the same departments.
+            db::Query q(TavrelGlobal::ledgerDb(),
+                        QStringLiteral("SELECT \"Department Number\" FROM \"Department\" WHERE \"Company Number\" = ? "
+                                       "ORDER BY rowid"),
+                        {tb.Company});
+            while (q.next()) departments.push_back(qint32(q.integer(QStringLiteral("Department Number"))));
+        }
+        heading();
+        const TavrelGlobal::LedgerStructure& chart = TavrelGlobal::gLedgerStructure;
+        for (int top = 1; top <= 5; ++top)
+            for (int row = 0; row < chart.rowCount(top); ++row)
+                for (int column = 0; column < chart.columnCount(top, row); ++column) {
+                    const TavrelGlobal::LedgerNode& node = chart.at(top, row, column);
+                    if (node.Kind == QLatin1String("C")) category(node.Description);
+                    else if (node.Kind == QLatin1String("A")) account(node.Description, node.Key);
+                }
+        // The rule and the totals stay together on the page.
+        if (lines + 2 > out.PageSize()) newPage();
+        out.Send(Space(41) + QStringLiteral("============= ============="));
+        out.Send(Space(5) + QStringLiteral("TOTALS=>") + Space(28) + lpad(Format(debits, kAmount), 13)
+                 + lpad(Format(-credits, kAmount), 14));
+        out.EndDoc();
+    }
+};
+
+QDate clsTrialBalance::firstDay() const
+{
+    return QDate(Clock::today().year() - (PriorYear ? 1 : 0), 1, 1);
+}
+
+QDate clsTrialBalance::lastDay() const
+{
+    // The day before the first of the following month (month 13 rolls into January).
+    return Vb::DateSerial(firstDay().year(), rptMonth + 1, 1).addDays(-1);
+}
+
+void clsTrialBalance::print_report(clsReport& report)
+{
+    const Proc proc("clsTrialBalance_print_report");
+    TrialBalanceRun run{*this, report};
+    run.run();
+}
+
+void clsTrialBalance::TrialBalance(bool batch)
+{
+    const Proc proc("clsTrialBalance_TrialBalance");
+    const auto self = std::static_pointer_cast<clsTrialBalance>(shared_from_this());
+    if (batch) {
+        TavrelGlobal::getLedgerStructure();
+        clsReport& r = newRun();
+        r.setReportName(QStringLiteral("TrialBalance"));
+        r.setBatch(true);
+        r.setTarget(clsReport::PrinterTarget);
+        r.setRptObject(self);
+        r.FontName(QStringLiteral("Courier New"));
+        r.FontSize(12);
+        print_report(r);
+        TavrelGlobal::gReportStop = true;
+    }
+    if (TavrelGlobal::gReportStop) return;
+    if (dialogSlot()) dialogSlot()(*this);
+    else Cancel = true;   // no window to ask with: nothing to show
+    if (Cancel) return;
+    TavrelGlobal::getLedgerStructure();
+    clsReport& r = newRun();
+    r.setTarget(clsReport::PreviewTarget);
+    r.setReportName(QStringLiteral("TrialBalance"));
+    r.setRptObject(self);
+    r.FontName(QStringLiteral("Courier New"));
+    r.FontSize(12);
+    print_report(r);
+}
+
+void clsTrialBalance::onRelease()
+{
+    if (TavrelGlobal::gReportStop) {
+        TavrelGlobal::gLedgerStructure.clear();
+        return;
+    }
+    postReopen([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); });
+}
+
+void clsTrialBalance::Serialize(QVariantList& record) const
+{
+    while (record.size() < 10) record.append(QVariant());
+    record[0] = QStringLiteral("TB");
+    record[1] = Company;
+    record[2] = CompanyName;
+    record[3] = Department;
+    record[4] = rptMonth;
+    record[5] = rptYear;
+    record[6] = Consolidated;
+    record[7] = ZeroBalances;
+    record[8] = XWorkArea;
+    record[9] = PriorYear;
+}
+
+void clsTrialBalance::Unserialize(const QVariantList& record)
+{
+    const auto at = [&](int i) { return i < record.size() ? record[i] : QVariant(); };
+    Company = at(1).toInt();
+    CompanyName = at(2).toString();
+    Department = at(3).toInt();
+    rptMonth = qint16(at(4).toInt());
+    rptYear = qint16(at(5).toInt());
+    Consolidated = at(6).toBool();
+    ZeroBalances = at(7).toBool();
+    XWorkArea = at(8).toBool();
+    PriorYear = at(9).toBool();
+}
+
+void clsTrialBalance::setDates(qint16 batchMonth, qint16 batchYear)
+{
+    rptMonth = batchMonth;
+    rptYear = batchYear;
+}
+
+void clsTrialBalance::setDialog(Dialog dialog) { dialogSlot() = std::move(dialog); }
