@@ -1,0 +1,193 @@
+#include "reports/forms/frmTrialBalance.h"
+#include "core/LogError.h"
+#include "core/TavrelGlobal.h"
+#include "core/forms/ListFill.h"
+#include "core/forms/StoreForm.h"
+#include "platform/Clock.h"
+#include "platform/ui/MultiColumnCombo.h"
+#include "reports/clsTrialBalance.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace {
+const QString kTitle = QStringLiteral("Trial Balance");
+
+MultiColumnCombo* fpCombo(QWidget* parent, const char* name)
+{
+    auto* combo = new MultiColumnCombo(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setProperty("Tag", TavrelGlobal::FPTag);
+    combo->setColumns({QStringLiteral("Name"), QStringLiteral("Number")});
+    return combo;
+}
+
+int rowOfKey(const MultiColumnCombo* list, qint64 key)
+{
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->text(row, 1).toLongLong() == key) return row;
+    return -1;
+}
+}  // namespace
+
+frmTrialBalance::frmTrialBalance(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmTrialBalance"));
+    setWindowTitle(kTitle);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);   // no control box
+    setModal(true);
+
+    lstCompanies = fpCombo(this, "lstCompanies");
+    lstDepartments = fpCombo(this, "lstDepartments");
+    chkConsolidated = new QCheckBox(QStringLiteral("Consolidated Report"), this);
+    chkConsolidated->setObjectName(QStringLiteral("chkConsolidated"));
+    chkZero = new QCheckBox(QStringLiteral("Print Zero Balances"), this);
+    chkZero->setObjectName(QStringLiteral("chkZero"));
+    chkXWorkArea = new QCheckBox(QStringLiteral("Print Extended Work Area"), this);
+    chkXWorkArea->setObjectName(QStringLiteral("chkXWorkArea"));
+    lstMonth = new QComboBox(this);
+    lstMonth->setObjectName(QStringLiteral("lstMonth"));
+    lstMonth->addItems({"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"});
+    auto* years = new QGroupBox(this);
+    auto* yearsLayout = new QHBoxLayout(years);
+    const char* yearCaptions[2] = {"Current Year", "Prior Year"};
+    for (int i = 0; i < 2; ++i) {
+        optYear[size_t(i)] = new QRadioButton(QString::fromLatin1(yearCaptions[i]), years);
+        optYear[size_t(i)]->setObjectName(QStringLiteral("optYear_%1").arg(i));
+        yearsLayout->addWidget(optYear[size_t(i)]);
+    }
+    optYear[0]->setChecked(true);
+    const char* captions[2] = {"DISPLAY", "CANCEL"};
+    auto* buttons = new QHBoxLayout;
+    for (int i = 0; i < 2; ++i) {
+        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
+        buttons->addWidget(Cmd[size_t(i)]);
+        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
+    }
+    Cmd[0]->setDefault(true);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Company:"), this), 0, 0);
+    grid->addWidget(lstCompanies, 0, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Department ( if not consolidated )"), this), 1, 0);
+    grid->addWidget(lstDepartments, 1, 1, 1, 3);
+    grid->addWidget(chkConsolidated, 2, 1);
+    grid->addWidget(chkZero, 3, 1);
+    grid->addWidget(chkXWorkArea, 4, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Report Month/Year:"), this), 5, 0);
+    grid->addWidget(lstMonth, 5, 1);
+    grid->addWidget(new QLabel(QStringLiteral("/"), this), 5, 2);
+    grid->addWidget(years, 5, 3);
+    grid->addLayout(buttons, 6, 0, 1, 4);
+
+    connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
+    connect(chkConsolidated, &QCheckBox::clicked, this, [this] { chkConsolidated_Click(); });
+}
+
+void frmTrialBalance::install()
+{
+    clsTrialBalance::setDialog([](clsTrialBalance& object) {
+        frmTrialBalance dialog;
+        dialog.clas = &object;
+        dialog.Form_Load();
+        dialog.exec();
+    });
+}
+
+void frmTrialBalance::Form_Load()
+{
+    const Proc proc("frmTrialBalance_Form_Load");
+    // Every step of the load ignores its own errors.
+    try {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        TavrelGlobal::GetCompanies(this);
+        lstMonth->setCurrentIndex(Clock::today().month() - 1);
+    } catch (...) {
+    }
+    if (!clas || clas->Company <= 0) {
+        try {
+            TavrelGlobal::RecallForm(this);
+        } catch (...) {
+        }
+        // Nothing saved yet leaves the month list empty: the current month stays chosen.
+        if (lstMonth->currentIndex() < 0) lstMonth->setCurrentIndex(Clock::today().month() - 1);
+        chkConsolidated_Click();
+        return;
+    }
+    try {
+        const int company = rowOfKey(lstCompanies, clas->Company);
+        lstCompanies->setCurrentRow(company);
+        if (company < 0) return;
+        TavrelGlobal::GetDepartments(this, clas->Company);
+        if (clas->Department > 0) lstDepartments->setCurrentRow(rowOfKey(lstDepartments, clas->Department));
+        chkZero->setChecked(clas->ZeroBalances);
+        chkXWorkArea->setChecked(clas->XWorkArea);
+        chkConsolidated->setChecked(clas->Consolidated);
+        if (clas->rptMonth >= 1 && clas->rptMonth <= 12) lstMonth->setCurrentIndex(clas->rptMonth - 1);
+        optYear[clas->PriorYear ? 1 : 0]->setChecked(true);
+        chkConsolidated_Click();
+    } catch (...) {
+    }
+}
+
+void frmTrialBalance::lstCompanies_Click()
+{
+    const int row = lstCompanies->currentRow();
+    if (row < 0) return;
+    TavrelGlobal::GetDepartments(this, qint32(lstCompanies->text(row, 1).toLongLong()));
+    lstDepartments->setCurrentRow(-1);
+}
+
+void frmTrialBalance::chkConsolidated_Click()
+{
+    lstDepartments->setEnabled(!chkConsolidated->isChecked());
+}
+
+void frmTrialBalance::Cmd_Click(int index)
+{
+    const Proc proc("frmTrialBalance_Cmd_Click");
+    if (index == 1) {
+        if (clas) clas->Cancel = true;
+        TavrelGlobal::gReportStop = true;
+        done(QDialog::Rejected);
+        return;
+    }
+    if (!clas) return;
+    const int company = lstCompanies->currentRow();
+    if (company < 0) {
+        LogError::ErrMsgBox(QStringLiteral("You must select a company to print."), Msg::OKOnly, kTitle);
+        return;
+    }
+    clas->Company = qint32(lstCompanies->text(company, 1).toLongLong());
+    clas->CompanyName = lstCompanies->text(company, 0);
+    clas->Consolidated = chkConsolidated->isChecked();
+    const int department = lstDepartments->currentRow();
+    clas->Department = department < 0 ? -1 : qint32(lstDepartments->text(department, 1).toLongLong());
+    clas->ZeroBalances = chkZero->isChecked();
+    clas->XWorkArea = chkXWorkArea->isChecked();
+    clas->rptMonth = qint16(lstMonth->currentIndex() + 1);
+    clas->PriorYear = !optYear[0]->isChecked();
+    clas->rptYear = qint16(Clock::today().year() - (clas->PriorYear ? 1 : 0));
+    done(QDialog::Accepted);
+}
+
+void frmTrialBalance::done(int result)
+{
+    try {
+        TavrelGlobal::StoreForm(this);
+    } catch (...) {
+    }
+    QDialog::done(result);
+}
+
+// Esc is CANCEL.
+void frmTrialBalance::reject() { Cmd_Click(1); }
