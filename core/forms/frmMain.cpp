@@ -8,6 +8,7 @@
 #include "core/forms/frmSplash.h"
 #include "core/forms/rptMaster.h"
 #include "platform/Clock.h"
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -373,6 +374,8 @@ void frmMain::showChild(QWidget* child, Placing placing)
     if (placing == Placing::AtOrigin) sub->move(0, 0);
     if (placing == Placing::Maximized) sub->showMaximized();
     else sub->show();
+    // The workspace places a window wider than itself partly off its left or top edge.
+    if (sub->x() < 0 || sub->y() < 0) sub->move(std::max(0, sub->x()), std::max(0, sub->y()));
     child->show();
     m_mdi->setActiveSubWindow(sub);
 }
