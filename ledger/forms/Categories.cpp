@@ -157,7 +157,7 @@ Categories::Categories(QWidget* parent) : QWidget(parent)
         }
         m_treeChanged = true;
     });
-    connect(m_accounts, &QListWidget::itemDoubleClicked, this, [this] { accountEdit(); });
+    connect(m_accounts, &QListWidget::itemDoubleClicked, this, [this] { onCommand(3); });
 
     get_nodes();
 }

@@ -237,4 +237,17 @@ TEST_F(CategoriesWindow, AccountAddAndMove)
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("Delete Account: 'Petty'"));
 }
 
+TEST_F(CategoriesWindow, DoubleClickedAccountReadErrorIsShown)
+{
+    open();
+    select(QStringLiteral("006_"));
+    accounts->setCurrentRow(0);
+    ledger().execute(QStringLiteral("DROP TABLE Accounts"));
+    // A double-click is the EDIT button: its errors are shown like the button's.
+    EXPECT_NO_THROW(emit accounts->itemDoubleClicked(accounts->item(0)));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("Categories")) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(topWindow(QStringLiteral("AccountDetail")), nullptr);
+}
+
 }  // namespace
