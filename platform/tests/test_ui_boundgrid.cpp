@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 // A connection of the test's own on a small file, in the stored forms of the ledger.
@@ -122,6 +123,22 @@ TEST_F(BoundGridTest, EditedAmountsAndDatesGoBackInStoredForm)
     EXPECT_EQ(q.value(0).toLongLong(), 10002500);
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("2006-02-03"));
     EXPECT_EQ(q.value(2).toInt(), 0);
+}
+
+TEST_F(BoundGridTest, AmountsBeyondTheCurrencyRangeAreRefused)
+{
+    BoundGrid grid;
+    grid.bindTable(connection(), QStringLiteral("Error Log"), true);
+    QAbstractItemModel* m = grid.model();
+    EXPECT_TRUE(m->setData(m->index(0, 2), QStringLiteral("922337203685477.5807"), Qt::EditRole));
+    for (const char* typed : {"922337203685478", "-922337203685478", "99999999999999999999"})
+        EXPECT_FALSE(m->setData(m->index(1, 2), QString::fromLatin1(typed), Qt::EditRole)) << typed;
+    QSqlQuery q(connection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Amount FROM \"Error Log\" ORDER BY rowid")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), std::numeric_limits<qint64>::max());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), -600000);   // the stored amount stays
 }
 
 TEST_F(BoundGridTest, QueryTakesParametersAndRefreshSeesNewRows)

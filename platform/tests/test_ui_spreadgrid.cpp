@@ -62,6 +62,15 @@ TEST(SpreadGridCells, NumbersKeepTheirExactValue)
     EXPECT_TRUE(grid.setText(1, 2, QStringLiteral("1234")));
     EXPECT_FALSE(grid.setText(1, 2, QStringLiteral("1.5")));
     EXPECT_EQ(grid.wholeNumber(1, 2), 1234);
+
+    // A number too large for money is no amount at all, never a wrapped-round one.
+    EXPECT_TRUE(grid.setText(1, 1, QStringLiteral("1000000000000000")));
+    try {
+        (void)grid.currency(1, 1);
+        ADD_FAILURE() << "an amount beyond the currency range was read";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), 6);
+    }
 }
 
 TEST(SpreadGridCells, DropDownKeepsTheChosenItemsKey)

@@ -64,8 +64,9 @@ std::optional<QVariant> storedOfTyped(Kind kind, const QString& typed)
     switch (kind) {
     case Kind::Money: {
         const auto c = decimaltext::canonical(t);
-        if (!c) return std::nullopt;
-        return QVariant::fromValue<qint64>(decimaltext::toRaw4(*c));
+        const auto raw = c ? decimaltext::toRaw4(*c) : std::nullopt;
+        if (!raw) return std::nullopt;
+        return QVariant::fromValue<qint64>(*raw);
     }
     case Kind::Date: {
         for (const char* f : {"M/d/yyyy h:mm:ss", "M/d/yyyy h:mm", "yyyy-MM-dd hh:mm:ss"}) {

@@ -1,4 +1,5 @@
 #include "platform/ui/DecimalText.h"
+#include "platform/Currency.h"
 #include <QRegularExpression>
 #include <cmath>
 
@@ -76,19 +77,13 @@ QString fixed(const QString& c, int decimals)
     return out;
 }
 
-qint64 toRaw4(const QString& c)
+std::optional<qint64> toRaw4(const QString& c)
 {
     if (c.isEmpty()) return 0;
-    const Parts p = split(c);
-    const QString four = p.fraction.left(4).leftJustified(4, u'0');
-    qint64 raw = p.whole.toLongLong() * 10000 + four.toLongLong();
-    if (p.fraction.size() > 4) {
-        const QString rest = p.fraction.mid(4);
-        const bool above = rest[0] > u'5' || (rest[0] == u'5' && rest.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]"))));
-        const bool half = rest[0] == u'5' && !above;
-        if (above || (half && raw % 2 != 0)) ++raw;
-    }
-    return p.negative ? -raw : raw;
+    // Currency reads the digits exactly, rounds as Jet does and refuses what does not fit.
+    const std::optional<Currency> money = Currency::tryParse(c);
+    if (!money) return std::nullopt;
+    return money->raw();
 }
 
 QString fromRaw4(qint64 raw)

@@ -13,8 +13,9 @@ std::optional<QString> canonical(QStringView text);
 // The canonical number with exactly `decimals` fraction digits, rounded half away from zero
 // ("2.345" with 2 gives "2.35"); "" stays "".
 QString fixed(const QString& canonical, int decimals);
-// Ten-thousandths (Currency's raw form), rounded half to even at the fourth decimal as Jet does.
-qint64 toRaw4(const QString& canonical);
+// Ten-thousandths (Currency's raw form), rounded half to even at the fourth decimal as Jet does;
+// nullopt when the number lies beyond Currency's range.
+std::optional<qint64> toRaw4(const QString& canonical);
 QString fromRaw4(qint64 raw);
 QString fromDouble(double value);
 }

@@ -424,7 +424,10 @@ bool SpreadGrid::setValue(int row, int col, const QVariant& value)
 Currency SpreadGrid::currency(int row, int col) const
 {
     const auto c = decimaltext::canonical(value(row, col));
-    return Currency::fromRaw(c ? decimaltext::toRaw4(*c) : 0);
+    if (!c) return Currency();
+    const auto raw = decimaltext::toRaw4(*c);
+    if (!raw) throw AppError(6, QStringLiteral("Overflow"));
+    return Currency::fromRaw(*raw);
 }
 
 double SpreadGrid::number(int row, int col) const
