@@ -2,7 +2,6 @@
 #include "core/LogError.h"
 #include "ledger/FiscalCalendar.h"
 #include "platform/VbRuntime.h"
-#include <algorithm>
 #include <cmath>
 
 namespace CompaniesDepartments {
@@ -26,10 +25,32 @@ std::optional<int> wholeNumber(const QString& text, int lo, int hi)
     return int(value);
 }
 
-QVariant textOrNull(const QString& text)
+// The binder fills text fields with blanks to their widths; they are stored as typed, so the
+// list lines and look-ups by name see what the user sees.
+void trimTexts(db::Recordset& record, const QStringList& fields, const QString& nullWhenBlank = QString())
 {
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
+    for (const QString& field : fields) {
+        const QVariant value = record.value(field);
+        if (value.isNull()) continue;
+        const QString text = value.toString().trimmed();
+        record.setValue(field, text.isEmpty() && field == nullWhenBlank ? QVariant() : QVariant(text));
+    }
+}
+
+// Adds or edits the row, lets fill copy the fields in, tidies it and writes it. A refused
+// write leaves the record as before, so SAVE can be pressed again.
+void writeRow(db::Recordset& record, bool addMode, const FillRecord& fill, const std::function<void()>& tidy)
+{
+    if (addMode) record.addNew();
+    else record.edit();
+    try {
+        if (fill) fill(record);
+        tidy();
+        record.update();
+    } catch (...) {
+        record.cancelUpdate();
+        throw;
+    }
 }
 
 }  // namespace
@@ -37,18 +58,6 @@ QVariant textOrNull(const QString& text)
 QString ListLine::text() const
 {
     return Vb::Format(qint64(number), QStringLiteral("00#")) + QLatin1Char(' ') + name;
-}
-
-std::vector<ListLine> companyLines(db::Database& d)
-{
-    std::vector<ListLine> lines;
-    for (db::Query q(d, QStringLiteral("SELECT \"CompanyNumber\", \"Name\" FROM \"Company\"")); q.next();)
-        lines.push_back({qint32(q.integer(QStringLiteral("CompanyNumber"))), q.text(QStringLiteral("Name"))});
-    // The list is sorted by its text, as the list control sorts it.
-    std::stable_sort(lines.begin(), lines.end(), [](const ListLine& a, const ListLine& b) {
-        return a.text().compare(b.text(), Qt::CaseInsensitive) < 0;
-    });
-    return lines;
 }
 
 std::vector<ListLine> departmentLines(db::Database& d, qint32 company)
@@ -59,27 +68,6 @@ std::vector<ListLine> departmentLines(db::Database& d, qint32 company)
          q.next();)
         lines.push_back({qint32(q.integer(QStringLiteral("Department Number"))), q.text(QStringLiteral("Name"))});
     return lines;
-}
-
-CompanyFields readCompany(const db::RowValues& row)
-{
-    auto number = [&](const char* name) {
-        return row.isNull(QString::fromLatin1(name)) ? QString() : QString::number(row.integer(QString::fromLatin1(name)));
-    };
-    return {number("CompanyNumber"), row.text(QStringLiteral("Name")), row.text(QStringLiteral("StreetAddress")),
-            row.text(QStringLiteral("City")), row.text(QStringLiteral("State")), row.text(QStringLiteral("Zip")),
-            row.text(QStringLiteral("FederalID")), row.text(QStringLiteral("StateID")), number("FiscalYearEnd"),
-            number("CurrentFiscalYear")};
-}
-
-DepartmentFields readDepartment(const db::RowValues& row)
-{
-    auto number = [&](const char* name) {
-        return row.isNull(QString::fromLatin1(name)) ? QString() : QString::number(row.integer(QString::fromLatin1(name)));
-    };
-    return {number("Department Number"), row.text(QStringLiteral("Name")), row.text(QStringLiteral("Street Address")),
-            row.text(QStringLiteral("City")), row.text(QStringLiteral("State")), row.text(QStringLiteral("Zip")),
-            number("Company Number")};
 }
 
 bool checkFiscalYearEnd(const QString& text)
@@ -96,31 +84,23 @@ bool checkCurrentFiscalYear(const QString& text)
     return false;
 }
 
-bool saveCompany(db::Database& d, bool addMode, const CompanyFields& f)
+bool saveCompany(db::Recordset& record, bool addMode, const CompanyFields& typed, const FillRecord& fill)
 {
     const Proc proc("CompanyDetail_Save");
-    const std::optional<int> number = wholeNumber(f.CompanyNumber, 1, MaxNumber);
-    if (!number) {
+    // The number is typed only when adding; an edited company keeps its own.
+    if (addMode && !wholeNumber(typed.CompanyNumber, 1, MaxNumber)) {
         say(QStringLiteral("Company Number must be between 1 and 999."), Msg::OKOnly, kCompanyTitle);
         return false;
     }
     // A field never visited is checked here, so no company is stored without a fiscal year.
-    if (!checkFiscalYearEnd(f.FiscalYearEnd) || !checkCurrentFiscalYear(f.CurrentFiscalYear)) return false;
-    const QVariantList values{f.Name.trimmed(), f.StreetAddress.trimmed(), f.City.trimmed(), f.State.trimmed(),
-                              f.Zip.trimmed(), f.FederalID.trimmed(), textOrNull(f.StateID),
-                              *wholeNumber(f.FiscalYearEnd, 0, 12), *wholeNumber(f.CurrentFiscalYear, 0, 2999), *number};
+    if (!checkFiscalYearEnd(typed.FiscalYearEnd) || !checkCurrentFiscalYear(typed.CurrentFiscalYear)) return false;
     try {
-        if (addMode) {
-            d.execute(QStringLiteral("INSERT INTO \"Company\" (\"Name\", \"StreetAddress\", \"City\", \"State\", \"Zip\", "
-                                     "\"FederalID\", \"StateID\", \"FiscalYearEnd\", \"CurrentFiscalYear\", \"CompanyNumber\") "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      values);
-        } else if (d.execute(QStringLiteral("UPDATE \"Company\" SET \"Name\" = ?, \"StreetAddress\" = ?, \"City\" = ?, "
-                                            "\"State\" = ?, \"Zip\" = ?, \"FederalID\" = ?, \"StateID\" = ?, "
-                                            "\"FiscalYearEnd\" = ?, \"CurrentFiscalYear\" = ? WHERE \"CompanyNumber\" = ?"),
-                             values) == 0) {
-            throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
-        }
+        writeRow(record, addMode, fill, [&record] {
+            trimTexts(record, {QStringLiteral("Name"), QStringLiteral("StreetAddress"), QStringLiteral("City"),
+                               QStringLiteral("State"), QStringLiteral("Zip"), QStringLiteral("FederalID"),
+                               QStringLiteral("StateID")},
+                      QStringLiteral("StateID"));
+        });
         TavrelGlobal::InvalidateCompanyCache();
         return true;
     } catch (const AppError& e) {
@@ -130,31 +110,27 @@ bool saveCompany(db::Database& d, bool addMode, const CompanyFields& f)
     }
 }
 
-bool saveDepartment(db::Database& d, bool addMode, const DepartmentFields& f)
+bool saveDepartment(db::Recordset& record, bool addMode, const DepartmentFields& typed, const FillRecord& fill)
 {
     const Proc proc("DepartmentDetail_Save");
-    const std::optional<int> number = wholeNumber(f.DepartmentNumber, 1, MaxNumber);
-    if (!number) {
+    if (addMode && !wholeNumber(typed.DepartmentNumber, 1, MaxNumber)) {
         say(QStringLiteral("Department Number must be between 1 and 999."), Msg::OKOnly, kDepartmentTitle);
         return false;
     }
-    const std::optional<int> company = wholeNumber(f.CompanyNumber, 1, MaxNumber);
+    const std::optional<int> company = wholeNumber(typed.CompanyNumber, 1, MaxNumber);
     if (!company) {
         say(QStringLiteral("Company Number must be between 1 and 999."), Msg::OKOnly, kDepartmentTitle);
         return false;
     }
-    const QVariantList values{f.Name.trimmed(), f.StreetAddress.trimmed(), f.City.trimmed(), f.State.trimmed().toUpper(),
-                              f.Zip.trimmed(), *company, *number};
     try {
-        if (addMode) {
-            d.execute(QStringLiteral("INSERT INTO \"Department\" (\"Name\", \"Street Address\", \"City\", \"State\", \"Zip\", "
-                                     "\"Company Number\", \"Department Number\") VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                      values);
-        } else if (d.execute(QStringLiteral("UPDATE \"Department\" SET \"Name\" = ?, \"Street Address\" = ?, \"City\" = ?, "
-                                            "\"State\" = ?, \"Zip\" = ?, \"Company Number\" = ? WHERE \"Department Number\" = ?"),
-                             values) == 0) {
-            throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
-        }
+        writeRow(record, addMode, fill, [&record, &company] {
+            // The company-number field is disabled, so the binder leaves it to us.
+            record.setValue(QStringLiteral("Company Number"), *company);
+            trimTexts(record, {QStringLiteral("Name"), QStringLiteral("Street Address"), QStringLiteral("City"),
+                               QStringLiteral("State"), QStringLiteral("Zip")});
+            const QVariant state = record.value(QStringLiteral("State"));
+            if (!state.isNull()) record.setValue(QStringLiteral("State"), state.toString().toUpper());
+        });
         return true;
     } catch (const AppError& e) {
         if (e.number() == JetError::DuplicateKey)

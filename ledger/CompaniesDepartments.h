@@ -3,6 +3,7 @@
 // field checks, saving, removing and moving a department to another company.
 #include "platform/Db.h"
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,32 +15,34 @@ inline const QString ListTitle = QStringLiteral("Hestra");
 // Company and department numbers run 1 to 999: 0 means "all" wherever a number is chosen.
 constexpr int MaxNumber = 999;
 
+// A department line: Format(number, "00#") & " " & name. The company lists are filled by the
+// shared loader (GetCompanies); a department list keeps the stored order and three digits.
 struct ListLine {
     qint32 number = 0;
     QString name;
-    QString text() const;           // Format(number, "00#") & " " & name
+    QString text() const;
 };
-std::vector<ListLine> companyLines(db::Database& d);                      // in line order
 std::vector<ListLine> departmentLines(db::Database& d, qint32 company);   // in stored order
 
-// Fields as typed in the detail windows.
+// Fields as typed in the detail windows, for the checks made before anything is written.
 struct CompanyFields {
     QString CompanyNumber, Name, StreetAddress, City, State, Zip, FederalID, StateID, FiscalYearEnd, CurrentFiscalYear;
 };
 struct DepartmentFields {
     QString DepartmentNumber, Name, StreetAddress, City, State, Zip, CompanyNumber;
 };
-CompanyFields readCompany(const db::RowValues& row);
-DepartmentFields readDepartment(const db::RowValues& row);
 
 // Leaving the fiscal fields: false (with the message) for text that is not a number in range.
 bool checkFiscalYearEnd(const QString& text);        // 0 to 12
 bool checkCurrentFiscalYear(const QString& text);    // 0 to 2999
 
-// SAVE of the detail windows: true when the row was written. Refusals and errors are shown
-// and leave the table as it was. Every write of a company drops the cached company record.
-bool saveCompany(db::Database& d, bool addMode, const CompanyFields& fields);
-bool saveDepartment(db::Database& d, bool addMode, const DepartmentFields& fields);
+// SAVE of the detail windows. The typed texts are checked first; then a row is added to the
+// record (addMode) or its current row edited, fill copies the window's fields into it (the
+// binder) and the row is written. True when written. Refusals and errors are shown and leave
+// the table as it was. Every write of a company drops the cached company record.
+using FillRecord = std::function<void(db::Recordset&)>;
+bool saveCompany(db::Recordset& record, bool addMode, const CompanyFields& typed, const FillRecord& fill);
+bool saveDepartment(db::Recordset& record, bool addMode, const DepartmentFields& typed, const FillRecord& fill);
 
 // The remove buttons; selected is empty when no line is chosen. True when removed.
 bool removeCompany(db::Database& d, std::optional<qint32> selected);

@@ -1,6 +1,7 @@
 #include "ledger/forms/CompanyDepartment.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
+#include "core/forms/ListFill.h"
 #include "ledger/CompaniesDepartments.h"
 #include "ledger/LedgerGlobals.h"
 #include "ledger/forms/CompanyDetail.h"
@@ -72,17 +73,11 @@ CompanyDepartment::CompanyDepartment(QWidget* parent) : QWidget(parent)
 void CompanyDepartment::fillCompanies()
 {
     const std::optional<qint32> selected = selectedCompany();
-    m_companies->clear();
     m_departments->clear();
-    try {
-        for (const ListLine& line : companyLines(*gLedgerDb)) {
-            auto* item = new QListWidgetItem(line.text(), m_companies);
-            item->setData(NumberRole, line.number);
-            if (selected && *selected == line.number) m_companies->setCurrentItem(item);
-        }
-    } catch (const AppError& e) {
-        LogError::ReportError(e, QStringLiteral("Error while reading Company table: "), Msg::Critical, ListTitle);
-    }
+    TavrelGlobal::GetCompanies(this);
+    m_companies->sortItems();           // a sorted list: by its text, so by number
+    for (int i = 0; selected && i < m_companies->count(); ++i)
+        if (m_companies->item(i)->data(NumberRole).toInt() == *selected) m_companies->setCurrentRow(i);
 }
 
 void CompanyDepartment::fillDepartments(qint32 company)
@@ -148,6 +143,12 @@ bool CompanyDepartment::openCompany(qint32 company, const QString& failure)
 
 void CompanyDepartment::addCompany()
 {
+    try {
+        TavrelGlobal::gCompanyRs = gLedgerDb->openTable(QStringLiteral("Company"));
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QStringLiteral("Error while reading Company table: "), Msg::Critical, ListTitle);
+        return;
+    }
     TavrelGlobal::gAddMode = true;
     showDetail(new CompanyDetail(this));
 }
@@ -177,6 +178,12 @@ void CompanyDepartment::addDepartment()
         return;
     }
     if (!openCompany(*company, QStringLiteral("Error locating Company: "))) return;
+    try {
+        TavrelGlobal::gDepartmentRs = gLedgerDb->openTable(QStringLiteral("Department"));
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QStringLiteral("Error while reading Department table: "), Msg::Critical, ListTitle);
+        return;
+    }
     TavrelGlobal::gAddMode = true;
     showDetail(new DepartmentDetail(this));
 }

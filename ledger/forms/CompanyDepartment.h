@@ -10,6 +10,7 @@ class QListWidget;
 class CompanyDepartment : public QWidget {
     Q_OBJECT
 public:
+    // Where the shared list loaders keep each line's record number.
     static constexpr int NumberRole = Qt::UserRole;
 
     explicit CompanyDepartment(QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "ledger/forms/CompanyDetail.h"
 #include "core/TavrelGlobal.h"
+#include "core/forms/Binder.h"
 #include "ledger/CompaniesDepartments.h"
 #include "ledger/LedgerGlobals.h"
 #include "ledger/forms/CompanyDepartment.h"
@@ -59,18 +60,7 @@ CompanyDetail::CompanyDetail(CompanyDepartment* owner)
     form->addRow(buttons);
 
     if (!m_addMode) {
-        // Copied field by field until the shared binder is in place.
-        const CompanyFields f = readCompany(TavrelGlobal::gCompanyRs);
-        field(QStringLiteral("CompanyNumber"))->letText(f.CompanyNumber);
-        field(QStringLiteral("Name"))->letText(f.Name);
-        field(QStringLiteral("StreetAddress"))->letText(f.StreetAddress);
-        field(QStringLiteral("City"))->letText(f.City);
-        field(QStringLiteral("State"))->letText(f.State);
-        field(QStringLiteral("Zip"))->letText(f.Zip);
-        field(QStringLiteral("FederalID"))->letText(f.FederalID);
-        field(QStringLiteral("StateID"))->letText(f.StateID);
-        field(QStringLiteral("FiscalYearEnd"))->letText(f.FiscalYearEnd);
-        field(QStringLiteral("CurrentFiscalYear"))->letText(f.CurrentFiscalYear);
+        DorvGlobal::move_tbl_scr(TavrelGlobal::gCompanyRs, this);
         field(QStringLiteral("CompanyNumber"))->letEnabled(false);     // a company's number never changes
     }
 }
@@ -94,7 +84,8 @@ void CompanyDetail::save()
                           field(QStringLiteral("State"))->Text(), field(QStringLiteral("Zip"))->Text(),
                           field(QStringLiteral("FederalID"))->Text(), field(QStringLiteral("StateID"))->Text(),
                           field(QStringLiteral("FiscalYearEnd"))->Text(), field(QStringLiteral("CurrentFiscalYear"))->Text()};
-    if (!saveCompany(*TavrelGlobal::gLedgerDb, m_addMode, f)) return;
+    if (!saveCompany(TavrelGlobal::gCompanyRs, m_addMode, f, [this](db::Recordset& record) { DorvGlobal::move_scr_tbl(record, this); }))
+        return;
     // Shown at once, so a new company does not look unsaved.
     m_owner->fillCompanies();
     close();

@@ -1,5 +1,6 @@
 #include "ledger/forms/DepartmentDetail.h"
 #include "core/TavrelGlobal.h"
+#include "core/forms/Binder.h"
 #include "ledger/CompaniesDepartments.h"
 #include "ledger/LedgerGlobals.h"
 #include "ledger/forms/CompanyDepartment.h"
@@ -53,15 +54,7 @@ DepartmentDetail::DepartmentDetail(CompanyDepartment* owner)
         if (!TavrelGlobal::gCompanyRs.eof())
             company->letText(QString::number(TavrelGlobal::gCompanyRs.integer(QStringLiteral("CompanyNumber"))));
     } else {
-        // Copied field by field until the shared binder is in place.
-        const DepartmentFields f = readDepartment(TavrelGlobal::gDepartmentRs);
-        field(QStringLiteral("Department Number"))->letText(f.DepartmentNumber);
-        field(QStringLiteral("Name"))->letText(f.Name);
-        field(QStringLiteral("Street Address"))->letText(f.StreetAddress);
-        field(QStringLiteral("City"))->letText(f.City);
-        field(QStringLiteral("State"))->letText(f.State);
-        field(QStringLiteral("Zip"))->letText(f.Zip);
-        company->letText(f.CompanyNumber);
+        DorvGlobal::move_tbl_scr(TavrelGlobal::gDepartmentRs, this);
         field(QStringLiteral("Department Number"))->letEnabled(false);
     }
 }
@@ -84,7 +77,9 @@ void DepartmentDetail::save()
                              field(QStringLiteral("Street Address"))->Text(), field(QStringLiteral("City"))->Text(),
                              field(QStringLiteral("State"))->Text(), field(QStringLiteral("Zip"))->Text(),
                              field(QStringLiteral("Company Number"))->Text()};
-    if (!saveDepartment(*TavrelGlobal::gLedgerDb, m_addMode, f)) return;
+    if (!saveDepartment(TavrelGlobal::gDepartmentRs, m_addMode, f,
+                        [this](db::Recordset& record) { DorvGlobal::move_scr_tbl(record, this); }))
+        return;
     m_owner->fillDepartments(qint32(f.CompanyNumber.trimmed().toInt()));
     close();
 }

@@ -1,5 +1,6 @@
 #include "ledger/forms/MoveDpt.h"
 #include "core/TavrelGlobal.h"
+#include "core/forms/ListFill.h"
 #include "ledger/CompaniesDepartments.h"
 #include "ledger/LedgerGlobals.h"
 #include "ledger/forms/CompanyDepartment.h"
@@ -23,10 +24,8 @@ MoveDpt::MoveDpt(QWidget* parent) : QDialog(parent)
     label->setObjectName(QStringLiteral("lblDepartment"));
     m_companies = new QListWidget(this);
     m_companies->setObjectName(QStringLiteral("lstCompanies"));
-    for (const ListLine& line : companyLines(*TavrelGlobal::gLedgerDb)) {
-        auto* item = new QListWidgetItem(line.text(), m_companies);
-        item->setData(CompanyDepartment::NumberRole, line.number);
-    }
+    TavrelGlobal::GetCompanies(this);
+    m_companies->sortItems();
     auto* save = new QPushButton(QStringLiteral("SAVE"), this);
     save->setObjectName(QStringLiteral("Command1_0"));
     auto* cancel = new QPushButton(QStringLiteral("CANCEL"), this);

@@ -18,6 +18,35 @@ protected:
         return {number, QStringLiteral("Pier 9"), QStringLiteral("9 Dock Rd"), QStringLiteral("Tacoma"), QStringLiteral("wa"),
                 zip, company};
     }
+    // The detail windows' record (the table when adding, the row when editing), filled as the
+    // binder fills it: texts padded with blanks to the field widths, numbers by value.
+    bool save(bool addMode, const CompanyFields& f)
+    {
+        db::Recordset rs = addMode ? ledger().openTable(QStringLiteral("Company"))
+                                   : ledger().openTable(QStringLiteral("Company"), QStringLiteral("CompanyNumber = ?"),
+                                                        {f.CompanyNumber.toInt()});
+        return saveCompany(rs, addMode, f, [&](db::Recordset& r) {
+            if (addMode) r.setValue(QStringLiteral("CompanyNumber"), f.CompanyNumber.toInt());
+            r.setValue(QStringLiteral("Name"), f.Name.leftJustified(50));
+            r.setValue(QStringLiteral("State"), f.State.leftJustified(2));
+            r.setValue(QStringLiteral("Zip"), f.Zip.leftJustified(10));
+            r.setValue(QStringLiteral("StateID"), f.StateID.leftJustified(11));
+            r.setValue(QStringLiteral("FiscalYearEnd"), f.FiscalYearEnd.toInt());
+            r.setValue(QStringLiteral("CurrentFiscalYear"), f.CurrentFiscalYear.toInt());
+        });
+    }
+    bool save(bool addMode, const DepartmentFields& f)
+    {
+        db::Recordset rs = addMode ? ledger().openTable(QStringLiteral("Department"))
+                                   : ledger().openTable(QStringLiteral("Department"), QStringLiteral("[Department Number] = ?"),
+                                                        {f.DepartmentNumber.toInt()});
+        return saveDepartment(rs, addMode, f, [&](db::Recordset& r) {
+            if (addMode) r.setValue(QStringLiteral("Department Number"), f.DepartmentNumber.toInt());
+            r.setValue(QStringLiteral("Name"), f.Name.leftJustified(50));
+            r.setValue(QStringLiteral("State"), f.State.leftJustified(2));
+            r.setValue(QStringLiteral("Zip"), f.Zip.leftJustified(11));
+        });
+    }
     qint64 count(const char* sql) { return ledger().scalar(QString::fromLatin1(sql)).toLongLong(); }
     QStringList shownTexts() const
     {
@@ -47,11 +76,18 @@ TEST_F(CompanyRules, FiscalFieldChecks)
 
 TEST_F(CompanyRules, SaveCompanyAddsEditsAndRefuses)
 {
-    ASSERT_TRUE(saveCompany(ledger(), true, company(QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("2025"))));
+    ASSERT_TRUE(save(true, company(QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("2025"))));
     EXPECT_EQ(TavrelGlobal::CurrentFiscalYear(5), QDate(2025, 7, 1));
+    {
+        db::Query row(ledger(), QStringLiteral("SELECT * FROM Company WHERE CompanyNumber = 5"));
+        ASSERT_TRUE(row.next());
+        EXPECT_EQ(row.text(QStringLiteral("Name")), QStringLiteral("Harbor Rentals"));    // without the binder's blanks
+        EXPECT_EQ(row.text(QStringLiteral("Zip")), QStringLiteral("98101"));
+        EXPECT_TRUE(row.isNull(QStringLiteral("StateID")));
+    }
 
     // The company window's save is a writer of Company: the cached record follows it.
-    ASSERT_TRUE(saveCompany(ledger(), false, company(QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("2026"))));
+    ASSERT_TRUE(save(false, company(QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("2026"))));
     EXPECT_EQ(TavrelGlobal::CurrentFiscalYear(5), QDate(2026, 7, 1));
 
     const struct { const char* number; const char* yearEnd; const char* message; } refused[] = {
@@ -63,7 +99,7 @@ TEST_F(CompanyRules, SaveCompanyAddsEditsAndRefuses)
     };
     for (const auto& r : refused) {
         messages.shown.clear();
-        EXPECT_FALSE(saveCompany(ledger(), true, company(QString::fromLatin1(r.number), QString::fromLatin1(r.yearEnd))));
+        EXPECT_FALSE(save(true, company(QString::fromLatin1(r.number), QString::fromLatin1(r.yearEnd))));
         ASSERT_EQ(messages.shown.size(), 1u) << r.number;
         EXPECT_EQ(messages.shown[0].text, QString::fromLatin1(r.message));
     }
@@ -109,7 +145,7 @@ TEST_F(CompanyRules, SaveDepartment)
 {
     addCompany(1, 12, 2026);
     addCompany(2, 12, 2026);
-    ASSERT_TRUE(saveDepartment(ledger(), true, department(QStringLiteral("10"), QStringLiteral("1"))));
+    ASSERT_TRUE(save(true, department(QStringLiteral("10"), QStringLiteral("1"))));
     db::Query row(ledger(), QStringLiteral("SELECT * FROM Department WHERE [Department Number] = 10"));
     ASSERT_TRUE(row.next());
     EXPECT_EQ(row.text(QStringLiteral("Zip")), QStringLiteral("98101-1234"));     // kept as text
@@ -123,12 +159,12 @@ TEST_F(CompanyRules, SaveDepartment)
     };
     for (const auto& r : refused) {
         messages.shown.clear();
-        EXPECT_FALSE(saveDepartment(ledger(), true, department(QString::fromLatin1(r.number), QString::fromLatin1(r.company))));
+        EXPECT_FALSE(save(true, department(QString::fromLatin1(r.number), QString::fromLatin1(r.company))));
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, QString::fromLatin1(r.message));
         EXPECT_EQ(messages.shown[0].title, QStringLiteral("Department Detail"));
     }
-    EXPECT_TRUE(saveDepartment(ledger(), false, department(QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("02134"))));
+    EXPECT_TRUE(save(false, department(QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("02134"))));
     EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT Zip FROM Department")).toString(), QStringLiteral("02134"));
     EXPECT_EQ(departmentLines(ledger(), 1).at(0).text(), QStringLiteral("010 Pier 9"));
 }
@@ -148,15 +184,6 @@ TEST_F(CompanyRules, RemoveDepartmentNeedsTwoYes)
     }
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("Are you absolutely certain you want to Remove this Department?"));
     EXPECT_EQ(messages.shown.back().title, QStringLiteral("Department Table"));
-}
-
-TEST_F(CompanyRules, CompanyLinesAreSortedByText)
-{
-    addCompany(12, 12, 2026, QStringLiteral("Zeta"));
-    addCompany(3, 12, 2026, QStringLiteral("Alpha"));
-    QStringList lines;
-    for (const ListLine& line : companyLines(ledger())) lines << line.text();
-    EXPECT_EQ(lines, (QStringList{"003 Alpha", "012 Zeta"}));
 }
 
 }  // namespace

@@ -92,6 +92,26 @@ TEST_F(CompaniesWindow, AddAndEditCompany)
     EXPECT_EQ(TavrelGlobal::CurrentFiscalYear(1), QDate(2026, 7, 1));
 }
 
+TEST_F(CompaniesWindow, CompanyListsAreSortedByLine)
+{
+    addCompany(12, 12, 2026, QStringLiteral("Alpha"));
+    addCompany(3, 12, 2026, QStringLiteral("Zeta"));
+    addDepartment(10, 3);
+    open();
+    EXPECT_EQ(lines(companies), (QStringList{"003 Zeta", "012 Alpha"}));
+    selectLine(companies, QStringLiteral("003 Zeta"));
+    selectLine(departments, QStringLiteral("010 Department"));
+    QStringList moveLines;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        moveLines = lines(control<QListWidget>(dialog, QStringLiteral("lstCompanies")));
+        press(dialog, QStringLiteral("Command1_1"));
+    });
+    button(3);
+    EXPECT_EQ(moveLines, (QStringList{"003 Zeta", "012 Alpha"}));
+}
+
 TEST_F(CompaniesWindow, FiscalYearEndIsCheckedWhenLeft)
 {
     open();
