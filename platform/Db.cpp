@@ -1,6 +1,7 @@
 #include "platform/Db.h"
 #include <QAtomicInt>
 #include <cmath>
+#include <limits>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -128,6 +129,9 @@ QVariant convertForColumn(const QVariant& value, const QString& declared, const 
         bool ok = false;
         const qint64 units = value.toLongLong(&ok);
         if (!ok) conversionError();
+        // Whole units scale by ten thousand: what does not fit is Jet's overflow, not a wrapped amount.
+        constexpr qint64 maxUnits = std::numeric_limits<qint64>::max() / Currency::Scale;
+        if (units > maxUnits || units < -maxUnits) throw AppError(6, QStringLiteral("Overflow"));
         return QVariant(qint64(Currency::fromUnits(units).raw()));
     }
     if (t == QLatin1String("DATETIME") || t == QLatin1String("DATE")) {

@@ -75,6 +75,8 @@ TEST_F(DbTest, JetErrorNumbersOnFailures)
         {"table exists", [&] { d->createTable({"company", {{"X", FieldType::Long}}, {}}); }, JetError::TableExists},
         {"field exists", [&] { d->addField("Company", {"name", FieldType::Text, 5}); }, JetError::FieldExists},
         {"no such index", [&] { d->deleteIndex("Company", "Nope"); }, JetError::NotAnIndex},
+        {"whole units beyond money", [&] { auto rs = d->openTable("Company"); rs.addNew(); rs.setValue("Balance", qint64(1'000'000'000'000'000)); }, 6},
+        {"negative units beyond money", [&] { auto rs = d->openTable("Company"); rs.addNew(); rs.setValue("Balance", qint64(-922'337'203'685'478)); }, 6},
     };
     for (const auto& c : cases) EXPECT_EQ(errorNumber(c.action), c.number) << c.what;
 }
