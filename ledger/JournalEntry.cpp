@@ -1,0 +1,119 @@
+#include "ledger/JournalEntry.h"
+#include "core/DorvGlobal.h"
+#include "platform/Db.h"
+#include "platform/VbRuntime.h"
+
+namespace JournalEntry {
+
+bool amountEmpty(const Line& line) { return Vb::Trim(line.amount).isEmpty(); }
+
+bool isSaved(const Line& line)
+{
+    return !amountEmpty(line) && !Vb::ValCurrency(line.amount).isZero() && !line.accountBlank;
+}
+
+Currency total(const std::vector<Line>& lines)
+{
+    Currency sum;
+    for (const Line& line : lines)
+        if (!amountEmpty(line)) sum += Vb::ValCurrency(line.amount);
+    return sum;
+}
+
+Currency savedTotal(const std::vector<Line>& lines)
+{
+    Currency sum;
+    for (const Line& line : lines)
+        if (isSaved(line)) sum += Vb::ValCurrency(line.amount);
+    return sum;
+}
+
+Check check(const Entry& entry)
+{
+    bool anyAmount = false;
+    for (const Line& line : entry.lines)
+        if (!amountEmpty(line) && !Vb::ValCurrency(line.amount).isZero()) anyAmount = true;
+    if (!anyAmount) return Check::NoEntries;
+    if (entry.company.isNull()) return Check::NoCompany;
+    if (Vb::Trim(entry.journal).size() > JournalWidth) return Check::JournalTooLong;
+    if (!savedTotal(entry.lines).isZero()) return Check::Unbalanced;
+    return Check::Ready;
+}
+
+QString message(Check result)
+{
+    switch (result) {
+    case Check::NoEntries: return QStringLiteral("No entries to save.");
+    case Check::NoCompany: return QStringLiteral("No company selected.");
+    case Check::JournalTooLong:
+        return QStringLiteral("The journal name is longer than %1 characters. Choose another journal.").arg(JournalWidth);
+    case Check::Unbalanced: return QStringLiteral("Entries do not balance.  Save anyway?");
+    case Check::Ready: break;
+    }
+    return QString();
+}
+
+Saved save(db::Database& ledger, const Entry& entry)
+{
+    Saved saved;
+    saved.source = entry.source;
+    db::Transaction txn(ledger);
+    if (Vb::Trim(saved.source).isEmpty() && Vb::Val(entry.checkNumber) == 0) {
+        // Raised in place, so two workstations saving at once never get the same number.
+        try {
+            db::Transaction numbering(ledger);
+            if (ledger.execute(QStringLiteral("UPDATE \"Control\" SET \"GLSourceNumber\" = COALESCE(\"GLSourceNumber\", 0) + 1"))
+                > 0) {
+                const qint64 n = ledger.scalar(QStringLiteral("SELECT \"GLSourceNumber\" FROM \"Control\"")).toLongLong();
+                saved.source = QStringLiteral("J-") + Vb::Format(n, QStringLiteral("000000"));
+            }
+            numbering.commit();
+        } catch (const AppError&) {
+            // The entry is saved without a number ("*" below).
+        }
+    }
+    if (Vb::Trim(saved.source).isEmpty()) saved.source = QStringLiteral("*");
+
+    const QString journal = Vb::Trim(entry.journal).isEmpty() ? QString()
+                                                              : DorvGlobal::lpad(Vb::Trim(entry.journal), JournalWidth);
+    const qint64 check = qint64(Vb::Val(entry.checkNumber));
+    for (const Line& line : entry.lines) {
+        if (!isSaved(line)) continue;
+        ledger.execute(QStringLiteral("INSERT INTO \"TransactionTemp\" (\"CompanyNumber\", \"DepartmentNumber\", "
+                                      "\"AccountNumber\", \"Date\", \"CheckNumber\", \"Journal\", \"Source\", "
+                                      "\"Description\", \"Amount\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {entry.company, line.department, line.account, entry.date, check, journal, saved.source,
+                        line.description, QVariant::fromValue(Vb::ValCurrency(line.amount))});
+        ++saved.staged;
+    }
+    txn.commit();
+    return saved;
+}
+
+Template readTemplate(db::Database& ledger, qint64 key)
+{
+    Template t;
+    db::Query header(ledger, QStringLiteral("SELECT \"Company\", \"Journal\", \"Source\" FROM \"BatchJrnHeader\" WHERE \"Key\" = ?"),
+                     {key});
+    if (!header.next()) return t;
+    const QVariant company = header.value(QStringLiteral("Company"));
+    if (!company.isNull() && company.toLongLong() >= 0) t.company = company.toLongLong();
+    t.journal = Vb::Trim(header.text(QStringLiteral("Journal")));
+    t.source = header.text(QStringLiteral("Source"));
+    db::Query lines(ledger, QStringLiteral("SELECT \"Department\", \"Account\", \"Description\", \"Amount\" FROM \"BatchJrnEntries\" "
+                                           "WHERE \"Key\" = ? ORDER BY rowid"),
+                    {key});
+    while (lines.next()) {
+        Line line;
+        line.department = lines.value(QStringLiteral("Department"));
+        line.account = lines.value(QStringLiteral("Account"));
+        line.accountBlank = line.account.isNull();
+        line.description = lines.text(QStringLiteral("Description"));
+        const QVariant amount = lines.value(QStringLiteral("Amount"));
+        if (!amount.isNull()) line.amount = amount.value<Currency>().toString();
+        t.lines.push_back(std::move(line));
+    }
+    return t;
+}
+
+}  // namespace JournalEntry

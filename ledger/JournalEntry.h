@@ -1,0 +1,75 @@
+#pragma once
+// The rules of the manual journal entry window, apart from the window: the total, which lines
+// are saved, the balance check, numbering of the entry from Control.GLSourceNumber, and staging
+// the lines in TransactionTemp.
+#include "platform/Currency.h"
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace db { class Database; }
+
+namespace JournalEntry {
+
+constexpr int JournalWidth = 20;
+
+// One grid row as the window read it. Keys are those the cells were chosen by, never found
+// again from their text (two accounts may share a description).
+struct Line {
+    QVariant account;        // Accounts.Key, null when the cell is blank or matches no item
+    bool accountBlank = true;
+    QVariant department;     // [Department Number], null when none was chosen
+    QString description;
+    QString amount;          // the amount cell's text; blank when empty
+};
+
+struct Entry {
+    QVariant company;        // CompanyNumber, null when none is selected
+    QDate date;
+    QString checkNumber;     // as typed
+    QString journal;         // the chosen journal name, empty when none
+    QString source;          // as typed
+    std::vector<Line> lines;
+};
+
+bool amountEmpty(const Line& line);
+// The lines that are staged: an amount other than 0 and an account.
+bool isSaved(const Line& line);
+// Sum of every amount cell that is not empty (what the total field shows).
+Currency total(const std::vector<Line>& lines);
+// Sum of the lines that will be saved: what the balance question is about.
+Currency savedTotal(const std::vector<Line>& lines);
+
+enum class Check {
+    NoEntries,       // "No entries to save."
+    NoCompany,       // "No company selected."
+    JournalTooLong,  // a journal name that does not fit its 20 characters
+    Unbalanced,      // "Entries do not balance.  Save anyway?"
+    Ready,
+};
+Check check(const Entry& entry);
+
+inline const QString Title = QStringLiteral("Manual Journal Entries");
+QString message(Check result);
+
+struct Saved {
+    QString source;          // the source the lines got
+    int staged = 0;
+};
+// Numbers the entry when it has neither source nor check number ("J-" and the raised counter),
+// gives "*" to one with a check number and no source, and stages the saved lines: all in one
+// transaction, so a failure stages nothing and leaves the counter as it was (raises AppError).
+Saved save(db::Database& ledger, const Entry& entry);
+
+// A template's header and lines, for prefilling the window.
+struct Template {
+    QVariant company;        // null when the stored company is negative
+    QString journal;
+    QString source;
+    std::vector<Line> lines;
+};
+Template readTemplate(db::Database& ledger, qint64 key);
+
+}  // namespace JournalEntry
