@@ -1,0 +1,186 @@
+// The journal entry window: cells keep the key they were chosen by, the total follows the grid
+// (deleted lines, templates, values the program set), the balance question, carry-down and the
+// edit list after a save.
+#include "test_posting_fixture.h"
+#include "core/clsReport.h"
+#include "ledger/forms/GLentry.h"
+#include "platform/ui/MultiColumnCombo.h"
+#include "platform/ui/SpreadGrid.h"
+#include "textentry/Tessary.h"
+
+using namespace TavrelGlobal;
+
+namespace {
+
+class GLentryWindow : public PostingTest {
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        gReportStop = false;
+        addCompany(1, 12, 2026, QStringLiteral("Alder Court"));
+        addDepartment(101, 1, QStringLiteral("North"));
+        addDepartment(102, 1, QStringLiteral("South"));
+        addAccount(1, QStringLiteral("Cash"));
+        addAccount(2, QStringLiteral("Repairs"));
+        addAccount(3, QStringLiteral("Repairs"));   // same description, another account
+        ledger().execute(QStringLiteral("INSERT INTO JournalNames (JournalName) VALUES ('Cash')"));
+        window.Form_Load();
+        ASSERT_TRUE(window.lstCompanies->selectKey(1));
+        window.lstCompanies_Click();
+    }
+    void TearDown() override
+    {
+        gReportStop = false;
+        PostingTest::TearDown();
+    }
+    SpreadGrid& grid() { return *window.grdEntries; }
+    void chooseKey(int row, int col, qint64 key)
+    {
+        const auto items = grid().listItems(row, col);
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].key.toLongLong() == key) {
+                grid().setListIndex(row, col, i);
+                return;
+            }
+        ADD_FAILURE() << "no item with key " << key;
+    }
+    void putLine(int row, qint64 account, qint64 department, const char* amount)
+    {
+        chooseKey(row, GLentry::AccountCol, account);
+        chooseKey(row, GLentry::DepartmentCol, department);
+        grid().setText(row, GLentry::AmountCol, QString::fromLatin1(amount));
+    }
+    std::vector<qint64> stagedAccounts()
+    {
+        std::vector<qint64> keys;
+        db::Query q(ledger(), QStringLiteral("SELECT AccountNumber FROM TransactionTemp ORDER BY IndexNumber"));
+        while (q.next()) keys.push_back(q.integer(QStringLiteral("AccountNumber")));
+        return keys;
+    }
+    GLentry window;
+};
+
+TEST_F(GLentryWindow, CellsKeepTheKeyTheyWereChosenBy)
+{
+    putLine(1, 3, 102, "50");
+    putLine(2, 1, 101, "-50");
+    window.Cmd_Click(0);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(stagedAccounts(), (std::vector<qint64>{3, 1}));
+    EXPECT_EQ(count(QStringLiteral("SELECT DepartmentNumber FROM TransactionTemp WHERE AccountNumber = 3")), 102);
+    EXPECT_TRUE(window.saved());
+    EXPECT_EQ(window.lstCompanies->currentRow(), -1);   // cleared for the next entry
+    EXPECT_TRUE(grid().isBlank(1, GLentry::AmountCol));
+}
+
+TEST_F(GLentryWindow, TotalFollowsTheGridAndSaveRecomputesIt)
+{
+    putLine(1, 1, 101, "100");
+    putLine(2, 2, 101, "-60");
+    putLine(3, 2, 101, "-40");
+    window.recomputeTotal();
+    EXPECT_EQ(window.txtTotal->Text(), QStringLiteral("         0.00"));
+
+    grid().setActiveCell(3, GLentry::AmountCol);
+    messages.answer(Msg::Yes);
+    window.grdEntries_KeyDown(Qt::Key_Delete);
+    EXPECT_EQ(messages.shown.back().text, QStringLiteral("DELETE this transaction line?"));
+    EXPECT_EQ(messages.shown.back().flags, Msg::YesNo);
+    EXPECT_EQ(window.txtTotal->Text(), QStringLiteral("        40.00"));
+    EXPECT_EQ(grid().maxRows(), GLentry::EntryRows);
+
+    // Cancel keeps the entry, No discards it; nothing is staged either way.
+    messages.shown.clear();
+    messages.answer(Msg::Cancel);
+    window.Cmd_Click(0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Entries do not balance.  Save anyway?"));
+    EXPECT_EQ(messages.shown[0].flags, Msg::YesNoCancel);
+    EXPECT_EQ(grid().currency(1, GLentry::AmountCol), money("100"));
+    messages.answer(Msg::No);
+    window.Cmd_Click(0);
+    EXPECT_TRUE(grid().isBlank(1, GLentry::AmountCol));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 0);
+
+    // Values the program put in raise no change signal; SAVE still balances the grid as it is.
+    ASSERT_TRUE(window.lstCompanies->selectKey(1));
+    window.lstCompanies_Click();
+    putLine(1, 1, 101, "75");
+    putLine(2, 2, 101, "-75");
+    messages.shown.clear();
+    window.Cmd_Click(0);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 2);
+}
+
+TEST_F(GLentryWindow, RefusalsOfSave)
+{
+    window.Cmd_Click(0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("No entries to save."));
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("Manual Journal Entries"));
+    putLine(1, 1, 101, "10");
+    window.lstCompanies->setCurrentRow(-1);
+    window.Cmd_Click(0);
+    EXPECT_EQ(messages.shown.back().text, QStringLiteral("No company selected."));
+}
+
+TEST_F(GLentryWindow, CarryDownFromTheRowAbove)
+{
+    window.grdEntries_LeaveCell(1, GLentry::AccountCol, 1, GLentry::DepartmentCol);
+    EXPECT_EQ(grid().key(1, GLentry::DepartmentCol).toLongLong(), 101);   // row 1 takes the first
+
+    chooseKey(3, GLentry::DepartmentCol, 102);
+    grid().setText(3, GLentry::DescriptionCol, QStringLiteral("Boiler"));
+    window.grdEntries_LeaveCell(3, GLentry::DepartmentCol, 4, GLentry::DepartmentCol);
+    window.grdEntries_LeaveCell(3, GLentry::DescriptionCol, 4, GLentry::DescriptionCol);
+    window.grdEntries_LeaveCell(4, GLentry::DescriptionCol, 4, GLentry::AmountCol);
+    EXPECT_EQ(grid().key(4, GLentry::DepartmentCol).toLongLong(), 102);
+    EXPECT_EQ(grid().text(4, GLentry::DescriptionCol), QStringLiteral("Boiler"));
+    EXPECT_TRUE(grid().isBlank(4, GLentry::AmountCol));                    // amounts are not carried
+
+    window.grdEntries_LeaveCell(3, GLentry::DepartmentCol, 5, GLentry::DepartmentCol);   // two rows down
+    EXPECT_EQ(grid().listIndex(5, GLentry::DepartmentCol), -1);
+}
+
+TEST_F(GLentryWindow, TemplateFillsTheEntryAndTheTotal)
+{
+    ledger().execute(QStringLiteral("INSERT INTO BatchJrnHeader (BatchName, Company, Journal, Source) VALUES ('Rent', 1, 'Cash', 'Monthly')"));
+    const qint64 key = ledger().lastInsertId();
+    ledger().execute(QStringLiteral("INSERT INTO BatchJrnEntries (Key, Department, Account, Description, Amount) VALUES (?, 102, 3, 'Fix', ?)"),
+                     {key, QVariant::fromValue(money("25"))});
+    window.Form_Load();
+    ASSERT_TRUE(window.lstBatch->selectKey(key));
+    window.lstBatch_Click();
+    EXPECT_EQ(window.lstCompanies->currentKey().toLongLong(), 1);
+    EXPECT_EQ(window.txtSource->Text(), QStringLiteral("Monthly"));
+    EXPECT_EQ(window.lstJournals->currentText(), QStringLiteral("Cash"));
+    EXPECT_EQ(grid().key(1, GLentry::AccountCol).toLongLong(), 3);
+    EXPECT_EQ(grid().key(1, GLentry::DepartmentCol).toLongLong(), 102);
+    EXPECT_EQ(window.txtTotal->Text(), QStringLiteral("        25.00"));
+}
+
+TEST_F(GLentryWindow, ClosingOpensTheEditListOnlyAfterASave)
+{
+    RecordingReportWindows windows;
+    window.close();
+    EXPECT_TRUE(windows.previews.empty());
+
+    GLentry second;
+    second.Form_Load();
+    ASSERT_TRUE(second.lstCompanies->selectKey(1));
+    second.lstCompanies_Click();
+    second.grdEntries->setListIndex(1, GLentry::AccountCol, 0);
+    second.grdEntries->setText(1, GLentry::AmountCol, QStringLiteral("5"));
+    second.grdEntries->setListIndex(2, GLentry::AccountCol, 1);
+    second.grdEntries->setText(2, GLentry::AmountCol, QStringLiteral("-5"));
+    second.Cmd_Click(0);
+    ASSERT_TRUE(second.saved());
+    messages.answer(Msg::No);   // the posting question when the preview goes
+    second.close();
+    ASSERT_EQ(windows.previews.size(), 1u);
+    EXPECT_TRUE(windows.previews[0]->text().contains(QStringLiteral("TRANSACTION EDIT LIST")));
+}
+
+}  // namespace
