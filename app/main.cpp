@@ -2,12 +2,19 @@
 // hooks (message boxes, the entry-field class), lets each layer register its menu entries, then
 // runs start-up.
 #include "core/MenuRegistry.h"
+#include "core/ReportObject.h"
 #include "core/TavrelGlobal.h"
+#include "core/clsReport.h"
+#include "core/forms/frmMain.h"
+#include "ledger/clsTransEditList.h"
 #include "ledger/forms/Categories.h"
 #include "ledger/forms/CompanyDepartment.h"
-#include "core/forms/frmMain.h"
+#include "ledger/forms/GLentry.h"
+#include "ledger/forms/edtTransEditList.h"
 #include "platform/MessageHost.h"
 #include "platform/ui/QtMessageHost.h"
+#include "reports/clsTrialBalance.h"
+#include "reports/forms/frmTrialBalance.h"
 #include "textentry/Tessary.h"
 #include <QApplication>
 
@@ -24,6 +31,16 @@ int main(int argc, char** argv)
     // Each later layer's entries; what is not registered stays disabled.
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_categories"), [] { return new Categories; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_company"), [] { return new CompanyDepartment; });
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return new GLentry; });
+    edtTransEditList::install();
+    frmTrialBalance::install();
+    // The preview keeps each report object alive for as long as it shows it.
+    MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
+        RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_trial"), [] {
+        RunReport([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); }, nullptr, QStringLiteral("Trial Balance"));
+    });
 
     const int code = TavrelGlobal::Main(QApplication::arguments().mid(1));
     MessageHost::install(nullptr);
