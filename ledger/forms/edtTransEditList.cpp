@@ -48,18 +48,18 @@ edtTransEditList::edtTransEditList(QWidget* parent) : QDialog(parent)
     lblIndex->setObjectName(QStringLiteral("lblIndex"));
     form->addRow(QStringLiteral("Index#:"), lblIndex);
     const QFont font(QStringLiteral("Courier New"), 9);
-    for (const FieldSpec& spec : kFields) {
+    for (const FieldSpec& entry : kFields) {
         auto* f = new Tessary(this);
-        f->setObjectName(QString::fromLatin1(spec.tag));
-        f->setProperty("Tag", QString::fromLatin1(spec.tag));
-        f->letSTYLE(spec.style);
-        f->letMaxLength(spec.maxLength);
-        if (spec.decimals) f->letDecimals(spec.decimals);
-        if (spec.right) f->letJustify(Tessary::txtRight);
+        f->setObjectName(QString::fromLatin1(entry.tag));
+        f->setProperty("Tag", QString::fromLatin1(entry.tag));
+        f->letSTYLE(entry.style);
+        f->letMaxLength(entry.maxLength);
+        if (entry.decimals) f->letDecimals(entry.decimals);
+        if (entry.right) f->letJustify(Tessary::txtRight);
         f->letFont(font);
         f->letAutoTab(true);
-        form->addRow(QString::fromLatin1(spec.label), f);
-        if (QLatin1String(spec.tag) == QLatin1String("Description")) {
+        form->addRow(QString::fromLatin1(entry.label), f);
+        if (QLatin1String(entry.tag) == QLatin1String("Description")) {
             lstAccounts = new MultiColumnCombo(this);
             lstAccounts->setObjectName(QStringLiteral("lstAccounts"));
             lstAccounts->setProperty("Tag", TavrelGlobal::FPTag);
