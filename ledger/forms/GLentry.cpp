@@ -11,6 +11,7 @@
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -123,6 +124,7 @@ GLentry::GLentry(QWidget* parent) : QWidget(parent)
 void GLentry::Form_Load()
 {
     const Proc proc("GLentry_Form_Load");
+    m_loaded = true;
     TavrelGlobal::GetJrnBatches(this);
     TavrelGlobal::GetCompanies(this);
     TavrelGlobal::GetJournals(this);
@@ -295,6 +297,15 @@ void GLentry::save()
         // Nothing was staged: the entry stays in the window.
         LogError::ReportError(error, QStringLiteral("The entry could not be saved. "), Msg::OKOnly, Title);
     }
+}
+
+void GLentry::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The main window only makes and shows the window; its lists are filled when it first shows.
+    if (m_loaded) return;
+    Form_Load();
+    lstCompanies->setFocus();
 }
 
 void GLentry::closeEvent(QCloseEvent* event)

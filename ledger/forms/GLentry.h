@@ -49,10 +49,12 @@ public:
     std::array<QPushButton*, 3> Cmd{};
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void save();
     void setDepartmentItems();
     bool m_saved = false;
+    bool m_loaded = false;
 };

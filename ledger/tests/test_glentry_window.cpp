@@ -7,6 +7,8 @@
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
+#include "platform/Clock.h"
+#include <QDateEdit>
 
 using namespace TavrelGlobal;
 
@@ -181,6 +183,22 @@ TEST_F(GLentryWindow, ClosingOpensTheEditListOnlyAfterASave)
     second.close();
     ASSERT_EQ(windows.previews.size(), 1u);
     EXPECT_TRUE(windows.previews[0]->text().contains(QStringLiteral("TRANSACTION EDIT LIST")));
+}
+
+TEST_F(GLentryWindow, OpeningTheWindowLoadsItsLists)
+{
+    // The main window only makes and shows the window: showing it must load it.
+    GLentry opened;
+    opened.show();
+    EXPECT_GT(opened.lstCompanies->rowCount(), 0);
+    EXPECT_GT(opened.lstAccounts->rowCount(), 0);
+    EXPECT_GT(opened.lstJournals->rowCount(), 0);
+    EXPECT_FALSE(opened.grdEntries->listItems(1, GLentry::AccountCol).isEmpty());
+    EXPECT_EQ(opened.dtDate->date(), Clock::today());
+    const int companies = opened.lstCompanies->rowCount();
+    opened.hide();
+    opened.show();   // shown again: loaded once
+    EXPECT_EQ(opened.lstCompanies->rowCount(), companies);
 }
 
 }  // namespace
