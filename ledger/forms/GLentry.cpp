@@ -2,6 +2,7 @@
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
+#include "core/clsReport.h"
 #include "core/forms/ListFill.h"
 #include "ledger/LedgerAccess.h"
 #include "ledger/clsTransEditList.h"
@@ -314,5 +315,6 @@ void GLentry::closeEvent(QCloseEvent* event)
     if (!m_saved) return;
     m_saved = false;
     TavrelGlobal::gReportStop = false;
-    clsTransEditList::create();   // shows the staged rows and offers posting
+    // Shows the staged rows and offers posting; a failure is reported, never thrown out of the close.
+    RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));
 }

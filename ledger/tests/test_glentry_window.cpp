@@ -201,4 +201,19 @@ TEST_F(GLentryWindow, OpeningTheWindowLoadsItsLists)
     EXPECT_EQ(opened.lstCompanies->rowCount(), companies);
 }
 
+TEST_F(GLentryWindow, AnEditListThatCannotBeMadeIsReportedWhenTheWindowCloses)
+{
+    RecordingReportWindows windows;
+    putLine(1, 1, 101, "5");
+    putLine(2, 2, 101, "-5");
+    window.Cmd_Click(0);
+    ASSERT_TRUE(window.saved());
+    ledger().executeScript(QStringLiteral("DROP TABLE Control"));
+    messages.shown.clear();
+    EXPECT_NO_THROW(window.close());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("Transaction Edit List"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 2);   // the entry stays staged
+}
+
 }  // namespace
