@@ -184,7 +184,11 @@ void clsTrialBalance::TrialBalance(bool batch)
     }
     if (TavrelGlobal::gReportStop) return;
     if (dialogSlot()) dialogSlot()(*this);
-    else Cancel = true;   // no window to ask with: nothing to show
+    else {
+        // No window to ask with: nothing to show, and no dialog to bring back on release.
+        Cancel = true;
+        TavrelGlobal::gReportStop = true;
+    }
     if (Cancel) return;
     TavrelGlobal::getLedgerStructure();
     clsReport& r = newRun();
