@@ -120,6 +120,8 @@ void frmTrialBalance::Form_Load()
         }
         // Nothing saved yet leaves the month list empty: the current month stays chosen.
         if (lstMonth->currentIndex() < 0) lstMonth->setCurrentIndex(Clock::today().month() - 1);
+        // Nor is either year chosen then; with none, DISPLAY would print the prior year.
+        if (!optYear[0]->isChecked() && !optYear[1]->isChecked()) optYear[0]->setChecked(true);
         chkConsolidated_Click();
         return;
     }

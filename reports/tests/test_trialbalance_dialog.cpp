@@ -45,6 +45,7 @@ TEST_F(TrialBalanceDialog, DisplayNeedsACompanyThenWritesTheChoices)
     dialog.clas = tb.get();
     dialog.Form_Load();
     EXPECT_EQ(dialog.lstMonth->currentIndex(), 2);   // March, the clock's month
+    EXPECT_TRUE(dialog.optYear[0]->isChecked());     // nothing stored yet: the current year
     dialog.lstCompanies->setCurrentRow(-1);
     dialog.Cmd_Click(0);
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -58,6 +59,8 @@ TEST_F(TrialBalanceDialog, DisplayNeedsACompanyThenWritesTheChoices)
     EXPECT_EQ(dialog.lstDepartments->currentRow(), -1);
     dialog.Cmd_Click(0);
     EXPECT_EQ(tb->Department, -1);                    // no department chosen
+    EXPECT_FALSE(tb->PriorYear);
+    EXPECT_EQ(tb->rptYear, 2026);
 
     dialog.lstDepartments->setCurrentRow(rowOf(dialog.lstDepartments, 102));
     dialog.lstMonth->setCurrentIndex(11);
