@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -371,6 +372,12 @@ void frmMain::showChild(QWidget* child, Placing placing)
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     child->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that closes itself (its EXIT or CLOSE button) takes its frame along; the frame
+    // would otherwise stay behind, empty. Queued, so a frame that is itself going is left alone.
+    const QPointer<QMdiSubWindow> frame(sub);
+    connect(child, &QObject::destroyed, m_mdi, [frame] {
+        if (frame && !frame->widget()) frame->close();
+    }, Qt::QueuedConnection);
     if (placing == Placing::AtOrigin) sub->move(0, 0);
     if (placing == Placing::Maximized) sub->showMaximized();
     else sub->show();

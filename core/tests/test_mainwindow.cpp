@@ -179,6 +179,26 @@ TEST_F(MainWindowTest, ChildWindowsAndTheWindowMenu)
     EXPECT_LT(subs[0]->geometry().bottom(), subs[1]->geometry().top());
 }
 
+TEST_F(MainWindowTest, ChildThatClosesItselfTakesItsFrame)
+{
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return newChild(QStringLiteral("Journal Entry")); });
+    frmMain w;
+    w.resize(800, 600);
+    w.show();
+    w.runEntry(QStringLiteral("mnutaskstasks_manual"));
+    w.runEntry(QStringLiteral("mnutaskstasks_manual"));
+    ASSERT_EQ(w.workspace()->subWindowList().size(), 2);
+    w.childWindows().first()->close();                // its EXIT button
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(w.workspace()->subWindowList().size(), 1);
+    EXPECT_EQ(w.workspace()->subWindowList().first()->widget()->windowTitle(), QStringLiteral("Journal Entry"));
+    delete w.workspace()->subWindowList().first();    // the frame's own close still works
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.workspace()->subWindowList().isEmpty());
+}
+
 TEST_F(MainWindowTest, LoadsAskFirstAndReportsStartWithTheStopFlagCleared)
 {
     int loads = 0;
