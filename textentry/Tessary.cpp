@@ -147,7 +147,9 @@ QString Tessary::memberName(quint32 memberId)
 
 void Tessary::letText(const QString& value)
 {
+    // Assigning the text puts the caret at the start, so a padded value shows its beginning.
     setText(value);
+    setCursorPosition(0);
     emit PropertyChanged(QStringLiteral("Text"));
 }
 
@@ -259,13 +261,14 @@ void Tessary::loadProperties(const QVariantMap& saved)
     const auto value = [&](const char* name, const QVariant& fallback) {
         return saved.value(QString::fromLatin1(name), fallback);
     };
+    // MaxLength first: setting it assigns the text again, which would move the caret.
+    letMaxLength(value("MaxLength", 0).toInt());
     letText(value("Text", QString()).toString());
     letForeColor(value("ForeColor", DefaultForeColor).toUInt());
     letSelLength(value("SelLength", 0).toInt());
     letSelStart(value("SelStart", 0).toInt());
     // SelText is the selected part of Text, which is already back; putting it in again
     // would double it.
-    letMaxLength(value("MaxLength", 0).toInt());
     letDecimals(value("Decimals", 0).toInt());
     letSTYLE(txtSTYLE(value("Style", 0).toInt()));
     letJustify(txtJustify(value("Justify", 0).toInt()));
@@ -547,6 +550,8 @@ bool Tessary::leaveField()
         break;
     }
     }
+    // The text was assigned again: show it from its start, not its trailing blanks.
+    setCursorPosition(0);
     m_firstKey = false;
     return true;
 }

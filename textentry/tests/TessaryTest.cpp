@@ -319,6 +319,22 @@ TEST_F(TessaryForm, TextFieldAtItsLimit)
     EXPECT_EQ(host.beeps, 2);
 }
 
+TEST_F(TessaryForm, PaddedTextShowsItsStart)
+{
+    // A name padded to its 50 characters is wider than the field: the field must show its
+    // beginning, not the blanks at its end.
+    configure(Tessary::txtTEXT, 50);
+    field->setFixedWidth(120);
+    enter();
+    type(QStringLiteral("Alder Court"));
+    leave();
+    EXPECT_EQ(field->text(), QStringLiteral("Alder Court").leftJustified(50));
+    EXPECT_EQ(field->cursorPosition(), 0);
+
+    field->letText(QStringLiteral("Birch Lane").leftJustified(50));   // a record loaded into the form
+    EXPECT_EQ(field->cursorPosition(), 0);
+}
+
 TEST_F(TessaryForm, UpperCaseAndPointOverwrite)
 {
     configure(Tessary::txtTEXTcap, 0, 0, Tessary::txtLeft, true);
