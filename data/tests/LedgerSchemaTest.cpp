@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <QSet>
 
+using testsupport::errorNumber;
+
 namespace {
 
 QStringList fieldNames(db::Database& d, const QString& table)
@@ -19,16 +21,6 @@ QStringList monthColumns(const QString& prefix)
     QStringList names;
     for (int m = 1; m <= 12; ++m) names << prefix + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
     return names;
-}
-
-int errorNumber(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const AppError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 class LedgerSchema : public ::testing::Test {

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::errorNumber;
+
 using namespace db;
 
 namespace {
@@ -21,12 +23,6 @@ CREATE UNIQUE INDEX "Company_PrimaryKey" ON "Company" ("CompanyNumber");
 CREATE TABLE "Staging" ("IndexNumber" INTEGER PRIMARY KEY AUTOINCREMENT, "Amount" CURRENCY);
 CREATE TABLE "Error Log" ("Key" INTEGER PRIMARY KEY AUTOINCREMENT, "Message" TEXT(20) COLLATE NOCASE CHECK(length("Message") <= 20));
 )SQL";
-
-int errorNumber(const std::function<void()>& f)
-{
-    try { f(); } catch (const AppError& e) { return e.number(); }
-    return 0;
-}
 
 struct DbTest : ::testing::Test {
     testsupport::TempFolder dir;

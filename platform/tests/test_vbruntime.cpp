@@ -1,20 +1,11 @@
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/VbRuntime.h"
+#include "platform/testsupport/TestSupport.h"
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
-int errorNumberOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const AppError& e) {
-        return e.number();
-    }
-    return 0;
-}
-}
+using testsupport::errorNumber;
 
 TEST(Val, LeadingNumber)
 {
@@ -37,7 +28,7 @@ TEST(Val, StraightIntoCurrency)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Vb::ValCurrency(QString::fromLatin1(c.text)).toString(), QLatin1String(c.amount)) << c.text;
-    EXPECT_EQ(errorNumberOf([] { Vb::ValCurrency(QStringLiteral("1e20")); }), 6);
+    EXPECT_EQ(errorNumber([] { Vb::ValCurrency(QStringLiteral("1e20")); }), 6);
 }
 
 TEST(DateSerial, RollsOver)
@@ -101,7 +92,7 @@ TEST(DateArithmetic, AddAndDiff)
     EXPECT_EQ(Vb::DateAdd(QStringLiteral("d"), -1, QDate(2026, 3, 1)), QDate(2026, 2, 28));
     EXPECT_EQ(Vb::DateAdd(QStringLiteral("yyyy"), 1, QDate(2024, 2, 29)), QDate(2025, 2, 28));
     EXPECT_FALSE(Vb::DateAdd(QStringLiteral("d"), 1, QDate()).isValid());
-    EXPECT_EQ(errorNumberOf([] { Vb::DateAdd(QStringLiteral("x"), 1, QDate(2026, 1, 1)); }), 5);
+    EXPECT_EQ(errorNumber([] { Vb::DateAdd(QStringLiteral("x"), 1, QDate(2026, 1, 1)); }), 5);
 
     const struct { const char* unit; QDate from, to; qint64 diff; } cases[] = {
         {"d",    QDate(2026, 1, 1),   QDate(2026, 12, 31), 364},
@@ -111,7 +102,7 @@ TEST(DateArithmetic, AddAndDiff)
         {"q",    QDate(2026, 3, 31),  QDate(2026, 4, 1),   1},
     };
     for (const auto& c : cases) EXPECT_EQ(Vb::DateDiff(QString::fromLatin1(c.unit), c.from, c.to), c.diff) << c.unit;
-    EXPECT_EQ(errorNumberOf([] { Vb::DateDiff(QStringLiteral("d"), QDate(), QDate(2026, 1, 1)); }), 94);
+    EXPECT_EQ(errorNumber([] { Vb::DateDiff(QStringLiteral("d"), QDate(), QDate(2026, 1, 1)); }), 94);
 }
 
 TEST(IsNumeric, UserInput)
@@ -128,7 +119,7 @@ TEST(Conversions, HalfToEven)
         {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {2.4999, 2}, {2.5001, 3}, {0.5, 0}, {1.5, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(Vb::CLng(c.value), c.rounded) << c.value;
-    EXPECT_EQ(errorNumberOf([] { Vb::CLng(1e20); }), 6);
+    EXPECT_EQ(errorNumber([] { Vb::CLng(1e20); }), 6);
     EXPECT_EQ(Vb::CCur(1234.56), Currency::fromCents(123456));
     EXPECT_EQ(Vb::CCur(0.00005), Currency());
 }
@@ -146,7 +137,7 @@ TEST(StringHelpers, AsVbDoesThem)
     EXPECT_EQ(Vb::Trim(QStringLiteral("\ta\t")), QStringLiteral("\ta\t"));   // blanks only
     EXPECT_EQ(Vb::LTrim(QStringLiteral("  a  ")), QStringLiteral("a  "));
     EXPECT_EQ(Vb::RTrim(QStringLiteral("  a  ")), QStringLiteral("  a"));
-    EXPECT_EQ(errorNumberOf([] { Vb::Mid(QStringLiteral("Hello"), 0); }), 5);
-    EXPECT_EQ(errorNumberOf([] { Vb::Left(QStringLiteral("Hello"), -1); }), 5);
-    EXPECT_EQ(errorNumberOf([] { Vb::Space(-1); }), 5);
+    EXPECT_EQ(errorNumber([] { Vb::Mid(QStringLiteral("Hello"), 0); }), 5);
+    EXPECT_EQ(errorNumber([] { Vb::Left(QStringLiteral("Hello"), -1); }), 5);
+    EXPECT_EQ(errorNumber([] { Vb::Space(-1); }), 5);
 }

@@ -6,19 +6,11 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+using testsupport::errorNumber;
+
 namespace {
 
 const QStringList kAdminsAndUsers{QStringLiteral("Admins"), QStringLiteral("Users")};
-
-int errorNumber(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const AppError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // A workgroup file as setup leaves it, opened by its administrator.
 class WorkgroupFile : public ::testing::Test {

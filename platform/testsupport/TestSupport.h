@@ -2,6 +2,7 @@
 // Helpers shared by the tests of every layer.
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace testsupport {
 // A folder that lives as long as the test.
@@ -12,6 +13,8 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+// The error number an action raises as AppError; 0 when it raises none.
+int errorNumber(const std::function<void()>& action);
 // Text of a file beside the tests (expected report output), relative to the source tree.
 QString sourceFile(const QString& relativePath);
 }
