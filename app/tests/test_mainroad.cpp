@@ -18,22 +18,6 @@ using namespace TavrelGlobal;
 
 namespace {
 
-QStringList expectedLines(const QString& name)
-{
-    QString text = testsupport::sourceFile(QStringLiteral("app/tests/expected/") + name);
-    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-    return text.split(QLatin1Char('\n'));
-}
-
-void expectLines(const QStringList& actual, const QString& file)
-{
-    const QStringList expected = expectedLines(file);
-    for (qsizetype i = 0; i < std::max(actual.size(), expected.size()); ++i)
-        EXPECT_EQ(actual.value(i, QStringLiteral("<missing>")).toStdString(),
-                  expected.value(i, QStringLiteral("<missing>")).toStdString())
-            << file.toStdString() << " line " << i + 1;
-}
-
 JournalEntry::Line line(qint64 account, qint32 department, const char* description, const char* amount)
 {
     JournalEntry::Line l;
@@ -145,7 +129,7 @@ TEST_F(MainRoad, EntryPostedAndShownInTheTrialBalance)
         clsTransEditList::create();
         ASSERT_EQ(windows.previews.size(), 1u);
         RecordingPreview& preview = *windows.previews[0];
-        expectLines(preview.text(), QStringLiteral("mainroad_editlist.txt"));
+        testsupport::expectLines(preview.text(), QStringLiteral("app/tests/expected/mainroad_editlist.txt"));
         messages.answer(Msg::Yes);
         preview.close();
     }
@@ -173,7 +157,7 @@ TEST_F(MainRoad, EntryPostedAndShownInTheTrialBalance)
     RunReport([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); }, nullptr, QStringLiteral("Trial Balance"));
     EXPECT_TRUE(messages.shown.empty()) << shownTexts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(windows.previews.size(), 1u);
-    expectLines(windows.previews[0]->text(), QStringLiteral("mainroad_trialbalance.txt"));
+    testsupport::expectLines(windows.previews[0]->text(), QStringLiteral("app/tests/expected/mainroad_trialbalance.txt"));
 
     // Closing the preview brings the dialog back; CANCEL ends the road.
     clsTrialBalance::setDialog([](clsTrialBalance& clas) {

@@ -8,13 +8,6 @@ using namespace TavrelGlobal;
 
 namespace {
 
-QStringList expectedLines(const QString& name)
-{
-    QString text = testsupport::sourceFile(QStringLiteral("ledger/tests/expected/") + name);
-    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-    return text.split(QLatin1Char('\n'));
-}
-
 class EditList : public PostingTest {
 protected:
     void SetUp() override
@@ -68,14 +61,6 @@ protected:
             if (!k.isNull()) order.push_back(k.toLongLong());
         return order;
     }
-    static void expectLines(const QStringList& actual, const QString& file)
-    {
-        const QStringList expected = expectedLines(file);
-        for (qsizetype i = 0; i < std::max(actual.size(), expected.size()); ++i)
-            EXPECT_EQ(actual.value(i, QStringLiteral("<missing>")).toStdString(),
-                      expected.value(i, QStringLiteral("<missing>")).toStdString())
-                << file.toStdString() << " line " << i + 1;
-    }
 };
 
 TEST_F(EditList, PreviewAndPrinterLines)
@@ -84,7 +69,7 @@ TEST_F(EditList, PreviewAndPrinterLines)
     auto list = makeReportObject<clsTransEditList>();
     QList<QVariant> keys;
     const QStringList preview = run(*list, clsReport::PreviewTarget, &keys);
-    expectLines(preview, QStringLiteral("editlist_preview.txt"));
+    testsupport::expectLines(preview, QStringLiteral("ledger/tests/expected/editlist_preview.txt"));
     // The first line of each row carries its IndexNumber, as its first seven characters show it
     // (the shipped sort is by source: "*" first).
     ASSERT_EQ(keys.size(), preview.size());
@@ -93,7 +78,7 @@ TEST_F(EditList, PreviewAndPrinterLines)
     EXPECT_TRUE(keys[6].isNull());
     EXPECT_EQ(list->pageCount(), 1);
 
-    expectLines(run(*list, clsReport::PrinterTarget), QStringLiteral("editlist_printer.txt"));
+    testsupport::expectLines(run(*list, clsReport::PrinterTarget), QStringLiteral("ledger/tests/expected/editlist_printer.txt"));
 }
 
 TEST_F(EditList, SortPairsFromControl)

@@ -1,6 +1,8 @@
 #include "platform/testsupport/TestSupport.h"
 #include "platform/Error.h"
 #include <QFile>
+#include <gtest/gtest.h>
+#include <algorithm>
 
 namespace testsupport {
 int errorNumber(const std::function<void()>& action)
@@ -19,4 +21,16 @@ QString sourceFile(const QString& relativePath)
     if (!f.open(QIODevice::ReadOnly)) return QString();
     return QString::fromUtf8(f.readAll());
 }
+
+void expectLines(const QStringList& actual, const QString& expectedFile)
+{
+    QString text = sourceFile(expectedFile);
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    const QStringList expected = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < std::max(actual.size(), expected.size()); ++i)
+        EXPECT_EQ(actual.value(i, QStringLiteral("<missing>")).toStdString(),
+                  expected.value(i, QStringLiteral("<missing>")).toStdString())
+            << expectedFile.toStdString() << " line " << i + 1;
 }
+
+}  // namespace testsupport

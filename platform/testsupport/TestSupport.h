@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests of every layer.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -15,6 +16,9 @@ private:
 };
 // The error number an action raises as AppError; 0 when it raises none.
 int errorNumber(const std::function<void()>& action);
+// Compares report lines with an expected text file beside the tests (path from the source tree),
+// line by line, naming the file and line of each difference.
+void expectLines(const QStringList& actual, const QString& expectedFile);
 // Text of a file beside the tests (expected report output), relative to the source tree.
 QString sourceFile(const QString& relativePath);
 }

@@ -12,23 +12,6 @@ using namespace TavrelGlobal;
 
 namespace {
 
-QStringList expectedLines(const QString& name)
-{
-    QString text = testsupport::sourceFile(QStringLiteral("reports/tests/expected/") + name);
-    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-    return text.split(QLatin1Char('\n'));
-}
-
-void expectLines(const QStringList& actual, const QString& expectedFile)
-{
-    const QStringList expected = expectedLines(expectedFile);
-    for (qsizetype i = 0; i < std::max(actual.size(), expected.size()); ++i) {
-        const QString a = i < actual.size() ? actual[i] : QStringLiteral("<missing>");
-        const QString e = i < expected.size() ? expected[i] : QStringLiteral("<missing>");
-        EXPECT_EQ(a.toStdString(), e.toStdString()) << expectedFile.toStdString() << " line " << i + 1;
-    }
-}
-
 class TrialBalanceTest : public LedgerTest {
 protected:
     TrialBalanceTest() : LedgerTest(DataFolder::Chart::BaseCategories) {}
@@ -93,7 +76,7 @@ TEST_F(TrialBalanceTest, ConsolidatedLines)
 {
     auto tb = report();
     tb->Consolidated = true;
-    expectLines(run(*tb), QStringLiteral("trialbalance_consolidated.txt"));
+    testsupport::expectLines(run(*tb), QStringLiteral("reports/tests/expected/trialbalance_consolidated.txt"));
 }
 
 TEST_F(TrialBalanceTest, OneLinePerDepartmentWithExtendedWorkArea)
@@ -101,7 +84,7 @@ TEST_F(TrialBalanceTest, OneLinePerDepartmentWithExtendedWorkArea)
     auto tb = report();
     tb->Department = -1;
     tb->XWorkArea = true;
-    expectLines(run(*tb), QStringLiteral("trialbalance_departments.txt"));
+    testsupport::expectLines(run(*tb), QStringLiteral("reports/tests/expected/trialbalance_departments.txt"));
 }
 
 TEST_F(TrialBalanceTest, OneDepartmentWithZeroBalances)
@@ -109,7 +92,7 @@ TEST_F(TrialBalanceTest, OneDepartmentWithZeroBalances)
     auto tb = report();
     tb->Department = 101;
     tb->ZeroBalances = true;
-    expectLines(run(*tb), QStringLiteral("trialbalance_zero.txt"));
+    testsupport::expectLines(run(*tb), QStringLiteral("reports/tests/expected/trialbalance_zero.txt"));
 }
 
 TEST_F(TrialBalanceTest, PeriodRunsFromJanuaryToTheMonthsEnd)
