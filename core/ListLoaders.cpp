@@ -1,4 +1,5 @@
 #include "core/ListLoaders.h"
+#include "core/LedgerDb.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
@@ -23,9 +24,7 @@ QList<ListRow> readRows(const QString& sql, const QVariantList& params,
 {
     QList<ListRow> rows;
     try {
-        if (!gLedgerDb || !gLedgerDb->isOpen())
-            throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
-        db::Recordset rs = gLedgerDb->openRecordset(sql, params);
+        db::Recordset rs = ledgerDb().openRecordset(sql, params);
         if (count) *count = rs.recordCount();
         for (; !rs.eof(); rs.moveNext()) rows.append(rowOf(rs));
     } catch (const AppError& e) {

@@ -1,4 +1,5 @@
 #include "core/Startup.h"
+#include "core/LedgerDb.h"
 #include "core/ControlTable.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
@@ -117,9 +118,9 @@ void openDatabases(const DatabasePaths& paths, const QString& user, const Passwo
 
 bool readControl()
 {
-    if (!gLedgerDb || !gLedgerDb->isOpen()) return false;
+    if (!hasLedgerDb()) return false;
     try {
-        const ControlTable::StartupValues v = ControlTable::readForStartup(*gLedgerDb);
+        const ControlTable::StartupValues v = ControlTable::readForStartup(ledgerDb());
         gGLCashAccount = v.cashAccount;
         gBatchDate = v.batchDate;
         // An empty date counts as checked, as a failed comparison did.

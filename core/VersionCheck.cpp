@@ -1,6 +1,7 @@
 // The ledger schema upgrade. No version is stored in the database, so every table and field
 // a later version added is tested for itself, and whatever is missing is added, oldest change
 // first, in one transaction: a database of any age ends up current, or unchanged on failure.
+#include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "platform/VbRuntime.h"
@@ -252,8 +253,8 @@ bool runSteps(Upgrader& u)
 VersionCheckResult VersionCheck()
 {
     const Proc proc("TavrelGlobal_VersionCheck");
-    if (!gLedgerDb || !gLedgerDb->isOpen()) return VersionCheckResult::Failed;
-    db::Database& ledger = *gLedgerDb;
+    if (!hasLedgerDb()) return VersionCheckResult::Failed;
+    db::Database& ledger = ledgerDb();
 
     try {
         ledger.fields(kControl);

@@ -2,7 +2,7 @@
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
-#include "ledger/LedgerAccess.h"
+#include "core/LedgerDb.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
 

@@ -1,6 +1,6 @@
 #include "ledger/LedgerStructure.h"
 #include "core/LogError.h"
-#include "ledger/LedgerAccess.h"
+#include "core/LedgerDb.h"
 #include "platform/VbRuntime.h"
 #include <QHash>
 #include <QSet>

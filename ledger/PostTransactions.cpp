@@ -1,7 +1,7 @@
 #include "ledger/PostTransactions.h"
 #include "core/LogError.h"
 #include "ledger/FiscalCalendar.h"
-#include "ledger/LedgerAccess.h"
+#include "core/LedgerDb.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/VbRuntime.h"

@@ -3,7 +3,7 @@
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
-#include "ledger/LedgerAccess.h"
+#include "core/LedgerDb.h"
 #include "ledger/PostTransactions.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"

@@ -4,7 +4,7 @@
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
 #include "ledger/FiscalCalendar.h"
-#include "ledger/LedgerAccess.h"
+#include "core/LedgerDb.h"
 #include "ledger/LedgerStructure.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"

@@ -1,4 +1,5 @@
 #include "core/forms/frmOptions.h"
+#include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/ListFill.h"
@@ -193,9 +194,7 @@ bool frmOptions::Form_Load()
     const Proc proc("frmOptions_Form_Load");
     using namespace TavrelGlobal;
     try {
-        if (!gLedgerDb || !gLedgerDb->isOpen())
-            throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
-        m_loaded = ControlTable::load(*gLedgerDb);
+        m_loaded = ControlTable::load(ledgerDb());
         const ControlTable::OptionsState& s = m_loaded;
         for (int n = 0; n < ControlTable::SortRows; ++n) {
             const ControlTable::SortRow& row = s.sort[size_t(n)];
@@ -251,12 +250,12 @@ ControlTable::OptionsState frmOptions::chosen() const
 bool frmOptions::cmdApply_Click()
 {
     const Proc proc("frmOptions_cmdApply_Click");
-    if (!TavrelGlobal::gLedgerDb || !TavrelGlobal::gLedgerDb->isOpen()) {
+    if (!TavrelGlobal::hasLedgerDb()) {
         LogError::ErrMsgBox(QStringLiteral("No database is open: the options were not saved."), Msg::Exclamation,
                             QStringLiteral("Options"));
         return false;
     }
-    if (!ControlTable::apply(*TavrelGlobal::gLedgerDb, chosen(), m_batchPageVisited)) return false;
+    if (!ControlTable::apply(TavrelGlobal::ledgerDb(), chosen(), m_batchPageVisited)) return false;
     m_loaded = chosen();
     return true;
 }

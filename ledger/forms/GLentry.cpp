@@ -4,7 +4,7 @@
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
 #include "core/forms/ListFill.h"
-#include "ledger/LedgerAccess.h"
+#include "core/LedgerDb.h"
 #include "ledger/clsTransEditList.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"

@@ -4,7 +4,7 @@
 #include "core/forms/Binder.h"
 #include "core/forms/ListFill.h"
 #include "core/forms/rptMaster.h"
-#include "ledger/LedgerAccess.h"
+#include "core/LedgerDb.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "textentry/Tessary.h"

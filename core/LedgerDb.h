@@ -1,6 +1,6 @@
 #pragma once
-// The open ledger database for the ledger's procedures; raises, as an unset object would,
-// when none is open.
+// The one way to the open ledger database for every layer; raises, as an unset object would,
+// when none is open, so no caller dereferences gLedgerDb unchecked.
 #include "core/TavrelGlobal.h"
 #include "platform/Error.h"
 
@@ -12,5 +12,7 @@ inline db::Database& ledgerDb()
         throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
     return *gLedgerDb;
 }
+
+inline bool hasLedgerDb() { return gLedgerDb && gLedgerDb->isOpen(); }
 
 }  // namespace TavrelGlobal
