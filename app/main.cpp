@@ -5,7 +5,7 @@
 #include "core/ReportObject.h"
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
-#include "core/forms/frmMain.h"
+#include "core/forms/Main.h"
 #include "ledger/clsTransEditList.h"
 #include "ledger/forms/Categories.h"
 #include "ledger/forms/CompanyDepartment.h"

@@ -3,16 +3,14 @@
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Settings.h"
-#include <QRegularExpression>
 
 namespace FormSettings {
 
 QString section(const QString& formName) { return QStringLiteral("Forms_") + formName; }
 
-QString keyFor(const QString& controlName)
+QString keyFor(const QString& controlName, std::optional<int> index)
 {
-    static const QRegularExpression arrayElement(QStringLiteral("_\\d+$"));
-    return arrayElement.match(controlName).hasMatch() ? controlName : controlName + QLatin1Char('_');
+    return controlName + QLatin1Char('_') + (index ? QString::number(*index) : QString());
 }
 
 QString defaultFor(Kind kind)
@@ -31,17 +29,17 @@ QString dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-
 
 QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")); }
 
-void store(const QString& formName, const QString& controlName, const QString& value)
+void store(const QString& formName, const QString& controlName, std::optional<int> index, const QString& value)
 {
     try {
-        Settings::SaveSetting(TavrelGlobal::AppTitle, section(formName), keyFor(controlName), value);
+        Settings::SaveSetting(TavrelGlobal::AppTitle, section(formName), keyFor(controlName, index), value);
     } catch (const AppError&) {
     }
 }
 
-QString recall(const QString& formName, const QString& controlName, Kind kind)
+QString recall(const QString& formName, const QString& controlName, std::optional<int> index, Kind kind)
 {
-    return Settings::GetSetting(TavrelGlobal::AppTitle, section(formName), keyFor(controlName), defaultFor(kind));
+    return Settings::GetSetting(TavrelGlobal::AppTitle, section(formName), keyFor(controlName, index), defaultFor(kind));
 }
 
 }  // namespace FormSettings

@@ -5,6 +5,7 @@
 // date reads back the same whatever the locale.
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace FormSettings {
 
@@ -17,9 +18,9 @@ enum class Kind {
 };
 
 QString section(const QString& formName);
-// A control array element is named "name_index" ("optGL_1"): its key is that name; any other
-// control's key is its name followed by "_".
-QString keyFor(const QString& controlName);
+// The key of a control: its (array) name, "_" and its index in the array, or nothing after the
+// "_" for a control that is in no array.
+QString keyFor(const QString& controlName, std::optional<int> index);
 // What a control shows when nothing is stored; a date picker shows today.
 QString defaultFor(Kind kind);
 
@@ -27,7 +28,7 @@ QString dateText(const QDate& date);      // "yyyy-MM-dd"
 QDate parseDate(const QString& text);     // null when it is not such a date
 
 // Errors of the store are swallowed: a control that cannot be saved is skipped.
-void store(const QString& formName, const QString& controlName, const QString& value);
-QString recall(const QString& formName, const QString& controlName, Kind kind);
+void store(const QString& formName, const QString& controlName, std::optional<int> index, const QString& value);
+QString recall(const QString& formName, const QString& controlName, std::optional<int> index, Kind kind);
 
 }  // namespace FormSettings

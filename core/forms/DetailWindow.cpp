@@ -1,4 +1,5 @@
 #include "core/forms/DetailWindow.h"
+#include "platform/ui/ControlArray.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,7 +27,7 @@ void DetailWindow::addRow(const QString& caption, QLayout* controls) { m_rows->a
 QPushButton* DetailWindow::addButton(const QString& caption, int roles)
 {
     auto* button = new QPushButton(caption, this);
-    button->setObjectName(QStringLiteral("Cmd_%1").arg(m_buttonCount++));
+    ControlArray::place(button, QStringLiteral("Cmd"), m_buttonCount++);
     // Outside a dialog a button takes Enter only when told to.
     button->setAutoDefault(true);
     if (roles & Default) {

@@ -1,5 +1,6 @@
 #include "core/forms/StoreForm.h"
 #include "core/FormSettings.h"
+#include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnList.h"
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -166,7 +167,7 @@ void StoreForm(QWidget* form)
             break;
         case Kind::Date: value = FormSettings::dateText(static_cast<QDateTimeEdit*>(w)->date()); break;
         }
-        FormSettings::store(name, w->objectName(), value);
+        FormSettings::store(name, ControlArray::nameOf(w), ControlArray::indexOf(w), value);
     });
 }
 
@@ -175,7 +176,7 @@ void RecallForm(QWidget* form)
     if (!form) return;
     const QString name = formName(form);
     forEachControl(form, [&](QWidget* w, Kind kind) {
-        const QString value = FormSettings::recall(name, w->objectName(), kind);
+        const QString value = FormSettings::recall(name, ControlArray::nameOf(w), ControlArray::indexOf(w), kind);
         switch (kind) {
         case Kind::Text: setTextOf(w, value); break;
         case Kind::ListRow: {

@@ -4,9 +4,6 @@
 #include "core/TavrelGlobal.h"
 #include "core/forms/frmAbout.h"
 #include "core/forms/frmOptions.h"
-#include "core/forms/frmSignIn.h"
-#include "core/forms/frmSplash.h"
-#include "core/forms/rptMaster.h"
 #include "platform/Clock.h"
 #include <algorithm>
 #include <QApplication>
@@ -570,7 +567,9 @@ void frmMain::refreshWindowList()
     int n = 0;
     for (QMdiSubWindow* sub : windows) {
         ++n;
-        QAction* a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(sub->windowTitle()));
+        QString caption = sub->windowTitle();
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));     // shown as written, not as an accelerator
+        QAction* a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(caption));
         a->setObjectName(QStringLiteral("mnuWindowList_%1").arg(n));
         a->setCheckable(true);
         a->setChecked(sub == m_mdi->activeSubWindow());
@@ -579,39 +578,3 @@ void frmMain::refreshWindowList()
         });
     }
 }
-
-namespace TavrelGlobal {
-
-int Main(const QStringList& arguments)
-{
-    const Proc proc("TavrelGlobal_Main");
-    auto* splash = new frmSplash;
-    splash->show();
-    splash->repaint();
-    QCoreApplication::processEvents();
-
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    for (int m = 0; m < 12; ++m) {
-        gDaysInMonth[m][0] = days[m];
-        gDaysInMonth[m][1] = m == 1 ? 29 : days[m];
-    }
-
-    auto* main = new frmMain;
-    gMainForm = main;
-    main->setAttribute(Qt::WA_DeleteOnClose);
-    rptMaster::installReportWindows([main](QWidget* preview) { main->showChild(preview, frmMain::Placing::Maximized); });
-    const Startup::LoadResult loaded = main->MDIForm_Load(arguments, [splash](const QString& user) {
-        splash->hide();
-        return frmSignIn::ask(user);
-    });
-    splash->close();
-    delete splash;
-    if (loaded.endProgram) {
-        delete main;
-        return 1;
-    }
-    main->showRestored();
-    return QApplication::exec();
-}
-
-}  // namespace TavrelGlobal

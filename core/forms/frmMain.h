@@ -99,6 +99,4 @@ private:
 
 namespace TavrelGlobal {
 extern frmMain* gMainForm;
-// The program: splash, main window load, main window shown, event loop. Returns the exit code.
-int Main(const QStringList& arguments);
 }

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/testsupport/TestSupport.h"
+#include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnList.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +31,9 @@ struct Dialog {
         auto* layout = new QVBoxLayout(&form);
         txtTitle = new QLineEdit(&form);
         txtTitle->setObjectName(QStringLiteral("txtTitle"));
+        // Not an array element, though its name ends as one does.
+        txtLine = new QLineEdit(&form);
+        txtLine->setObjectName(QStringLiteral("txtLine_2"));
         txtCode = new UpperField(&form);
         txtCode->setObjectName(QStringLiteral("txtCode"));
         cboMonth = new QComboBox(&form);
@@ -51,7 +55,7 @@ struct Dialog {
         auto* frameLayout = new QVBoxLayout(frame);
         for (int i = 0; i < 3; ++i) {
             optRange[i] = new QRadioButton(frame);
-            optRange[i]->setObjectName(QStringLiteral("optRange_%1").arg(i));
+            ControlArray::place(optRange[i], QStringLiteral("optRange"), i);
             frameLayout->addWidget(optRange[i]);
         }
         dtStart = new QDateEdit(&form);
@@ -64,6 +68,7 @@ struct Dialog {
     }
     QWidget form;
     QLineEdit* txtTitle;
+    QLineEdit* txtLine;
     UpperField* txtCode;
     QComboBox* cboMonth;
     MultiColumnList* lstCompanies;
@@ -102,9 +107,8 @@ private:
 TEST(FormSettingsKeys, NameUnderscoreIndex)
 {
     EXPECT_EQ(FormSettings::section(QStringLiteral("frmLedger")), QStringLiteral("Forms_frmLedger"));
-    EXPECT_EQ(FormSettings::keyFor(QStringLiteral("txtTitle")), QStringLiteral("txtTitle_"));
-    EXPECT_EQ(FormSettings::keyFor(QStringLiteral("optRange_1")), QStringLiteral("optRange_1"));
-    EXPECT_EQ(FormSettings::keyFor(QStringLiteral("lst_all")), QStringLiteral("lst_all_"));
+    EXPECT_EQ(FormSettings::keyFor(QStringLiteral("txtTitle"), std::nullopt), QStringLiteral("txtTitle_"));
+    EXPECT_EQ(FormSettings::keyFor(QStringLiteral("optRange"), 1), QStringLiteral("optRange_1"));
 }
 
 TEST_F(FormSettingsTest, EveryKindRoundTrips)
@@ -113,6 +117,7 @@ TEST_F(FormSettingsTest, EveryKindRoundTrips)
         Dialog d;
         d.txtTitle->setText(QStringLiteral("Year to date"));
         d.txtCode->setText(QStringLiteral("ab1"));
+        d.txtLine->setText(QStringLiteral("line"));
         d.cboMonth->setCurrentIndex(2);
         d.lstCompanies->setCurrentRow(3);
         d.lstPlain->setCurrentRow(1);
@@ -125,6 +130,7 @@ TEST_F(FormSettingsTest, EveryKindRoundTrips)
     }
     EXPECT_EQ(stored(QStringLiteral("txtTitle_")), QStringLiteral("Year to date"));
     EXPECT_EQ(stored(QStringLiteral("txtCode_")), QStringLiteral("ab1"));
+    EXPECT_EQ(stored(QStringLiteral("txtLine_2_")), QStringLiteral("line"));
     EXPECT_EQ(stored(QStringLiteral("cboMonth_")), QStringLiteral("2"));
     EXPECT_EQ(stored(QStringLiteral("chkDetail_")), QStringLiteral("1"));
     EXPECT_EQ(stored(QStringLiteral("chkTotals_")), QStringLiteral("2"));

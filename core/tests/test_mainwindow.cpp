@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, AtMostTwoBalanceWindows)
 
 TEST_F(MainWindowTest, ChildWindowsAndTheWindowMenu)
 {
-    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_vendors"), [] { return newChild(QStringLiteral("Vendors")); });
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_vendors"), [] { return newChild(QStringLiteral("Categories & Accounts")); });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return newChild(QStringLiteral("Journal Entry")); });
     frmMain w;
     w.resize(800, 600);
@@ -169,6 +169,8 @@ TEST_F(MainWindowTest, ChildWindowsAndTheWindowMenu)
     const QAction* second = w.findChild<QAction*>(QStringLiteral("mnuWindowList_2"));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->text(), QStringLiteral("&1 Journal Entry"));
+    // A caption's "&" is shown as written, not taken as an accelerator.
+    EXPECT_EQ(second->iconText(), QStringLiteral("2 Categories & Accounts"));
     EXPECT_TRUE(second->isChecked());         // the active one
     w.tileVertical();
     const QList<QMdiSubWindow*> subs = w.workspace()->subWindowList();

@@ -2,6 +2,7 @@
 // the Control values and what closing writes.
 #include "test_startup_fixture.h"
 #include "core/LogError.h"
+#include "core/clsReport.h"
 #include "platform/Workgroup.h"
 #include <QFile>
 
@@ -267,7 +268,8 @@ TEST_F(StartupTest, ShutdownClosesTheDatabasesWhenASettingCannotBeWritten)
 TEST_F(StartupTest, QuittingOutlivesTheEndOfAReport)
 {
     Startup::queryUnload();
-    gReportStop = false;        // as the report engine does when a run ends
+    clsReport::create().reset();     // a run ends: its release clears the stop flag
+    EXPECT_FALSE(gReportStop);
     EXPECT_TRUE(gQuitting);
 }
 

@@ -114,6 +114,10 @@ TEST_F(CompanyRules, CompanyWithDepartmentsIsKeptUntilTheyMove)
 
     EXPECT_FALSE(moveDepartment(ledger(), 10, std::nullopt));
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("You must select and Company."));
+    // A department gone meanwhile: the error carries the list window's title, as its other boxes do.
+    EXPECT_FALSE(moveDepartment(ledger(), 99, 2));
+    EXPECT_EQ(messages.shown.back().flags, Msg::Critical);
+    EXPECT_EQ(messages.shown.back().title, QStringLiteral("Hestra"));
     ASSERT_TRUE(moveDepartment(ledger(), 10, 2));
     messages.shown.clear();
     messages.answer(Msg::No);

@@ -4,6 +4,7 @@
 #include "core/forms/ListFill.h"
 #include "core/forms/StoreForm.h"
 #include "platform/Clock.h"
+#include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/clsTrialBalance.h"
 #include <QCheckBox>
@@ -60,7 +61,7 @@ frmTrialBalance::frmTrialBalance(QWidget* parent) : QDialog(parent)
     const char* yearCaptions[2] = {"Current Year", "Prior Year"};
     for (int i = 0; i < 2; ++i) {
         optYear[size_t(i)] = new QRadioButton(QString::fromLatin1(yearCaptions[i]), years);
-        optYear[size_t(i)]->setObjectName(QStringLiteral("optYear_%1").arg(i));
+        ControlArray::place(optYear[size_t(i)], QStringLiteral("optYear"), i);
         yearsLayout->addWidget(optYear[size_t(i)]);
     }
     optYear[0]->setChecked(true);
@@ -116,6 +117,12 @@ void frmTrialBalance::Form_Load()
     if (!clas || clas->Company <= 0) {
         try {
             TavrelGlobal::RecallForm(this);
+            // The restored company's departments are listed only now: restore again, so the
+            // saved department is chosen among them.
+            if (const int company = lstCompanies->currentRow(); company >= 0) {
+                TavrelGlobal::GetDepartments(this, qint32(lstCompanies->text(company, 1).toLongLong()));
+                TavrelGlobal::RecallForm(this);
+            }
         } catch (...) {
         }
         // Nothing saved yet leaves the month list empty: the current month stays chosen.

@@ -77,6 +77,29 @@ TEST_F(TrialBalanceDialog, DisplayNeedsACompanyThenWritesTheChoices)
     EXPECT_FALSE(tb->ZeroBalances || tb->Consolidated || tb->Cancel);
 }
 
+TEST_F(TrialBalanceDialog, ReopenedDialogListsTheRestoredCompanysDepartments)
+{
+    {
+        auto tb = makeReportObject<clsTrialBalance>();
+        frmTrialBalance dialog;
+        dialog.clas = tb.get();
+        dialog.Form_Load();
+        dialog.lstCompanies->setCurrentRow(rowOf(dialog.lstCompanies, 1));
+        dialog.lstCompanies_Click();
+        dialog.lstDepartments->setCurrentRow(rowOf(dialog.lstDepartments, 102));
+        dialog.Cmd_Click(0);
+    }
+    auto tb = makeReportObject<clsTrialBalance>();
+    frmTrialBalance dialog;
+    dialog.clas = tb.get();
+    dialog.Form_Load();
+    EXPECT_EQ(dialog.lstCompanies->currentKey().toLongLong(), 1);
+    EXPECT_EQ(dialog.lstDepartments->rowCount(), 2);
+    EXPECT_EQ(dialog.lstDepartments->currentKey().toLongLong(), 102);
+    dialog.Cmd_Click(0);
+    EXPECT_EQ(tb->Department, 102);
+}
+
 TEST_F(TrialBalanceDialog, BatchJobShowsItsValuesAndCancelStopsTheLoop)
 {
     auto tb = makeReportObject<clsTrialBalance>();
