@@ -650,7 +650,7 @@ void Recordset::close()
 // ---- Database -------------------------------------------------------------------------
 
 namespace {
-int authorize(void* userData, int action, const char* a1, const char*, const char*, const char*);
+int authorize(void* userData, int action, const char* a1, const char* a2, const char* dbName, const char* inner);
 }
 
 std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions& options)
@@ -758,37 +758,68 @@ namespace {
 struct DeniedAccess { Database::Access access; QString table; bool set = false; };
 thread_local DeniedAccess g_denied;
 
-int authorize(void* userData, int action, const char* a1, const char* a2, const char*, const char*)
+QString detail(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+// The kind of access and the object a request names. Index and trigger statements name the
+// table second, ALTER TABLE names the schema first, functions come with their name second.
+DeniedAccess describe(const Database::AccessRequest& r)
 {
-    auto* dbp = static_cast<Database*>(userData);
-    Database::Access access;
-    switch (action) {
-    case SQLITE_READ: access = Database::Access::Read; break;
-    case SQLITE_INSERT: access = Database::Access::Insert; break;
-    case SQLITE_UPDATE: access = Database::Access::Update; break;
-    case SQLITE_DELETE: access = Database::Access::Delete; break;
-    case SQLITE_CREATE_TABLE: case SQLITE_DROP_TABLE:
-    case SQLITE_CREATE_INDEX: case SQLITE_DROP_INDEX: case SQLITE_ALTER_TABLE:
-        access = Database::Access::Schema; break;
-    default: return SQLITE_OK;
+    switch (r.action) {
+    case SQLITE_READ: return {Database::Access::Read, r.arg1, true};
+    case SQLITE_INSERT: return {Database::Access::Insert, r.arg1, true};
+    case SQLITE_UPDATE: return {Database::Access::Update, r.arg1, true};
+    case SQLITE_DELETE: return {Database::Access::Delete, r.arg1, true};
+    case SQLITE_CREATE_INDEX: case SQLITE_DROP_INDEX: case SQLITE_CREATE_TEMP_INDEX: case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_CREATE_TRIGGER: case SQLITE_DROP_TRIGGER: case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER: case SQLITE_ALTER_TABLE: case SQLITE_FUNCTION:
+        return {Database::Access::Schema, r.arg2, true};
+    default: return {Database::Access::Schema, r.arg1, true};
     }
-    // Index statements name the index first and the table second; ALTER TABLE names the schema first.
-    const bool tableSecond = action == SQLITE_CREATE_INDEX || action == SQLITE_DROP_INDEX || action == SQLITE_ALTER_TABLE;
-    const char* name = tableSecond ? a2 : a1;
-    const QString table = QString::fromUtf8(name ? name : "");
-    if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) return SQLITE_OK;
-    if (dbp->checkAccess(access, table)) return SQLITE_OK;
-    g_denied = {access, table, true};
+}
+
+int authorize(void* userData, int action, const char* a1, const char* a2, const char* dbName, const char* inner)
+{
+    const auto* dbp = static_cast<const Database*>(userData);
+    Database::AccessRequest request{action, detail(a1), detail(a2), detail(dbName), detail(inner)};
+    bool allowed = false;
+    try {
+        allowed = dbp->checkAccess(request);
+    } catch (...) {
+        allowed = false;   // nothing may be thrown through SQLite
+    }
+    if (allowed) return SQLITE_OK;
+    g_denied = describe(request);
     return SQLITE_DENY;
 }
 }
 
-bool Database::checkAccess(Access access, const QString& table) const
+bool Database::checkAccess(AccessRequest request) const
 {
-    return !m_authorizer || m_authorizer(access, table);
+    request.statement = m_preparing;
+    return !m_guard || m_guard(request);
 }
 
-void Database::setAuthorizer(Authorizer authorizer) { m_authorizer = std::move(authorizer); }
+void Database::setGuard(Guard guard) { m_guard = std::move(guard); }
+
+void Database::setAuthorizer(Authorizer authorizer)
+{
+    if (!authorizer) {
+        m_guard = nullptr;
+        return;
+    }
+    m_guard = [authorizer = std::move(authorizer)](const AccessRequest& r) {
+        switch (r.action) {
+        case SQLITE_READ: case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_DELETE:
+        case SQLITE_CREATE_TABLE: case SQLITE_DROP_TABLE:
+        case SQLITE_CREATE_INDEX: case SQLITE_DROP_INDEX: case SQLITE_ALTER_TABLE:
+            break;
+        default:
+            return true;
+        }
+        const DeniedAccess d = describe(r);
+        return d.table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) || authorizer(d.access, d.table);
+    };
+}
 
 void Database::raise(int code, const QString& context) const
 {
@@ -813,7 +844,8 @@ void Database::raise(int code, const QString& context) const
                        QStringLiteral("The field '%1' cannot contain a Null value because the Required property for this field "
                                       "is set to True. Enter a value in this field.").arg(field));
     }
-    if (primary == SQLITE_AUTH) {
+    // A refused function is reported as a plain error that names it.
+    if (primary == SQLITE_AUTH || msg.startsWith(QLatin1String("not authorized"))) {
         const DeniedAccess denied = g_denied;
         g_denied = {};
         if (denied.set && denied.access == Access::Read)
@@ -858,7 +890,9 @@ sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& params)
     if (!m_handle) throw AppError(3420, QStringLiteral("Object invalid or no longer set."));
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
+    m_preparing = ++m_statementSerial;   // the guard sees which statement asks
     const int rc = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &st, nullptr);
+    m_preparing = 0;
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         raise(sqlite3_extended_errcode(m_handle), sql);

@@ -235,11 +235,23 @@ public:
     int transactionDepth() const { return m_depth; }
 
     // Called for every table a statement reads or writes; return false to refuse (3112 on read,
-    // 3033 otherwise). Used to enforce workgroup permissions.
+    // 3033 otherwise). SQLite's own tables and every other request are allowed.
     enum class Access { Read, Insert, Update, Delete, Schema };
     using Authorizer = std::function<bool(Access access, const QString& table)>;
     void setAuthorizer(Authorizer authorizer);
-    bool checkAccess(Access access, const QString& table) const;
+
+    // Every question SQLite's authorizer asks while a statement is compiled, as it asks it.
+    // Used to enforce workgroup permissions; a guard replaces the authorizer above.
+    struct AccessRequest {
+        int action = 0;          // SQLite's action code (SQLITE_READ, SQLITE_PRAGMA, ...)
+        QString arg1, arg2;      // its two details: table and column, pragma and value, ...
+        QString database;        // "main", "temp" or an attached name; empty when none is named
+        QString inner;           // the trigger or view whose inner statement asks; empty otherwise
+        quint64 statement = 0;   // serial of the statement prepare() is compiling; 0 outside it
+    };
+    using Guard = std::function<bool(const AccessRequest& request)>;
+    void setGuard(Guard guard);
+    bool checkAccess(AccessRequest request) const;   // fills in the statement being compiled
 
     // Whole-file utilities for the database commands; the source must not be open for writing.
     static void copyFile(const QString& from, const QString& to);
@@ -256,7 +268,9 @@ private:
     QString m_connection;
     sqlite3* m_handle = nullptr;
     int m_depth = 0;
-    Authorizer m_authorizer;
+    Guard m_guard;
+    quint64 m_statementSerial = 0;
+    quint64 m_preparing = 0;      // serial of the statement being compiled, 0 when none
 };
 
 // A transaction object: rolls back when it leaves scope uncommitted.

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <sodium.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <mutex>
 
@@ -119,17 +120,121 @@ QStringList namesOf(db::Database& file, const QString& sql, const QVariantList& 
     return names;
 }
 
-int rightFor(db::Database::Access access)
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool startsWithSqlite(const QString& name) { return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); }
+
+// The tables holding the schema: SQLite refuses writes to them that are not part of a design
+// change (writable_schema cannot be switched on through the guard).
+bool isSchemaTable(const QString& name)
 {
-    switch (access) {
-    case db::Database::Access::Read: return Workgroup::ReadData;
-    case db::Database::Access::Insert: return Workgroup::InsertData;
-    case db::Database::Access::Update: return Workgroup::UpdateData;
-    case db::Database::Access::Delete: return Workgroup::DeleteData;
-    case db::Database::Access::Schema: return Workgroup::WriteDesign;
-    }
-    return Workgroup::FullAccess;
+    for (const char* table : {"sqlite_master", "sqlite_schema", "sqlite_temp_master", "sqlite_temp_schema"})
+        if (sameName(name, QLatin1String(table))) return true;
+    return false;
 }
+
+// The pragmas the database layer itself issues. Those naming a table or index only describe
+// it; the journal may only be set to the write-ahead log the layer opens with.
+bool isDescribingPragma(const QString& name)
+{
+    for (const char* pragma : {"table_info", "index_list", "index_xinfo"})
+        if (sameName(name, QLatin1String(pragma))) return true;
+    return false;
+}
+
+bool pragmaAllowed(const QString& name, const QString& value)
+{
+    if (isDescribingPragma(name)) return true;
+    return sameName(name, QLatin1String("journal_mode")) && sameName(value.trimmed(), QLatin1String("wal"));
+}
+
+// Functions that reach outside the database.
+bool functionAllowed(const QString& name)
+{
+    return !sameName(name, QLatin1String("load_extension")) && !sameName(name, QLatin1String("fts3_tokenizer"));
+}
+
+// What a signed-in account may do on Hestra's connection. Only "main" is reachable: attaching,
+// detaching and temporary objects are refused, and rights are held on main's tables only.
+// A design change that was allowed opens a window for the rest of that one statement, so the
+// bookkeeping SQLite does for it (counters, statistics, the renamed table's rows) goes through,
+// while the same writes typed as statements of their own are refused.
+class HestraGuard {
+public:
+    HestraGuard(bool admin, QHash<QString, int> rights) : m_admin(admin), m_rights(std::move(rights)) {}
+
+    bool operator()(const db::Database::AccessRequest& r)
+    {
+        switch (r.action) {
+        case SQLITE_SELECT: case SQLITE_RECURSIVE: case SQLITE_TRANSACTION: case SQLITE_SAVEPOINT:
+        case SQLITE_REINDEX:
+            return true;
+        case SQLITE_FUNCTION:
+            return functionAllowed(r.arg2);
+        case SQLITE_PRAGMA:
+            return isMain(r.database) && pragmaAllowed(r.arg1, r.arg2);
+        case SQLITE_READ: case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_DELETE:
+            return dataAllowed(r);
+        case SQLITE_CREATE_TABLE: case SQLITE_DROP_TABLE: case SQLITE_CREATE_VIEW: case SQLITE_DROP_VIEW:
+        case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE: case SQLITE_ANALYZE:
+            return designAllowed(r.arg1, r.database, r.statement);
+        case SQLITE_CREATE_INDEX: case SQLITE_DROP_INDEX: case SQLITE_CREATE_TRIGGER: case SQLITE_DROP_TRIGGER:
+            return designAllowed(r.arg2, r.database, r.statement);
+        case SQLITE_ALTER_TABLE:
+            return designAllowed(r.arg2, r.arg1, r.statement);
+        default:
+            // ATTACH (and VACUUM, which attaches), DETACH, temporary objects, anything newer.
+            return false;
+        }
+    }
+
+private:
+    // SQLite names no schema when it counts a main table's rows.
+    static bool isMain(const QString& database) { return database.isEmpty() || sameName(database, QLatin1String("main")); }
+
+    bool inDesign(quint64 statement) const { return statement != 0 && statement == m_designStatement; }
+
+    bool holds(const QString& table, int right) const
+    {
+        return m_admin || Workgroup::grants(m_rights.value(table.toLower(), 0), right);
+    }
+
+    bool dataAllowed(const db::Database::AccessRequest& r) const
+    {
+        const QString& table = r.arg1;
+        if (table.isEmpty()) return false;
+        if (isSchemaTable(table)) return true;
+        if (!isMain(r.database)) return false;
+        if (startsWithSqlite(table)) return r.action == SQLITE_READ || inDesign(r.statement);
+        if (r.action == SQLITE_READ && table.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive) &&
+            isDescribingPragma(table.mid(7)))
+            return true;   // the pragma itself is asked for as well
+        if (inDesign(r.statement) && sameName(table, m_designTarget)) return true;
+        switch (r.action) {
+        case SQLITE_READ: return holds(table, Workgroup::ReadData);
+        case SQLITE_INSERT: return holds(table, Workgroup::InsertData);
+        case SQLITE_UPDATE: return holds(table, Workgroup::UpdateData);
+        default: return holds(table, Workgroup::DeleteData);
+        }
+    }
+
+    bool designAllowed(const QString& object, const QString& database, quint64 statement)
+    {
+        if (object.isEmpty() || !isMain(database)) return false;
+        if (startsWithSqlite(object)) return inDesign(statement);   // e.g. the counters' table, made on first use
+        if (!holds(object, Workgroup::WriteDesign)) return false;
+        if (statement != 0 && !inDesign(statement)) {
+            m_designStatement = statement;
+            m_designTarget = object;
+        }
+        return true;
+    }
+
+    bool m_admin;
+    QHash<QString, int> m_rights;   // per table of main, folded to lower case
+    quint64 m_designStatement = 0;
+    QString m_designTarget;
+};
 
 }  // namespace
 
@@ -332,6 +437,10 @@ void Workgroup::resetPassword(const QString& user, const QString& newPassword)
 void Workgroup::setPassword(const QString& user, const QString& oldPassword, const QString& newPassword)
 {
     const Account u = requireUser(user);
+    // Knowing the old password is not enough: an account without one would be anyone's to take.
+    if (!m_session || !(sameName(m_session->user(), u.name) || isMember(m_session->user(), AdminsGroup)))
+        throw AppError(JetError::NoPermission,
+                       QStringLiteral("You don't have the necessary permissions to change the password of '%1'.").arg(u.name));
     if (!passwordMatches(u.passwordHash, oldPassword))
         throw AppError(JetError::InvalidPassword, QStringLiteral("Not a valid password."));
     m_file->execute(QStringLiteral("UPDATE Accounts SET PasswordHash = ? WHERE AccountId = ?"),
@@ -402,10 +511,7 @@ int Workgroup::permissions(const QString& table, const QString& account) const
     const Account a = requireAccount(account);
     const QVariant rights = m_file->scalar(
         QStringLiteral("SELECT Rights FROM Permissions WHERE TableName = ? AND AccountId = ?"), {table, a.id});
-    if (!rights.isNull()) return rights.toInt();
-    const bool builtIn = a.isGroup && (a.name.compare(AdminsGroup, Qt::CaseInsensitive) == 0 ||
-                                       a.name.compare(UsersGroup, Qt::CaseInsensitive) == 0);
-    return builtIn ? FullAccess : 0;
+    return rights.isNull() ? 0 : rights.toInt();
 }
 
 void Workgroup::setPermissions(const QString& table, const QString& account, int rights)
@@ -425,32 +531,15 @@ void Workgroup::enforce(db::Database& hestraDb, const Session& session) const
     const QStringList groups = groupsOf(user.name);
     const auto inGroup = [&groups](const QString& name) { return groups.contains(name, Qt::CaseInsensitive); };
 
-    if (inGroup(AdminsGroup)) {
-        hestraDb.setAuthorizer([](db::Database::Access, const QString&) { return true; });
-        return;
-    }
-
-    // Rights per table (folded to lower case) of the user and its groups together.
+    // Rights per table of the user and its groups together; a table nobody was given rights on
+    // grants nothing.
     QHash<QString, int> rights;
-    QSet<QString> usersRestricted;   // tables whose "Users" rights were set explicitly
     db::Query q = m_file->query(QStringLiteral(
         "SELECT p.TableName, p.Rights, a.Name, a.AccountId FROM Permissions p "
         "JOIN Accounts a ON a.AccountId = p.AccountId"));
     while (q.next()) {
-        const QString table = q.text(QStringLiteral("TableName")).toLower();
-        const QString account = q.text(QStringLiteral("Name"));
-        if (account.compare(UsersGroup, Qt::CaseInsensitive) == 0) usersRestricted.insert(table);
-        if (q.integer(QStringLiteral("AccountId")) == user.id || inGroup(account))
-            rights[table] |= static_cast<int>(q.integer(QStringLiteral("Rights")));
+        if (q.integer(QStringLiteral("AccountId")) == user.id || inGroup(q.text(QStringLiteral("Name"))))
+            rights[q.text(QStringLiteral("TableName")).toLower()] |= static_cast<int>(q.integer(QStringLiteral("Rights")));
     }
-    const bool usersMember = inGroup(UsersGroup);
-
-    hestraDb.setAuthorizer([rights = std::move(rights), usersRestricted = std::move(usersRestricted),
-                            usersMember](db::Database::Access access, const QString& table) {
-        if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) return true;
-        const QString key = table.toLower();
-        int granted = rights.value(key, 0);
-        if (usersMember && !usersRestricted.contains(key)) granted |= FullAccess;
-        return grants(granted, rightFor(access));
-    });
+    hestraDb.setGuard(HestraGuard(inGroup(AdminsGroup), std::move(rights)));
 }

@@ -5,8 +5,8 @@
 // Jet's account rules are kept here:
 //  - users and groups share one set of names, compared without regard to case;
 //  - passwords are kept only as argon2id hashes; an account may have no password;
-//  - only members of "Admins" change accounts, membership and permissions; anyone who knows a
-//    user's password may change it;
+//  - only members of "Admins" change accounts, membership and permissions; a password is
+//    changed by the signed-in account itself, or by a member of "Admins";
 //  - "Admins", "Users" and the user "Admin" cannot be deleted, and "Admins" never loses its
 //    last member, so the file can always be administered;
 //  - new users join "Users", as Jet's own tools add them.
@@ -101,20 +101,22 @@ public:
     // "Admins" may move through it as long as it stays one).
     void setGroupsOf(const QString& user, const QStringList& groups);
 
-    // Needs no administrator: the old password proves the caller is that user (3031 when wrong).
+    // Signed in as that user or as a member of "Admins" (3033 otherwise), with the old password
+    // (3031 when wrong).
     void setPassword(const QString& user, const QString& oldPassword, const QString& newPassword);
 
-    // The rights stored for a user or group on a table of Hestra's database. A table nobody has
-    // set the "Users" group's rights for gives "Users" (and "Admins") full access, as Jet grants
-    // new objects; any other account then has none.
+    // The rights stored for a user or group on a table of Hestra's database; 0 when none were set.
     int permissions(const QString& table, const QString& account) const;
     void setPermissions(const QString& table, const QString& account, int rights);
 
-    // Installs on hestraDb an authorizer that allows reading, inserting, updating and deleting
-    // rows of a table only when the session's user, itself or through one of its groups, has
-    // that right on the table; changing a table's design needs WriteDesign. Members of "Admins"
-    // may do everything; SQLite's own tables are always allowed. Rights are read now: changes
-    // made later apply when enforce is called again.
+    // Installs on hestraDb a guard that allows reading, inserting, updating and deleting rows of
+    // a table of its main database only when the session's user, itself or through one of its
+    // groups, holds that right on the table; creating, dropping or altering a table, index,
+    // view or trigger needs WriteDesign on the table (on the view itself for views). Members
+    // of "Admins" hold every right. Refused for everyone: attaching and detaching databases,
+    // temporary objects, writes to SQLite's own tables other than those a design change
+    // makes, load_extension, and every pragma but those the database layer issues. Rights are
+    // read now: changes made later apply when enforce is called again.
     void enforce(db::Database& hestraDb, const Session& session) const;
 
 private:

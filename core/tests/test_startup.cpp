@@ -186,6 +186,31 @@ TEST_F(StartupSignIn, RightPasswordForAdmin)
     EXPECT_TRUE(Startup::session()->isAdmin());
 }
 
+// Critical messages go to Hestra's error log under the signed-in account's rights: a clerk
+// without the insert right loses the row, never the program.
+TEST_F(StartupSignIn, ErrorLogRowsNeedTheInsertRight)
+{
+    const auto logRows = [this] {
+        auto hestra = db::Database::open(dataFolder() + QLatin1Char('/') + DataFolder::HestraDbName);
+        return hestra->scalar(QStringLiteral("SELECT count(*) FROM [Error Log] WHERE UserID = 'jones'")).toInt();
+    };
+    Settings::SaveSetting(AppTitle, Startup::WorkgroupSection, Startup::WorkgroupUserKey, QStringLiteral("clerk"));
+    ASSERT_TRUE(loadAnswering(QStringLiteral("ledger-pw")).databasesOpen);
+    LogError::ErrMsgBox(QStringLiteral("Disk trouble"), Msg::Critical, QStringLiteral("Test"));
+    EXPECT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(logRows(), 0);
+    Startup::closeDatabases();
+
+    {
+        Workgroup wg = Workgroup::open(workgroupFile());
+        wg.signIn(Workgroup::AdminUser, QStringLiteral("admin-pw"));
+        wg.setPermissions(QStringLiteral("Error Log"), Workgroup::UsersGroup, Workgroup::InsertData);
+    }
+    ASSERT_TRUE(loadAnswering(QStringLiteral("ledger-pw")).databasesOpen);
+    LogError::ErrMsgBox(QStringLiteral("Disk trouble"), Msg::Critical, QStringLiteral("Test"));
+    EXPECT_EQ(logRows(), 1);
+}
+
 // Control at start: "&Batch Invoices" follows BatchOn; an empty or current batch date means
 // the recurring-invoice check has run.
 TEST_F(StartupTest, BatchInvoicesFollowControl)

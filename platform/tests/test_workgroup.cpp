@@ -3,6 +3,8 @@
 #include "platform/testsupport/TestSupport.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -88,10 +90,11 @@ TEST_F(WorkgroupFile, SignInChecksNameAndPassword)
 TEST_F(WorkgroupFile, ChangingAPasswordNeedsTheOldOne)
 {
     signedInAsAdmin().addUser(QStringLiteral("jones"), QStringLiteral("first"));
-    Workgroup wg = Workgroup::open(path);   // not signed in: the old password is the proof
+    Workgroup wg = Workgroup::open(path);
+    wg.signIn(QStringLiteral("jones"), QStringLiteral("first"));
     EXPECT_EQ(errorNumber([&] { wg.setPassword(QStringLiteral("jones"), QStringLiteral("wrong"), QStringLiteral("x")); }),
               JetError::InvalidPassword);
-    wg.setPassword(QStringLiteral("jones"), QStringLiteral("first"), QStringLiteral("second"));
+    wg.setPassword(QStringLiteral("JONES"), QStringLiteral("first"), QStringLiteral("second"));
     EXPECT_EQ(errorNumber([&] { Workgroup::signIn(path, QStringLiteral("jones"), QStringLiteral("first")); }),
               JetError::NotLoggedIn);
     Workgroup::signIn(path, QStringLiteral("jones"), QStringLiteral("second"));
@@ -102,6 +105,39 @@ TEST_F(WorkgroupFile, ChangingAPasswordNeedsTheOldOne)
 
     signedInAsAdmin().resetPassword(QStringLiteral("jones"), QStringLiteral("third"));
     Workgroup::signIn(path, QStringLiteral("jones"), QStringLiteral("third"));
+}
+
+// An account without a password is not anyone's to take: only the account itself or a member
+// of "Admins" sets its password.
+TEST_F(WorkgroupFile, OnlyTheAccountOrAnAdminSetsItsPassword)
+{
+    {
+        Workgroup admin = signedInAsAdmin();
+        admin.addUser(QStringLiteral("jones"));
+        admin.addUser(QStringLiteral("smith"));
+        admin.addUser(QStringLiteral("lead"));
+        admin.addMember(QStringLiteral("lead"), Workgroup::AdminsGroup);
+    }
+    const struct { const char* signedIn; const char* user; int number; } cases[] = {
+        {nullptr, "Admin", JetError::NoPermission},
+        {nullptr, "jones", JetError::NoPermission},
+        {"smith", "Admin", JetError::NoPermission},
+        {"smith", "jones", JetError::NoPermission},
+        {"jones", "jones", 0},
+        {"lead", "smith", 0},
+        {"Admin", "Admin", 0},
+    };
+    for (const auto& c : cases) {
+        Workgroup wg = Workgroup::open(path);
+        if (c.signedIn) wg.signIn(QString::fromUtf8(c.signedIn), QString());
+        const QString user = QString::fromUtf8(c.user);
+        EXPECT_EQ(errorNumber([&] { wg.setPassword(user, QString(), QStringLiteral("taken")); }), c.number)
+            << (c.signedIn ? c.signedIn : "nobody") << " sets " << c.user;
+        EXPECT_EQ(Workgroup::open(path).hasPassword(user), c.number == 0) << c.user;
+        Workgroup lead = Workgroup::open(path);
+        lead.signIn(QStringLiteral("lead"), QString());
+        lead.resetPassword(user, QString());
+    }
 }
 
 TEST_F(WorkgroupFile, FileHoldsOnlyPasswordHashes)
@@ -228,7 +264,8 @@ TEST_F(WorkgroupFile, OnlyAdminsChangeAccounts)
     EXPECT_FALSE(anonymous.isMember(QStringLiteral("jones"), QStringLiteral("Admins")));
 }
 
-// Hestra's database with two tables, and the workgroup that guards it.
+// Hestra's database and the workgroup that guards it: two tables jones may be given rights
+// on, a table that stays out of his reach, a view and a trigger over it, and an index.
 class Enforcement : public WorkgroupFile {
 protected:
     void SetUp() override
@@ -237,15 +274,24 @@ protected:
         hestra = db::Database::create(folder.file(QStringLiteral("hestra.mdb")), QStringLiteral(
             "CREATE TABLE Owners (OwnerID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(30));"
             "CREATE TABLE Buildings (BuildingID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(30));"
-            "INSERT INTO Owners (Name) VALUES ('Pell');"));
+            "CREATE TABLE Secrets (SecretID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(30));"
+            "CREATE INDEX OwnersName ON Owners (Name);"
+            "CREATE VIEW SecretNames AS SELECT Name FROM Secrets;"
+            "CREATE TRIGGER BuildingsAudit AFTER DELETE ON Buildings BEGIN DELETE FROM Secrets; END;"
+            "INSERT INTO Owners (Name) VALUES ('Pell');"
+            "INSERT INTO Buildings (Name) VALUES ('North');"
+            "INSERT INTO Secrets (Name) VALUES ('vault');"));
         Workgroup wg = signedInAsAdmin();
-        wg.addUser(QStringLiteral("jones"), QStringLiteral("pw"));
+        wg.addUser(jones, pw);
     }
-    // What the user may do on Owners: read, insert, update, delete.
+    void guardFor(const QString& user, const QString& password)
+    {
+        Workgroup::open(path).enforce(*hestra, Workgroup::signIn(path, user, password));
+    }
+    // What the user may do on a table: read, insert, update, delete.
     std::string allowed(const QString& user, const QString& password, const QString& table = QStringLiteral("Owners"))
     {
-        const Workgroup wg = Workgroup::open(path);
-        wg.enforce(*hestra, Workgroup::signIn(path, user, password));
+        guardFor(user, password);
         std::string result;
         const auto attempt = [&](char letter, const std::function<void()>& action) {
             const int number = errorNumber(action);
@@ -257,48 +303,66 @@ protected:
         attempt('I', [&] { hestra->execute(QStringLiteral("INSERT INTO [%1] (Name) VALUES ('x')").arg(table)); });
         attempt('U', [&] { hestra->execute(QStringLiteral("UPDATE [%1] SET Name = 'y'").arg(table)); });
         attempt('D', [&] { hestra->execute(QStringLiteral("DELETE FROM [%1] WHERE Name = 'nobody'").arg(table)); });
-        hestra->setAuthorizer({});
+        hestra->setGuard({});
         return result;
+    }
+    // Every row and every schema entry, read past the guard.
+    std::string contents()
+    {
+        QStringList rows;
+        for (const char* sql : {"SELECT 'O', OwnerID, Name FROM Owners", "SELECT 'B', BuildingID, Name FROM Buildings",
+                                "SELECT 'S', SecretID, Name FROM Secrets", "SELECT type, name, sql FROM sqlite_master",
+                                "SELECT 'seq', name, seq FROM sqlite_sequence", "SELECT 'db', name, file FROM pragma_database_list WHERE name <> 'temp'"}) {
+            db::Query q = hestra->query(QString::fromLatin1(sql));
+            while (q.next()) rows << QStringLiteral("%1|%2|%3").arg(q.text(q.fieldName(0)), q.text(q.fieldName(1)), q.text(q.fieldName(2)));
+        }
+        return rows.join(QLatin1Char('\n')).toStdString();
     }
     const QString jones = QStringLiteral("jones");
     const QString pw = QStringLiteral("pw");
+    static constexpr int kData = Workgroup::ReadData | Workgroup::InsertData | Workgroup::UpdateData | Workgroup::DeleteData;
     std::shared_ptr<db::Database> hestra;
 };
 
-TEST_F(Enforcement, NewTablesAreOpenToUsers)
+TEST_F(Enforcement, ATableWithoutRightsGrantsNothing)
 {
-    EXPECT_EQ(allowed(jones, pw), "RIUD");
+    EXPECT_EQ(allowed(jones, pw), "----");
     const Workgroup wg = Workgroup::open(path);
-    EXPECT_EQ(wg.permissions(QStringLiteral("Owners"), QStringLiteral("Users")), Workgroup::FullAccess);
-    EXPECT_EQ(wg.permissions(QStringLiteral("Owners"), jones), 0);
+    for (const QString& account : {QStringLiteral("Users"), QStringLiteral("Admins"), jones})
+        EXPECT_EQ(wg.permissions(QStringLiteral("Owners"), account), 0) << account.toStdString();
 }
 
-TEST_F(Enforcement, NarrowedUsersRightsDenyAndGrantsAllow)
+TEST_F(Enforcement, RightsOfTheUserAndItsGroupsAddUp)
 {
     Workgroup admin = signedInAsAdmin();
-    admin.setPermissions(QStringLiteral("owners"), QStringLiteral("Users"), Workgroup::ReadSecurity);
-    EXPECT_EQ(allowed(jones, pw), "----");
-    EXPECT_EQ(allowed(jones, pw, QStringLiteral("Buildings")), "RIUD");   // other tables keep the default
-
-    admin.setPermissions(QStringLiteral("Owners"), jones, Workgroup::ReadData | Workgroup::ReadSecurity);
+    admin.setPermissions(QStringLiteral("owners"), QStringLiteral("Users"), Workgroup::ReadData | Workgroup::ReadSecurity);
     EXPECT_EQ(allowed(jones, pw), "R---");
-    EXPECT_EQ(admin.permissions(QStringLiteral("OWNERS"), jones), Workgroup::ReadData | Workgroup::ReadSecurity);
+    EXPECT_EQ(allowed(jones, pw, QStringLiteral("Buildings")), "----");   // other tables stay closed
 
-    // Through a group: the user's rights and its groups' add up.
+    admin.setPermissions(QStringLiteral("Owners"), jones, Workgroup::DeleteData | Workgroup::ReadSecurity);
+    EXPECT_EQ(allowed(jones, pw), "R--D");
+    EXPECT_EQ(admin.permissions(QStringLiteral("OWNERS"), jones), Workgroup::DeleteData | Workgroup::ReadSecurity);
+
     admin.addGroup(QStringLiteral("Clerks"));
     admin.addMember(jones, QStringLiteral("Clerks"));
     admin.setPermissions(QStringLiteral("Owners"), QStringLiteral("Clerks"), Workgroup::InsertData | Workgroup::UpdateData);
-    EXPECT_EQ(allowed(jones, pw), "RIU-");
+    EXPECT_EQ(allowed(jones, pw), "RIUD");
 
-    // Rewriting a right replaces it; an update that reads no column needs no read right.
-    admin.setPermissions(QStringLiteral("Owners"), jones, Workgroup::ReadSecurity);
+    // Rewriting a right replaces it. An update that reads no column needs no read right; a
+    // delete that picks its rows by a column does.
+    admin.setPermissions(QStringLiteral("Owners"), QStringLiteral("Users"), Workgroup::ReadSecurity);
     EXPECT_EQ(allowed(jones, pw), "-IU-");
+
+    // Leaving the groups takes their rights along.
+    admin.setGroupsOf(jones, {});
+    EXPECT_EQ(allowed(jones, pw), "----");
+    admin.setPermissions(QStringLiteral("Owners"), jones, Workgroup::ReadData | Workgroup::DeleteData);
+    EXPECT_EQ(allowed(jones, pw), "R--D");
 }
 
-TEST_F(Enforcement, AdminsMayDoEverything)
+TEST_F(Enforcement, AdminsHoldEveryRight)
 {
     Workgroup admin = signedInAsAdmin();
-    admin.setPermissions(QStringLiteral("Owners"), QStringLiteral("Users"), 0);
     admin.setPermissions(QStringLiteral("Owners"), QStringLiteral("Admins"), 0);
     admin.addMember(jones, QStringLiteral("Admins"));
     EXPECT_EQ(allowed(jones, pw), "RIUD");
@@ -307,22 +371,143 @@ TEST_F(Enforcement, AdminsMayDoEverything)
     EXPECT_EQ(allowed(jones, pw), "----");
 }
 
-TEST_F(Enforcement, LeavingUsersLosesTheDefaultRights)
-{
-    signedInAsAdmin().setGroupsOf(jones, {});
-    EXPECT_EQ(allowed(jones, pw), "----");
-}
-
-TEST_F(Enforcement, DesignChangesNeedWriteDesign)
+// A user with every data right on Owners and Buildings, and none on Secrets, tries to step
+// around the rights: each attempt is refused and nothing in the file changes.
+TEST_F(Enforcement, StepsAroundTheRightsAreRefused)
 {
     Workgroup admin = signedInAsAdmin();
-    admin.setPermissions(QStringLiteral("Owners"), QStringLiteral("Users"), Workgroup::FullAccess & ~Workgroup::WriteDesign);
-    const Workgroup wg = Workgroup::open(path);
-    wg.enforce(*hestra, Workgroup::signIn(path, jones, pw));
-    EXPECT_EQ(errorNumber([&] { hestra->execute(QStringLiteral("DROP TABLE Owners")); }), JetError::NoPermission);
-    EXPECT_TRUE(hestra->tableExists(QStringLiteral("Owners")));
-    hestra->execute(QStringLiteral("CREATE TABLE Notes (Text TEXT(10))"));   // a new table is the user's to make
-    EXPECT_TRUE(hestra->tableExists(QStringLiteral("Notes")));
+    for (const char* table : {"Owners", "Buildings"})
+        admin.setPermissions(QString::fromLatin1(table), jones, kData);
+    admin.setPermissions(QStringLiteral("SecretNames"), jones, kData);
+    const QString elsewhere = folder.file(QStringLiteral("elsewhere.db"));
+    const struct { const char* what; QString sql; int number; } cases[] = {
+        {"drop table", QStringLiteral("DROP TABLE Owners"), JetError::NoPermission},
+        {"create table", QStringLiteral("CREATE TABLE Notes (Text TEXT(10))"), JetError::NoPermission},
+        {"create table as", QStringLiteral("CREATE TABLE Copy AS SELECT * FROM Owners"), JetError::NoPermission},
+        {"alter add", QStringLiteral("ALTER TABLE Owners ADD COLUMN Extra TEXT(5)"), JetError::NoPermission},
+        {"alter rename", QStringLiteral("ALTER TABLE Owners RENAME TO Holders"), JetError::NoPermission},
+        {"create index", QStringLiteral("CREATE INDEX BuildingsName ON Buildings (Name)"), JetError::NoPermission},
+        {"drop index", QStringLiteral("DROP INDEX OwnersName"), JetError::NoPermission},
+        {"create view", QStringLiteral("CREATE VIEW AllSecrets AS SELECT * FROM Secrets"), JetError::NoPermission},
+        {"drop view", QStringLiteral("DROP VIEW SecretNames"), JetError::NoPermission},
+        {"create trigger", QStringLiteral("CREATE TRIGGER Wipe AFTER INSERT ON Owners BEGIN DELETE FROM Secrets; END"),
+         JetError::NoPermission},
+        {"drop trigger", QStringLiteral("DROP TRIGGER BuildingsAudit"), JetError::NoPermission},
+        {"temp table", QStringLiteral("CREATE TEMP TABLE Scratch (x)"), JetError::NoPermission},
+        {"temp view", QStringLiteral("CREATE TEMP VIEW Peek AS SELECT * FROM main.Secrets"), JetError::NoPermission},
+        {"temp trigger", QStringLiteral("CREATE TEMP TRIGGER Wipe AFTER INSERT ON main.Owners BEGIN DELETE FROM main.Secrets; END"),
+         JetError::NoPermission},
+        {"attach", QStringLiteral("ATTACH DATABASE '%1' AS other").arg(elsewhere), JetError::NoPermission},
+        {"detach", QStringLiteral("DETACH DATABASE other"), JetError::NoPermission},
+        {"vacuum into", QStringLiteral("VACUUM INTO '%1'").arg(elsewhere), JetError::NoPermission},
+        {"vacuum", QStringLiteral("VACUUM"), JetError::NoPermission},
+        {"reset counters", QStringLiteral("UPDATE sqlite_sequence SET seq = 0"), JetError::NoPermission},
+        {"forget counters", QStringLiteral("DELETE FROM sqlite_sequence"), JetError::NoPermission},
+        {"add counter", QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Notes', 0)"), JetError::NoPermission},
+        {"analyze", QStringLiteral("ANALYZE"), JetError::NoPermission},
+        {"writable schema", QStringLiteral("PRAGMA writable_schema = ON"), JetError::NoPermission},
+        {"journal off", QStringLiteral("PRAGMA journal_mode = DELETE"), JetError::NoPermission},
+        {"lock out others", QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), JetError::NoPermission},
+        {"foreign keys", QStringLiteral("PRAGMA foreign_keys = OFF"), JetError::NoPermission},
+        {"database list", QStringLiteral("SELECT * FROM pragma_database_list"), JetError::NoReadPermission},
+        {"temp table info", QStringLiteral("PRAGMA temp.table_info(Owners)"), JetError::NoPermission},
+        {"extension", QStringLiteral("SELECT load_extension('libm.so.6')"), JetError::NoPermission},
+        {"read", QStringLiteral("SELECT Name FROM Secrets"), JetError::NoReadPermission},
+        {"count", QStringLiteral("SELECT count(*) FROM Secrets"), JetError::NoReadPermission},
+        {"subquery", QStringLiteral("UPDATE Owners SET Name = (SELECT Name FROM Secrets)"), JetError::NoReadPermission},
+        {"recursive", QStringLiteral("WITH RECURSIVE s(n) AS (SELECT Name FROM Secrets UNION SELECT n FROM s) SELECT n FROM s"),
+         JetError::NoReadPermission},
+        {"through a view", QStringLiteral("SELECT Name FROM SecretNames"), JetError::NoReadPermission},
+        {"through a trigger", QStringLiteral("DELETE FROM Buildings"), JetError::NoPermission},
+    };
+    const std::string before = contents();
+    for (const auto& c : cases) {
+        guardFor(jones, pw);
+        const int number = errorNumber([&] { hestra->execute(c.sql); });
+        hestra->setGuard({});
+        EXPECT_EQ(number, c.number) << c.what;
+        EXPECT_EQ(contents(), before) << c.what;
+    }
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+}
+
+// What the account may legitimately do still works: a design right on a table covers its
+// design, with the bookkeeping SQLite does for it; an administrator holds it on every table.
+TEST_F(Enforcement, DesignRightCoversCreatingAlteringAndDropping)
+{
+    const QStringList steps{
+        QStringLiteral("CREATE TABLE Notes (NoteID INTEGER PRIMARY KEY AUTOINCREMENT, Text TEXT(10))"),
+        QStringLiteral("INSERT INTO Notes (Text) VALUES ('first')"),
+        QStringLiteral("CREATE INDEX NotesText ON Notes (Text)"),
+        QStringLiteral("CREATE VIEW NoteTexts AS SELECT Text FROM Notes"),
+        QStringLiteral("CREATE TRIGGER NotesStamp AFTER INSERT ON Notes BEGIN UPDATE Notes SET Text = 'x' WHERE 0; END"),
+        QStringLiteral("ALTER TABLE Notes ADD COLUMN Extra TEXT(5)"),
+        QStringLiteral("DROP TRIGGER NotesStamp"),
+        QStringLiteral("DROP VIEW NoteTexts"),
+        QStringLiteral("DROP INDEX NotesText"),
+        QStringLiteral("ALTER TABLE Notes RENAME TO Memos"),
+        QStringLiteral("DROP TABLE Memos"),
+    };
+    Workgroup admin = signedInAsAdmin();
+    for (const char* object : {"Notes", "NoteTexts", "Memos"})
+        admin.setPermissions(QString::fromLatin1(object), jones, Workgroup::WriteDesign | kData);
+    const struct { QString user; QString password; } accounts[] = {{jones, pw}, {QStringLiteral("Admin"), QString()}};
+    for (const auto& a : accounts) {
+        guardFor(a.user, a.password);
+        for (const QString& sql : steps)
+            EXPECT_EQ(errorNumber([&] { hestra->execute(sql); }), 0) << a.user.toStdString() << ": " << sql.toStdString();
+        // The counters' row went with the table, and the window closed with its statement.
+        EXPECT_EQ(errorNumber([&] { hestra->execute(QStringLiteral("DELETE FROM sqlite_sequence")); }), JetError::NoPermission);
+        hestra->setGuard({});
+        EXPECT_FALSE(hestra->tableExists(QStringLiteral("Memos")));
+        EXPECT_EQ(hestra->scalar(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name IN ('Notes', 'Memos')")).toInt(), 0);
+        EXPECT_EQ(hestra->scalar(QStringLiteral("SELECT count(*) FROM sqlite_sequence")).toInt(), 3);
+    }
+    // The right on one table is not a right on another.
+    guardFor(jones, pw);
+    EXPECT_EQ(errorNumber([&] { hestra->execute(QStringLiteral("DROP TABLE Buildings")); }), JetError::NoPermission);
+    EXPECT_EQ(errorNumber([&] { hestra->execute(QStringLiteral("CREATE INDEX Spy ON Secrets (Name)")); }),
+              JetError::NoPermission);
+}
+
+// The database layer's own work on the guarded connection: its pragmas, table descriptions,
+// nested transactions and editable recordsets.
+TEST_F(Enforcement, TheLayersOwnStatementsStillWork)
+{
+    signedInAsAdmin().setPermissions(QStringLiteral("Owners"), jones, kData);
+    guardFor(jones, pw);
+    EXPECT_EQ(hestra->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(hestra->fields(QStringLiteral("Owners")).size(), 2);
+    QStringList indexes;
+    for (const db::IndexDef& index : hestra->indexes(QStringLiteral("Owners")))
+        indexes << index.name + QLatin1Char('=') + index.fields.join(QLatin1Char(','));
+    EXPECT_TRUE(indexes.contains(QStringLiteral("OwnersName=Name"))) << indexes.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(hestra->tableExists(QStringLiteral("Secrets")));
+    EXPECT_EQ(hestra->tableNames().size(), 3);
+    {
+        QSqlQuery qt(hestra->sqlDatabase());
+        EXPECT_TRUE(qt.exec(QStringLiteral("PRAGMA table_info(Owners)")));
+        EXPECT_TRUE(qt.next());
+    }
+    {
+        db::Transaction outer(*hestra);
+        {
+            db::Transaction inner(*hestra);
+            db::Recordset rs = hestra->openRecordset(QStringLiteral("Owners"));
+            rs.addNew();
+            rs.setValue(QStringLiteral("Name"), QStringLiteral("Quint"));
+            rs.update();
+            inner.commit();
+        }
+        db::Transaction dropped(*hestra);
+        hestra->execute(QStringLiteral("DELETE FROM Owners WHERE Name = 'Pell'"));
+    }   // both roll back
+    db::Transaction kept(*hestra);
+    hestra->execute(QStringLiteral("INSERT INTO Owners (Name) VALUES ('Rowe')"));
+    kept.commit();
+    hestra->setGuard({});
+    EXPECT_EQ(hestra->scalar(QStringLiteral("SELECT group_concat(Name, ',') FROM (SELECT Name FROM Owners ORDER BY OwnerID)")).toString(),
+              QStringLiteral("Pell,Rowe"));
 }
 
 }  // namespace
