@@ -63,6 +63,16 @@ void ensureFile(SetupReport& report, const QString& what, const QString& path,
     report.lines << QStringLiteral("Created %1 %2").arg(what, path);
 }
 
+// Every user writes the error log and the viewer reads it, so "Users" may read and add its rows
+// (clearing it stays with "Admins"); a table without rights grants nothing.
+void createWorkgroupFile(const QString& path)
+{
+    Workgroup::createFile(path);
+    Workgroup wg = Workgroup::open(path);
+    wg.signIn(Workgroup::AdminUser, QString());
+    wg.setPermissions(QStringLiteral("Error Log"), Workgroup::UsersGroup, Workgroup::ReadData | Workgroup::InsertData);
+}
+
 }  // namespace
 
 QString ledgerSql() { return resourceText(QStringLiteral("ledger.sql")); }
@@ -133,7 +143,7 @@ SetupReport setupDataFolder(const QString& folder)
         ensureFile(report, QStringLiteral("Hestra's database"), report.hestraDbPath,
                    [](const QString& p) { createHestraDb(p); });
         ensureFile(report, QStringLiteral("workgroup file"), report.workgroupPath,
-                   [](const QString& p) { Workgroup::createFile(p); });
+                   [](const QString& p) { createWorkgroupFile(p); });
         ensureFile(report, QStringLiteral("ledger database"), report.ledgerDbPath,
                    [](const QString& p) { createLedgerDb(p, Chart::BaseCategories); });
 

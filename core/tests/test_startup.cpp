@@ -194,6 +194,12 @@ TEST_F(StartupSignIn, ErrorLogRowsNeedTheInsertRight)
         auto hestra = db::Database::open(dataFolder() + QLatin1Char('/') + DataFolder::HestraDbName);
         return hestra->scalar(QStringLiteral("SELECT count(*) FROM [Error Log] WHERE UserID = 'jones'")).toInt();
     };
+    const auto setUsersLogRights = [this](int rights) {
+        Workgroup wg = Workgroup::open(workgroupFile());
+        wg.signIn(Workgroup::AdminUser, QStringLiteral("admin-pw"));
+        wg.setPermissions(QStringLiteral("Error Log"), Workgroup::UsersGroup, rights);
+    };
+    setUsersLogRights(Workgroup::ReadData);
     Settings::SaveSetting(AppTitle, Startup::WorkgroupSection, Startup::WorkgroupUserKey, QStringLiteral("clerk"));
     ASSERT_TRUE(loadAnswering(QStringLiteral("ledger-pw")).databasesOpen);
     LogError::ErrMsgBox(QStringLiteral("Disk trouble"), Msg::Critical, QStringLiteral("Test"));
@@ -201,11 +207,7 @@ TEST_F(StartupSignIn, ErrorLogRowsNeedTheInsertRight)
     EXPECT_EQ(logRows(), 0);
     Startup::closeDatabases();
 
-    {
-        Workgroup wg = Workgroup::open(workgroupFile());
-        wg.signIn(Workgroup::AdminUser, QStringLiteral("admin-pw"));
-        wg.setPermissions(QStringLiteral("Error Log"), Workgroup::UsersGroup, Workgroup::InsertData);
-    }
+    setUsersLogRights(Workgroup::InsertData);   // as a new data folder grants
     ASSERT_TRUE(loadAnswering(QStringLiteral("ledger-pw")).databasesOpen);
     LogError::ErrMsgBox(QStringLiteral("Disk trouble"), Msg::Critical, QStringLiteral("Test"));
     EXPECT_EQ(logRows(), 1);

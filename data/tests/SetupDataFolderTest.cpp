@@ -52,6 +52,11 @@ TEST_F(SetupDataFolder, CreatesTheFilesAndSettingOnce)
     EXPECT_EQ(db::Database::open(first.ledgerDbPath)->scalar(QStringLiteral("SELECT count(*) FROM Category")).toInt(), 5);
     EXPECT_TRUE(db::Database::open(first.hestraDbPath)->tableExists(QStringLiteral("Error Log")));
     EXPECT_TRUE(Workgroup::open(first.workgroupPath).hasUser(Workgroup::AdminUser));
+    // Every user may add to the error log and read it, but not clear it.
+    const int logRights = Workgroup::open(first.workgroupPath).permissions(QStringLiteral("Error Log"), Workgroup::UsersGroup);
+    EXPECT_TRUE(Workgroup::grants(logRights, Workgroup::InsertData));
+    EXPECT_TRUE(Workgroup::grants(logRights, Workgroup::ReadData));
+    EXPECT_FALSE(Workgroup::grants(logRights, Workgroup::DeleteData));
 }
 
 TEST_F(SetupDataFolder, SecondRunKeepsEverythingAsItWas)
