@@ -8,7 +8,9 @@
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
 #include "platform/Clock.h"
+#include <QApplication>
 #include <QDateEdit>
+#include <QTest>
 
 using namespace TavrelGlobal;
 
@@ -214,6 +216,35 @@ TEST_F(GLentryWindow, AnEditListThatCannotBeMadeIsReportedWhenTheWindowCloses)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, QStringLiteral("Transaction Edit List"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 2);   // the entry stays staged
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GLentryWindow, TabAndArrowsMoveBetweenCellsAfterAnAccountIsTyped)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid().setFocus(Qt::TabFocusReason);
+    grid().setActiveCell(1, GLentry::AccountCol);
+    QTest::keyClicks(&grid(), QStringLiteral("C"));     // the account list opens and picks "Cash"
+    EXPECT_EQ(grid().key(1, GLentry::AccountCol).toLongLong(), 1);
+    // The list's popup had the keyboard; the window is active again once it has gone.
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(QApplication::focusWidget(), &grid());
+
+    QTest::keyClick(&grid(), Qt::Key_Tab);
+    EXPECT_EQ(grid().activeCol(), GLentry::DepartmentCol);
+    EXPECT_EQ(grid().key(1, GLentry::DepartmentCol).toLongLong(), 101);   // row 1 takes the first
+    QTest::keyClick(&grid(), Qt::Key_Right);
+    EXPECT_EQ(grid().activeCol(), GLentry::DescriptionCol);
+    QTest::keyClick(&grid(), Qt::Key_Down);
+    EXPECT_EQ(grid().activeRow(), 2);
+    QTest::keyClick(&grid(), Qt::Key_Left);
+    EXPECT_EQ(grid().activeCol(), GLentry::DepartmentCol);
+    EXPECT_EQ(QApplication::focusWidget(), &grid());
 }
 
 }  // namespace
