@@ -8,12 +8,12 @@
 #include "ledger/clsTransEditList.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
 #include <QCloseEvent>
 #include <QShowEvent>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,9 +49,8 @@ GLentry::GLentry(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("GLentry"));
     setWindowTitle(Title);
     lstCompanies = list(this, "lstCompanies", true);
-    dtDate = new QDateEdit(this);
+    dtDate = new DatePicker(this);
     dtDate->setObjectName(QStringLiteral("dtDate"));
-    dtDate->setCalendarPopup(true);
     txtCheckNumber = new Tessary(this);
     txtCheckNumber->setObjectName(QStringLiteral("txtCheckNumber"));
     txtCheckNumber->letSTYLE(Tessary::txtNUMERIC);

@@ -4,6 +4,7 @@
 #include "test_posting_fixture.h"
 #include "core/clsReport.h"
 #include "ledger/forms/GLentry.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
@@ -245,6 +246,45 @@ TEST_F(GLentryWindow, TabAndArrowsMoveBetweenCellsAfterAnAccountIsTyped)
     QTest::keyClick(&grid(), Qt::Key_Left);
     EXPECT_EQ(grid().activeCol(), GLentry::DepartmentCol);
     EXPECT_EQ(QApplication::focusWidget(), &grid());
+}
+
+TEST_F(GLentryWindow, TheDatePickerRefusesADayTheMonthDoesNotHave)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QDateEdit& picker = *window.dtDate;
+    const auto typeInto = [&](QDateTimeEdit::Section section, const char* digits) {
+        picker.setFocus(Qt::TabFocusReason);
+        picker.setSelectedSection(section);
+        QTest::keyClicks(&picker, QString::fromLatin1(digits));
+    };
+    const struct { QDate before; QDateTimeEdit::Section section; const char* digits; QDate after; } cases[] = {
+        {QDate(2026, 2, 10), QDateTimeEdit::DaySection, "30", QDate(2026, 2, 10)},
+        {QDate(2026, 4, 10), QDateTimeEdit::DaySection, "31", QDate(2026, 4, 10)},
+        {QDate(2026, 1, 31), QDateTimeEdit::MonthSection, "04", QDate(2026, 1, 31)},
+        {QDate(2028, 2, 29), QDateTimeEdit::YearSection, "2027", QDate(2028, 2, 29)},
+        {QDate(2026, 2, 10), QDateTimeEdit::MonthSection, "13", QDate(2026, 2, 10)},
+        {QDate(2026, 2, 10), QDateTimeEdit::DaySection, "00", QDate(2026, 2, 10)},
+    };
+    for (const auto& c : cases) {
+        picker.setDate(c.before);
+        messages.shown.clear();
+        typeInto(c.section, c.digits);
+        ASSERT_EQ(messages.shown.size(), 1u) << c.digits;
+        EXPECT_EQ(messages.shown[0].text, QStringLiteral("Invalid Date"));
+        EXPECT_EQ(messages.shown[0].flags, Msg::OKOnly);
+        EXPECT_EQ(picker.date(), c.after) << c.digits;
+    }
+
+    // A day the month has is taken as typed, and the picker moves on to the year.
+    picker.setDate(QDate(2026, 4, 10));
+    messages.shown.clear();
+    typeInto(QDateTimeEdit::DaySection, "30");
+    QTest::keyClicks(&picker, QStringLiteral("2027"));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(picker.date(), QDate(2027, 4, 30));
+    EXPECT_EQ(window.entry().date, QDate(2027, 4, 30));
 }
 
 }  // namespace
