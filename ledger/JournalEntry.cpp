@@ -28,6 +28,13 @@ Currency savedTotal(const std::vector<Line>& lines)
     return sum;
 }
 
+int lineWithoutDepartment(const std::vector<Line>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (isSaved(lines[i]) && (lines[i].department.isNull() || !lines[i].department.isValid())) return int(i) + 1;
+    return 0;
+}
+
 Check check(const Entry& entry)
 {
     bool anyAmount = false;
@@ -36,17 +43,20 @@ Check check(const Entry& entry)
     if (!anyAmount) return Check::NoEntries;
     if (entry.company.isNull()) return Check::NoCompany;
     if (Vb::Trim(entry.journal).size() > JournalWidth) return Check::JournalTooLong;
+    if (lineWithoutDepartment(entry.lines) > 0) return Check::NoDepartment;
     if (!savedTotal(entry.lines).isZero()) return Check::Unbalanced;
     return Check::Ready;
 }
 
-QString message(Check result)
+QString message(Check result, int line)
 {
     switch (result) {
     case Check::NoEntries: return QStringLiteral("No entries to save.");
     case Check::NoCompany: return QStringLiteral("No company selected.");
     case Check::JournalTooLong:
         return QStringLiteral("The journal name is longer than %1 characters. Choose another journal.").arg(JournalWidth);
+    case Check::NoDepartment:
+        return QStringLiteral("Line %1 has no department. Choose its department before saving.").arg(line);
     case Check::Unbalanced: return QStringLiteral("Entries do not balance.  Save anyway?");
     case Check::Ready: break;
     }
@@ -55,6 +65,8 @@ QString message(Check result)
 
 Saved save(db::Database& ledger, const Entry& entry)
 {
+    if (const int line = lineWithoutDepartment(entry.lines))
+        throw AppError(JetError::RequiredNull, message(Check::NoDepartment, line));
     Saved saved;
     saved.source = entry.source;
     db::Transaction txn(ledger);

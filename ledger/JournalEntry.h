@@ -41,18 +41,23 @@ bool isSaved(const Line& line);
 Currency total(const std::vector<Line>& lines);
 // Sum of the lines that will be saved: what the balance question is about.
 Currency savedTotal(const std::vector<Line>& lines);
+// The first line (counted from 1, as the grid's rows) that would be saved without a
+// department; 0 when every saved line has one.
+int lineWithoutDepartment(const std::vector<Line>& lines);
 
 enum class Check {
     NoEntries,       // "No entries to save."
     NoCompany,       // "No company selected."
     JournalTooLong,  // a journal name that does not fit its 20 characters
+    NoDepartment,    // a saved line has no department: it would stop posting
     Unbalanced,      // "Entries do not balance.  Save anyway?"
     Ready,
 };
 Check check(const Entry& entry);
 
 inline const QString Title = QStringLiteral("Manual Journal Entries");
-QString message(Check result);
+// The message of a refusal; line names the line a NoDepartment refusal is about.
+QString message(Check result, int line = 0);
 
 struct Saved {
     QString source;          // the source the lines got
@@ -61,6 +66,7 @@ struct Saved {
 // Numbers the entry when it has neither source nor check number ("J-" and the raised counter),
 // gives "*" to one with a check number and no source, and stages the saved lines: all in one
 // transaction, so a failure stages nothing and leaves the counter as it was (raises AppError).
+// An entry that check() refuses for a line without department is refused here too.
 Saved save(db::Database& ledger, const Entry& entry);
 
 // A template's header and lines, for prefilling the window.

@@ -285,7 +285,8 @@ void GLentry::save()
             return;
         }
     } else if (result != JournalEntry::Check::Ready) {
-        LogError::ErrMsgBox(JournalEntry::message(result), Msg::OKOnly, Title);
+        LogError::ErrMsgBox(JournalEntry::message(result, JournalEntry::lineWithoutDepartment(e.lines)), Msg::OKOnly,
+                            Title);
         return;
     }
     try {

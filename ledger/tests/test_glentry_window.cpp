@@ -131,6 +131,26 @@ TEST_F(GLentryWindow, RefusalsOfSave)
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("No company selected."));
 }
 
+TEST_F(GLentryWindow, ALineWhoseDepartmentWasSkippedIsRefusedAtSave)
+{
+    putLine(1, 1, 101, "25");
+    chooseKey(2, GLentry::AccountCol, 2);                  // the department cell clicked past
+    grid().setText(2, GLentry::AmountCol, QStringLiteral("-25"));
+    window.Cmd_Click(0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Line 2 has no department. Choose its department before saving."));
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("Manual Journal Entries"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 0);
+    EXPECT_FALSE(window.saved());
+    EXPECT_EQ(grid().key(2, GLentry::AccountCol).toLongLong(), 2);   // the entry stays to be mended
+
+    chooseKey(2, GLentry::DepartmentCol, 102);
+    messages.shown.clear();
+    window.Cmd_Click(0);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp WHERE DepartmentNumber = 102")), 1);
+}
+
 TEST_F(GLentryWindow, CarryDownFromTheRowAbove)
 {
     window.grdEntries_LeaveCell(1, GLentry::AccountCol, 1, GLentry::DepartmentCol);
@@ -177,8 +197,10 @@ TEST_F(GLentryWindow, ClosingOpensTheEditListOnlyAfterASave)
     ASSERT_TRUE(second.lstCompanies->selectKey(1));
     second.lstCompanies_Click();
     second.grdEntries->setListIndex(1, GLentry::AccountCol, 0);
+    second.grdEntries->setListIndex(1, GLentry::DepartmentCol, 0);
     second.grdEntries->setText(1, GLentry::AmountCol, QStringLiteral("5"));
     second.grdEntries->setListIndex(2, GLentry::AccountCol, 1);
+    second.grdEntries->setListIndex(2, GLentry::DepartmentCol, 0);
     second.grdEntries->setText(2, GLentry::AmountCol, QStringLiteral("-5"));
     second.Cmd_Click(0);
     ASSERT_TRUE(second.saved());
