@@ -1,5 +1,6 @@
 #include "ledger/JournalEntry.h"
 #include "core/DorvGlobal.h"
+#include "core/LedgerDb.h"
 #include "platform/Db.h"
 #include "platform/VbRuntime.h"
 
@@ -71,14 +72,9 @@ Saved save(db::Database& ledger, const Entry& entry)
     saved.source = entry.source;
     db::Transaction txn(ledger);
     if (Vb::Trim(saved.source).isEmpty() && Vb::Val(entry.checkNumber) == 0) {
-        // Raised in place, so two workstations saving at once never get the same number.
         try {
             db::Transaction numbering(ledger);
-            if (ledger.execute(QStringLiteral("UPDATE \"Control\" SET \"GLSourceNumber\" = COALESCE(\"GLSourceNumber\", 0) + 1"))
-                > 0) {
-                const qint64 n = ledger.scalar(QStringLiteral("SELECT \"GLSourceNumber\" FROM \"Control\"")).toLongLong();
-                saved.source = QStringLiteral("J-") + Vb::Format(n, QStringLiteral("000000"));
-            }
+            saved.source = takeSourceNumber(ledger);
             numbering.commit();
         } catch (const AppError&) {
             // The entry is saved without a number ("*" below).
@@ -101,6 +97,31 @@ Saved save(db::Database& ledger, const Entry& entry)
     txn.commit();
     return saved;
 }
+
+Saved save(const Entry& entry) { return save(TavrelGlobal::ledgerDb(), entry); }
+
+QString takeSourceNumber(db::Database& ledger)
+{
+    // Raised in place, so two workstations saving at once never get the same number.
+    if (ledger.execute(QStringLiteral("UPDATE \"Control\" SET \"GLSourceNumber\" = COALESCE(\"GLSourceNumber\", 0) + 1")) <= 0)
+        return QString();
+    const qint64 n = ledger.scalar(QStringLiteral("SELECT \"GLSourceNumber\" FROM \"Control\"")).toLongLong();
+    return QStringLiteral("J-") + Vb::Format(n, QStringLiteral("000000"));
+}
+
+Lists lists()
+{
+    Lists l;
+    l.templates = TavrelGlobal::jrnBatchRows(true);
+    l.companies = TavrelGlobal::companyRows(true);
+    l.journals = TavrelGlobal::journalRows(false);
+    l.accounts = TavrelGlobal::accountRows(true, 0).rows;
+    return l;
+}
+
+QList<TavrelGlobal::ListRow> departments(qint32 company) { return TavrelGlobal::departmentRows(true, company); }
+
+Template readTemplate(qint64 key) { return readTemplate(TavrelGlobal::ledgerDb(), key); }
 
 Template readTemplate(db::Database& ledger, qint64 key)
 {

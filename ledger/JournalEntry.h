@@ -1,7 +1,9 @@
 #pragma once
 // The rules of the manual journal entry window, apart from the window: the total, which lines
 // are saved, the balance check, numbering of the entry from Control.GLSourceNumber, and staging
-// the lines in TransactionTemp.
+// the lines in TransactionTemp, and what the window's lists hold. The window itself runs no
+// SQL: the overloads without a database work on the open ledger.
+#include "core/ListLoaders.h"
 #include "platform/Currency.h"
 #include <QDate>
 #include <QString>
@@ -68,6 +70,21 @@ struct Saved {
 // transaction, so a failure stages nothing and leaves the counter as it was (raises AppError).
 // An entry that check() refuses for a line without department is refused here too.
 Saved save(db::Database& ledger, const Entry& entry);
+Saved save(const Entry& entry);
+// Raises Control.GLSourceNumber by one in place and returns the source it gives ("J-000042");
+// empty when the ledger has no Control row.
+QString takeSourceNumber(db::Database& ledger);
+
+// The rows of the window's lists: templates, companies and accounts (by description) as
+// two-column rows of text and key, journal names alone.
+struct Lists {
+    QList<TavrelGlobal::ListRow> templates;
+    QList<TavrelGlobal::ListRow> companies;
+    QList<TavrelGlobal::ListRow> journals;
+    QList<TavrelGlobal::ListRow> accounts;
+};
+Lists lists();
+QList<TavrelGlobal::ListRow> departments(qint32 company);
 
 // A template's header and lines, for prefilling the window.
 struct Template {
@@ -77,5 +94,6 @@ struct Template {
     std::vector<Line> lines;
 };
 Template readTemplate(db::Database& ledger, qint64 key);
+Template readTemplate(qint64 key);
 
 }  // namespace JournalEntry

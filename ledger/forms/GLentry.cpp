@@ -4,7 +4,6 @@
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
 #include "core/forms/ListFill.h"
-#include "core/LedgerDb.h"
 #include "ledger/clsTransEditList.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
@@ -125,10 +124,11 @@ void GLentry::Form_Load()
 {
     const Proc proc("GLentry_Form_Load");
     m_loaded = true;
-    TavrelGlobal::GetJrnBatches(this);
-    TavrelGlobal::GetCompanies(this);
-    TavrelGlobal::GetJournals(this);
-    TavrelGlobal::getAccounts(lstAccounts, 0);
+    const JournalEntry::Lists rows = JournalEntry::lists();
+    TavrelGlobal::fillList(lstBatch, rows.templates);
+    TavrelGlobal::fillList(lstCompanies, rows.companies);
+    TavrelGlobal::fillList(lstJournals, rows.journals);
+    TavrelGlobal::fillList(lstAccounts, rows.accounts);
     grdEntries->setDropDownCell(SpreadGrid::AllRows, AccountCol, itemsOf(lstAccounts));
     grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, {});
     dtDate->setDate(Clock::today());
@@ -144,7 +144,7 @@ void GLentry::lstCompanies_Click()
 {
     const int row = lstCompanies->currentRow();
     if (row < 0) return;
-    TavrelGlobal::GetDepartments(this, qint32(lstCompanies->currentKey().toLongLong()));
+    TavrelGlobal::fillList(lstDepartments, JournalEntry::departments(qint32(lstCompanies->currentKey().toLongLong())));
     setDepartmentItems();
     lstDepartments->setCurrentRow(lstDepartments->rowCount() > 0 ? 0 : -1);
     grdEntries->setActiveCell(1, AccountCol);
@@ -159,7 +159,7 @@ void GLentry::lstBatch_Click()
     grdEntries->setRedraw(false);
     clearEntry();
     try {
-        const JournalEntry::Template t = JournalEntry::readTemplate(TavrelGlobal::ledgerDb(), templateKey.toLongLong());
+        const JournalEntry::Template t = JournalEntry::readTemplate(templateKey.toLongLong());
         if (t.company.isNull() || !lstCompanies->selectKey(t.company)) lstCompanies->setCurrentRow(-1);
         else lstCompanies_Click();
         lstJournals->setCurrentRow(lstJournals->findRow(t.journal, 0));
@@ -290,7 +290,7 @@ void GLentry::save()
         return;
     }
     try {
-        const JournalEntry::Saved saved = JournalEntry::save(TavrelGlobal::ledgerDb(), e);
+        const JournalEntry::Saved saved = JournalEntry::save(e);
         txtSource->letText(saved.source);
         m_saved = true;
         clearEntry();

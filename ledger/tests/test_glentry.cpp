@@ -149,6 +149,38 @@ TEST_F(GLentryRules, ALineWithoutDepartmentIsNamedAndNothingIsStaged)
     EXPECT_EQ(counter().toLongLong(), 9);
 }
 
+TEST_F(GLentryRules, WhatTheWindowNeedsComesFromTheOpenLedger)
+{
+    addCompany(1, 12, 2026, QStringLiteral("Alder Court"));
+    addCompany(2, 12, 2026, QStringLiteral("Birch Lane"));
+    addDepartment(101, 1, QStringLiteral("North"));
+    addDepartment(201, 2, QStringLiteral("East"));
+    ledger().execute(QStringLiteral("INSERT INTO JournalNames (JournalName) VALUES ('Cash')"));
+    ledger().execute(QStringLiteral("INSERT INTO BatchJrnHeader (BatchName, Company, Journal, Source) VALUES ('Rent', -1, 'Cash', 'Monthly')"));
+    const qint64 key = ledger().lastInsertId();
+
+    const Lists l = lists();
+    ASSERT_EQ(l.templates.size(), 1);
+    EXPECT_EQ(l.templates[0].key.toLongLong(), key);
+    EXPECT_EQ(l.companies.size(), 2);
+    ASSERT_EQ(l.journals.size(), 1);
+    EXPECT_EQ(l.journals[0].text, QStringLiteral("Cash"));
+    ASSERT_EQ(l.accounts.size(), 2);
+    EXPECT_EQ(l.accounts[0].key.toLongLong(), 1);          // by description: Cash, Rent
+    const auto east = departments(2);
+    ASSERT_EQ(east.size(), 1);
+    EXPECT_EQ(east[0].key.toLongLong(), 201);
+    EXPECT_TRUE(readTemplate(key).company.isNull());      // a negative company selects none
+    EXPECT_EQ(save(entry({line(1, "4"), line(2, "-4")})).staged, 2);
+
+    // No ledger open: raised as an unset object, never a crash.
+    const auto open = TavrelGlobal::gLedgerDb;
+    TavrelGlobal::gLedgerDb.reset();
+    EXPECT_THROW(save(entry({line(1, "4"), line(2, "-4")})), AppError);
+    EXPECT_THROW(readTemplate(key), AppError);
+    TavrelGlobal::gLedgerDb = open;
+}
+
 TEST_F(GLentryRules, TwoWorkstationsNeverShareANumber)
 {
     constexpr int perProcess = 25;
