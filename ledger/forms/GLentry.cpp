@@ -74,6 +74,9 @@ GLentry::GLentry(QWidget* parent) : QWidget(parent)
     grdEntries->setNumberCell(SpreadGrid::AllRows, AmountCol, 2);
     txtTotal = new Tessary(this);
     txtTotal->setObjectName(QStringLiteral("txtTotal"));
+    // The blank a placed field keeps is restored before its style, as a form restores it; that
+    // is the field's one first change, so the padded totals put in later stay as they are.
+    txtTotal->letText(QStringLiteral(" "));
     txtTotal->letSTYLE(Tessary::txtNUMERIC);
     txtTotal->letMaxLength(13);
     txtTotal->letDecimals(2);
