@@ -307,6 +307,12 @@ TEST_F(GLentryWindow, TheDatePickerRefusesADayTheMonthDoesNotHave)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(picker.date(), QDate(2027, 4, 30));
     EXPECT_EQ(window.entry().date, QDate(2027, 4, 30));
+
+    // A digit left waiting is forgotten when the field is left: the next visit starts afresh.
+    typeInto(QDateTimeEdit::DaySection, "1");
+    window.txtSource->setFocus(Qt::TabFocusReason);
+    typeInto(QDateTimeEdit::DaySection, "5");
+    EXPECT_EQ(picker.date(), QDate(2027, 4, 5));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/MessageHost.h"
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -92,4 +93,11 @@ void DatePicker::focusOutEvent(QFocusEvent* event)
     // A section left half typed keeps what it shows; nothing of it waits for the next visit.
     m_typed.clear();
     QDateEdit::focusOutEvent(event);
+}
+
+void DatePicker::mousePressEvent(QMouseEvent* event)
+{
+    // A click starts the section it lands in afresh.
+    m_typed.clear();
+    QDateEdit::mousePressEvent(event);
 }
