@@ -1,5 +1,6 @@
 #include "ledger/JournalEntry.h"
 #include "core/DorvGlobal.h"
+#include "core/LedgerDb.h"
 #include "platform/Db.h"
 #include "platform/VbRuntime.h"
 
@@ -28,6 +29,13 @@ Currency savedTotal(const std::vector<Line>& lines)
     return sum;
 }
 
+int lineWithoutDepartment(const std::vector<Line>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (isSaved(lines[i]) && (lines[i].department.isNull() || !lines[i].department.isValid())) return int(i) + 1;
+    return 0;
+}
+
 Check check(const Entry& entry)
 {
     bool anyAmount = false;
@@ -36,17 +44,20 @@ Check check(const Entry& entry)
     if (!anyAmount) return Check::NoEntries;
     if (entry.company.isNull()) return Check::NoCompany;
     if (Vb::Trim(entry.journal).size() > JournalWidth) return Check::JournalTooLong;
+    if (lineWithoutDepartment(entry.lines) > 0) return Check::NoDepartment;
     if (!savedTotal(entry.lines).isZero()) return Check::Unbalanced;
     return Check::Ready;
 }
 
-QString message(Check result)
+QString message(Check result, int line)
 {
     switch (result) {
     case Check::NoEntries: return QStringLiteral("No entries to save.");
     case Check::NoCompany: return QStringLiteral("No company selected.");
     case Check::JournalTooLong:
         return QStringLiteral("The journal name is longer than %1 characters. Choose another journal.").arg(JournalWidth);
+    case Check::NoDepartment:
+        return QStringLiteral("Line %1 has no department. Choose its department before saving.").arg(line);
     case Check::Unbalanced: return QStringLiteral("Entries do not balance.  Save anyway?");
     case Check::Ready: break;
     }
@@ -55,18 +66,15 @@ QString message(Check result)
 
 Saved save(db::Database& ledger, const Entry& entry)
 {
+    if (const int line = lineWithoutDepartment(entry.lines))
+        throw AppError(JetError::RequiredNull, message(Check::NoDepartment, line));
     Saved saved;
     saved.source = entry.source;
     db::Transaction txn(ledger);
     if (Vb::Trim(saved.source).isEmpty() && Vb::Val(entry.checkNumber) == 0) {
-        // Raised in place, so two workstations saving at once never get the same number.
         try {
             db::Transaction numbering(ledger);
-            if (ledger.execute(QStringLiteral("UPDATE \"Control\" SET \"GLSourceNumber\" = COALESCE(\"GLSourceNumber\", 0) + 1"))
-                > 0) {
-                const qint64 n = ledger.scalar(QStringLiteral("SELECT \"GLSourceNumber\" FROM \"Control\"")).toLongLong();
-                saved.source = QStringLiteral("J-") + Vb::Format(n, QStringLiteral("000000"));
-            }
+            saved.source = takeSourceNumber(ledger);
             numbering.commit();
         } catch (const AppError&) {
             // The entry is saved without a number ("*" below).
@@ -89,6 +97,31 @@ Saved save(db::Database& ledger, const Entry& entry)
     txn.commit();
     return saved;
 }
+
+Saved save(const Entry& entry) { return save(TavrelGlobal::ledgerDb(), entry); }
+
+QString takeSourceNumber(db::Database& ledger)
+{
+    // Raised in place, so two workstations saving at once never get the same number.
+    if (ledger.execute(QStringLiteral("UPDATE \"Control\" SET \"GLSourceNumber\" = COALESCE(\"GLSourceNumber\", 0) + 1")) <= 0)
+        return QString();
+    const qint64 n = ledger.scalar(QStringLiteral("SELECT \"GLSourceNumber\" FROM \"Control\"")).toLongLong();
+    return QStringLiteral("J-") + Vb::Format(n, QStringLiteral("000000"));
+}
+
+Lists lists()
+{
+    Lists l;
+    l.templates = TavrelGlobal::jrnBatchRows(true);
+    l.companies = TavrelGlobal::companyRows(true);
+    l.journals = TavrelGlobal::journalRows(false);
+    l.accounts = TavrelGlobal::accountRows(true, 0).rows;
+    return l;
+}
+
+QList<TavrelGlobal::ListRow> departments(qint32 company) { return TavrelGlobal::departmentRows(true, company); }
+
+Template readTemplate(qint64 key) { return readTemplate(TavrelGlobal::ledgerDb(), key); }
 
 Template readTemplate(db::Database& ledger, qint64 key)
 {

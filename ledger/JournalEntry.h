@@ -1,7 +1,9 @@
 #pragma once
 // The rules of the manual journal entry window, apart from the window: the total, which lines
 // are saved, the balance check, numbering of the entry from Control.GLSourceNumber, and staging
-// the lines in TransactionTemp.
+// the lines in TransactionTemp, and what the window's lists hold. The window itself runs no
+// SQL: the overloads without a database work on the open ledger.
+#include "core/ListLoaders.h"
 #include "platform/Currency.h"
 #include <QDate>
 #include <QString>
@@ -41,18 +43,23 @@ bool isSaved(const Line& line);
 Currency total(const std::vector<Line>& lines);
 // Sum of the lines that will be saved: what the balance question is about.
 Currency savedTotal(const std::vector<Line>& lines);
+// The first line (counted from 1, as the grid's rows) that would be saved without a
+// department; 0 when every saved line has one.
+int lineWithoutDepartment(const std::vector<Line>& lines);
 
 enum class Check {
     NoEntries,       // "No entries to save."
     NoCompany,       // "No company selected."
     JournalTooLong,  // a journal name that does not fit its 20 characters
+    NoDepartment,    // a saved line has no department: it would stop posting
     Unbalanced,      // "Entries do not balance.  Save anyway?"
     Ready,
 };
 Check check(const Entry& entry);
 
 inline const QString Title = QStringLiteral("Manual Journal Entries");
-QString message(Check result);
+// The message of a refusal; line names the line a NoDepartment refusal is about.
+QString message(Check result, int line = 0);
 
 struct Saved {
     QString source;          // the source the lines got
@@ -61,7 +68,23 @@ struct Saved {
 // Numbers the entry when it has neither source nor check number ("J-" and the raised counter),
 // gives "*" to one with a check number and no source, and stages the saved lines: all in one
 // transaction, so a failure stages nothing and leaves the counter as it was (raises AppError).
+// An entry that check() refuses for a line without department is refused here too.
 Saved save(db::Database& ledger, const Entry& entry);
+Saved save(const Entry& entry);
+// Raises Control.GLSourceNumber by one in place and returns the source it gives ("J-000042");
+// empty when the ledger has no Control row.
+QString takeSourceNumber(db::Database& ledger);
+
+// The rows of the window's lists: templates, companies and accounts (by description) as
+// two-column rows of text and key, journal names alone.
+struct Lists {
+    QList<TavrelGlobal::ListRow> templates;
+    QList<TavrelGlobal::ListRow> companies;
+    QList<TavrelGlobal::ListRow> journals;
+    QList<TavrelGlobal::ListRow> accounts;
+};
+Lists lists();
+QList<TavrelGlobal::ListRow> departments(qint32 company);
 
 // A template's header and lines, for prefilling the window.
 struct Template {
@@ -71,5 +94,6 @@ struct Template {
     std::vector<Line> lines;
 };
 Template readTemplate(db::Database& ledger, qint64 key);
+Template readTemplate(qint64 key);
 
 }  // namespace JournalEntry

@@ -1,5 +1,6 @@
 #include "textentry/Tessary.h"
 #include "platform/MessageHost.h"
+#include "platform/VbRuntime.h"
 #include "platform/ui/ControlFactory.h"
 #include <QApplication>
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 const QString Tessary::DateMask = QStringLiteral("  /  /    ");
 
@@ -125,6 +127,7 @@ Tessary::Tessary(QWidget* parent) : QLineEdit(parent)
 {
     setMaxLength(NoMaxLength);
     setFont(QFont(QStringLiteral("Courier New"), 9));
+    connect(this, &QLineEdit::textChanged, this, &Tessary::firstChange);
 }
 
 void Tessary::registerClass()
@@ -344,6 +347,34 @@ void Tessary::putText(const QString& s, int caret)
     setCursorPosition(qBound(0, caret, int(text().size())));
 }
 
+// The field's first change, once in its life: a number takes the field's pattern, a date of two
+// or more characters is written MM/DD/YYYY when it reads as one, a shorter one becomes the
+// mask. A restore of saved text made before the style is set is that change, and formats
+// nothing. A key being typed is no value to format: it stays as typed until the field is left
+// (a number formatted under the caret would have its next digit written over the point).
+void Tessary::firstChange()
+{
+    if (m_changed) return;
+    m_changed = true;
+    if (m_typing) return;
+    QString f = text();
+    switch (m_style) {
+    case txtNUMERIC:
+        f = formatNumber(f, MaxLength() > 0 ? MaxLength() : NumberLimit, m_decimals);
+        break;
+    case txtDATE:
+        if (f.size() < 2) {
+            f = DateMask;
+        } else if (const QDate date = Vb::parseDate(trimBlanks(f)); date.isValid()) {
+            f = date.toString(QStringLiteral("MM/dd/yyyy"));
+        }
+        break;
+    default:
+        return;
+    }
+    if (f != text()) setText(f);
+}
+
 void Tessary::tabToNext()
 {
     focusNextPrevChild(true);
@@ -408,6 +439,8 @@ void Tessary::keyReleaseEvent(QKeyEvent* event)
 // The field's own key rules; returns the code left for the host (0 when handled).
 short Tessary::applyKeyRules(short keyAscii)
 {
+    m_typing = true;
+    const auto typed = qScopeGuard([this] { m_typing = false; });
     const int start = SelStart();
     if (m_firstKey && start == 0 && SelLength() > 0 && m_style != txtDATE) {
         del();
@@ -450,12 +483,14 @@ short Tessary::applyKeyRules(short keyAscii)
             break;
         }
         overwrite(ch);                            // numbers are typed in overwrite mode
-        if (s.size() > limit) {
-            // The digit would run past the field: the field is full.
+        // With no maximum length and AutoTab the digit past the limit is kept and the field
+        // moves on; otherwise it would run past the field, which is full.
+        if (s.size() > limit && !(m_autoTab && MaxLength() == 0)) {
             if (m_autoTab) tabToNext(); else beep();
             break;
         }
         putText(s, a + 1);
+        if (m_autoTab && a >= limit) tabToNext();
         break;
     }
     case txtDATE: {
@@ -534,6 +569,13 @@ bool Tessary::leaveField()
     }
 
     const QString trimmed = trimBlanks(f);
+    // A date left empty keeps its mask: justified, it would lose its shape ("/  /").
+    if (m_style == txtDATE && trimmed == QStringLiteral("/  /")) {
+        setText(DateMask);
+        setCursorPosition(0);
+        m_firstKey = false;
+        return true;
+    }
     const int spare = limit - int(trimmed.size());
     switch (m_justify) {
     case txtLeft:

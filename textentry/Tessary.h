@@ -110,11 +110,14 @@ private:
     void putText(const QString& s, int caret);
     void tabToNext();
     void beep();
+    void firstChange();
 
     txtSTYLE m_style = txtTEXT;
     txtJustify m_justify = txtLeft;
     int m_decimals = 0;
     bool m_autoTab = false;
     bool m_firstKey = false;
+    bool m_changed = false;                      // the first change was handled; never reset
+    bool m_typing = false;                       // the key rules are writing a typed key
     uint m_foreColor = DefaultForeColor;
 };

@@ -4,16 +4,15 @@
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
 #include "core/forms/ListFill.h"
-#include "core/LedgerDb.h"
 #include "ledger/clsTransEditList.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
 #include <QCloseEvent>
 #include <QShowEvent>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,9 +48,8 @@ GLentry::GLentry(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("GLentry"));
     setWindowTitle(Title);
     lstCompanies = list(this, "lstCompanies", true);
-    dtDate = new QDateEdit(this);
+    dtDate = new DatePicker(this);
     dtDate->setObjectName(QStringLiteral("dtDate"));
-    dtDate->setCalendarPopup(true);
     txtCheckNumber = new Tessary(this);
     txtCheckNumber->setObjectName(QStringLiteral("txtCheckNumber"));
     txtCheckNumber->letSTYLE(Tessary::txtNUMERIC);
@@ -76,6 +74,9 @@ GLentry::GLentry(QWidget* parent) : QWidget(parent)
     grdEntries->setNumberCell(SpreadGrid::AllRows, AmountCol, 2);
     txtTotal = new Tessary(this);
     txtTotal->setObjectName(QStringLiteral("txtTotal"));
+    // The blank a placed field keeps is restored before its style, as a form restores it; that
+    // is the field's one first change, so the padded totals put in later stay as they are.
+    txtTotal->letText(QStringLiteral(" "));
     txtTotal->letSTYLE(Tessary::txtNUMERIC);
     txtTotal->letMaxLength(13);
     txtTotal->letDecimals(2);
@@ -126,10 +127,11 @@ void GLentry::Form_Load()
 {
     const Proc proc("GLentry_Form_Load");
     m_loaded = true;
-    TavrelGlobal::GetJrnBatches(this);
-    TavrelGlobal::GetCompanies(this);
-    TavrelGlobal::GetJournals(this);
-    TavrelGlobal::getAccounts(lstAccounts, 0);
+    const JournalEntry::Lists rows = JournalEntry::lists();
+    TavrelGlobal::fillList(lstBatch, rows.templates);
+    TavrelGlobal::fillList(lstCompanies, rows.companies);
+    TavrelGlobal::fillList(lstJournals, rows.journals);
+    TavrelGlobal::fillList(lstAccounts, rows.accounts);
     grdEntries->setDropDownCell(SpreadGrid::AllRows, AccountCol, itemsOf(lstAccounts));
     grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, {});
     dtDate->setDate(Clock::today());
@@ -145,7 +147,7 @@ void GLentry::lstCompanies_Click()
 {
     const int row = lstCompanies->currentRow();
     if (row < 0) return;
-    TavrelGlobal::GetDepartments(this, qint32(lstCompanies->currentKey().toLongLong()));
+    TavrelGlobal::fillList(lstDepartments, JournalEntry::departments(qint32(lstCompanies->currentKey().toLongLong())));
     setDepartmentItems();
     lstDepartments->setCurrentRow(lstDepartments->rowCount() > 0 ? 0 : -1);
     grdEntries->setActiveCell(1, AccountCol);
@@ -160,7 +162,7 @@ void GLentry::lstBatch_Click()
     grdEntries->setRedraw(false);
     clearEntry();
     try {
-        const JournalEntry::Template t = JournalEntry::readTemplate(TavrelGlobal::ledgerDb(), templateKey.toLongLong());
+        const JournalEntry::Template t = JournalEntry::readTemplate(templateKey.toLongLong());
         if (t.company.isNull() || !lstCompanies->selectKey(t.company)) lstCompanies->setCurrentRow(-1);
         else lstCompanies_Click();
         lstJournals->setCurrentRow(lstJournals->findRow(t.journal, 0));
@@ -286,11 +288,12 @@ void GLentry::save()
             return;
         }
     } else if (result != JournalEntry::Check::Ready) {
-        LogError::ErrMsgBox(JournalEntry::message(result), Msg::OKOnly, Title);
+        LogError::ErrMsgBox(JournalEntry::message(result, JournalEntry::lineWithoutDepartment(e.lines)), Msg::OKOnly,
+                            Title);
         return;
     }
     try {
-        const JournalEntry::Saved saved = JournalEntry::save(TavrelGlobal::ledgerDb(), e);
+        const JournalEntry::Saved saved = JournalEntry::save(e);
         txtSource->letText(saved.source);
         m_saved = true;
         clearEntry();

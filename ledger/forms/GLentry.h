@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <array>
 
+class DatePicker;
 class MultiColumnCombo;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class SpreadGrid;
@@ -36,7 +36,7 @@ public:
     bool saved() const { return m_saved; }
 
     MultiColumnCombo* lstCompanies;
-    QDateEdit* dtDate;
+    DatePicker* dtDate;
     Tessary* txtCheckNumber;
     MultiColumnCombo* lstJournals;
     Tessary* txtSource;

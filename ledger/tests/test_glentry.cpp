@@ -63,6 +63,10 @@ TEST_F(GLentryRules, ChecksInOrderAndBalanceCountsOnlySavedLines)
         {"line without account", {line(1, "100"), line(2, "-100"), line(QVariant(), "50")}, true, Check::Ready},
         // ...and one that is saved cannot hide behind it.
         {"unsaved line hiding a gap", {line(1, "100"), line(QVariant(), "-100")}, true, Check::Unbalanced},
+        // A saved line needs its department, and that refusal comes before the balance question.
+        {"line without department", {line(1, "100"), line(2, "-100", QVariant())}, true, Check::NoDepartment},
+        {"unbalanced without department", {line(1, "100", QVariant()), line(2, "-60")}, true, Check::NoDepartment},
+        {"zero line without department", {line(1, "5"), line(2, "-5"), line(2, "0", QVariant())}, true, Check::Ready},
     };
     for (const auto& c : cases) {
         Entry e = entry(c.lines);
@@ -98,7 +102,7 @@ TEST_F(GLentryRules, NumberingAndSources)
 
 TEST_F(GLentryRules, StagedLinesCarryTheirKeysAndThePaddedJournal)
 {
-    Entry e = entry({line(2, "-60", 102, "Second"), line(QVariant(), "5"), line(1, "0"), line(1, "60", QVariant(), "First")},
+    Entry e = entry({line(2, "-60", 102, "Second"), line(QVariant(), "5"), line(1, "0"), line(1, "60", 101, "First")},
                     "Typed", "77");
     EXPECT_EQ(save(ledger(), e).staged, 2);
     db::Query q(ledger(), QStringLiteral("SELECT * FROM TransactionTemp ORDER BY IndexNumber"));
@@ -112,7 +116,7 @@ TEST_F(GLentryRules, StagedLinesCarryTheirKeysAndThePaddedJournal)
     EXPECT_EQ(q.text(QStringLiteral("Description")), QStringLiteral("Second"));
     EXPECT_EQ(q.currency(QStringLiteral("Amount")), money("-60"));
     ASSERT_TRUE(q.next());
-    EXPECT_TRUE(q.isNull(QStringLiteral("DepartmentNumber")));   // none chosen: no key
+    EXPECT_EQ(q.integer(QStringLiteral("DepartmentNumber")), 101);
     EXPECT_EQ(q.integer(QStringLiteral("AccountNumber")), 1);
     EXPECT_FALSE(q.next());
 }
@@ -126,6 +130,55 @@ TEST_F(GLentryRules, AFailingLineStagesNothingAndKeepsTheCounter)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 0);
     EXPECT_EQ(counter().toLongLong(), 9);
     EXPECT_EQ(ledger().transactionDepth(), 0);
+}
+
+TEST_F(GLentryRules, ALineWithoutDepartmentIsNamedAndNothingIsStaged)
+{
+    setCounter(9);
+    const Entry e = entry({line(1, "10"), line(QVariant(), "3", QVariant()), line(2, "-10", QVariant())});
+    EXPECT_EQ(lineWithoutDepartment(e.lines), 3);
+    EXPECT_EQ(message(Check::NoDepartment, 3), QStringLiteral("Line 3 has no department. Choose its department before saving."));
+    try {
+        save(ledger(), e);
+        ADD_FAILURE() << "saved without a department";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.number(), JetError::RequiredNull);
+        EXPECT_TRUE(error.description().startsWith(QStringLiteral("Line 3 ")));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 0);
+    EXPECT_EQ(counter().toLongLong(), 9);
+}
+
+TEST_F(GLentryRules, WhatTheWindowNeedsComesFromTheOpenLedger)
+{
+    addCompany(1, 12, 2026, QStringLiteral("Alder Court"));
+    addCompany(2, 12, 2026, QStringLiteral("Birch Lane"));
+    addDepartment(101, 1, QStringLiteral("North"));
+    addDepartment(201, 2, QStringLiteral("East"));
+    ledger().execute(QStringLiteral("INSERT INTO JournalNames (JournalName) VALUES ('Cash')"));
+    ledger().execute(QStringLiteral("INSERT INTO BatchJrnHeader (BatchName, Company, Journal, Source) VALUES ('Rent', -1, 'Cash', 'Monthly')"));
+    const qint64 key = ledger().lastInsertId();
+
+    const Lists l = lists();
+    ASSERT_EQ(l.templates.size(), 1);
+    EXPECT_EQ(l.templates[0].key.toLongLong(), key);
+    EXPECT_EQ(l.companies.size(), 2);
+    ASSERT_EQ(l.journals.size(), 1);
+    EXPECT_EQ(l.journals[0].text, QStringLiteral("Cash"));
+    ASSERT_EQ(l.accounts.size(), 2);
+    EXPECT_EQ(l.accounts[0].key.toLongLong(), 1);          // by description: Cash, Rent
+    const auto east = departments(2);
+    ASSERT_EQ(east.size(), 1);
+    EXPECT_EQ(east[0].key.toLongLong(), 201);
+    EXPECT_TRUE(readTemplate(key).company.isNull());      // a negative company selects none
+    EXPECT_EQ(save(entry({line(1, "4"), line(2, "-4")})).staged, 2);
+
+    // No ledger open: raised as an unset object, never a crash.
+    const auto open = TavrelGlobal::gLedgerDb;
+    TavrelGlobal::gLedgerDb.reset();
+    EXPECT_THROW(save(entry({line(1, "4"), line(2, "-4")})), AppError);
+    EXPECT_THROW(readTemplate(key), AppError);
+    TavrelGlobal::gLedgerDb = open;
 }
 
 TEST_F(GLentryRules, TwoWorkstationsNeverShareANumber)

@@ -4,11 +4,14 @@
 #include "test_posting_fixture.h"
 #include "core/clsReport.h"
 #include "ledger/forms/GLentry.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
 #include "platform/Clock.h"
+#include <QApplication>
 #include <QDateEdit>
+#include <QTest>
 
 using namespace TavrelGlobal;
 
@@ -128,6 +131,26 @@ TEST_F(GLentryWindow, RefusalsOfSave)
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("No company selected."));
 }
 
+TEST_F(GLentryWindow, ALineWhoseDepartmentWasSkippedIsRefusedAtSave)
+{
+    putLine(1, 1, 101, "25");
+    chooseKey(2, GLentry::AccountCol, 2);                  // the department cell clicked past
+    grid().setText(2, GLentry::AmountCol, QStringLiteral("-25"));
+    window.Cmd_Click(0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Line 2 has no department. Choose its department before saving."));
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("Manual Journal Entries"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 0);
+    EXPECT_FALSE(window.saved());
+    EXPECT_EQ(grid().key(2, GLentry::AccountCol).toLongLong(), 2);   // the entry stays to be mended
+
+    chooseKey(2, GLentry::DepartmentCol, 102);
+    messages.shown.clear();
+    window.Cmd_Click(0);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp WHERE DepartmentNumber = 102")), 1);
+}
+
 TEST_F(GLentryWindow, CarryDownFromTheRowAbove)
 {
     window.grdEntries_LeaveCell(1, GLentry::AccountCol, 1, GLentry::DepartmentCol);
@@ -174,8 +197,10 @@ TEST_F(GLentryWindow, ClosingOpensTheEditListOnlyAfterASave)
     ASSERT_TRUE(second.lstCompanies->selectKey(1));
     second.lstCompanies_Click();
     second.grdEntries->setListIndex(1, GLentry::AccountCol, 0);
+    second.grdEntries->setListIndex(1, GLentry::DepartmentCol, 0);
     second.grdEntries->setText(1, GLentry::AmountCol, QStringLiteral("5"));
     second.grdEntries->setListIndex(2, GLentry::AccountCol, 1);
+    second.grdEntries->setListIndex(2, GLentry::DepartmentCol, 0);
     second.grdEntries->setText(2, GLentry::AmountCol, QStringLiteral("-5"));
     second.Cmd_Click(0);
     ASSERT_TRUE(second.saved());
@@ -214,6 +239,80 @@ TEST_F(GLentryWindow, AnEditListThatCannotBeMadeIsReportedWhenTheWindowCloses)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, QStringLiteral("Transaction Edit List"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 2);   // the entry stays staged
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GLentryWindow, TabAndArrowsMoveBetweenCellsAfterAnAccountIsTyped)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid().setFocus(Qt::TabFocusReason);
+    grid().setActiveCell(1, GLentry::AccountCol);
+    QTest::keyClicks(&grid(), QStringLiteral("C"));     // the account list opens and picks "Cash"
+    EXPECT_EQ(grid().key(1, GLentry::AccountCol).toLongLong(), 1);
+    // The list's popup had the keyboard; the window is active again once it has gone.
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(QApplication::focusWidget(), &grid());
+
+    QTest::keyClick(&grid(), Qt::Key_Tab);
+    EXPECT_EQ(grid().activeCol(), GLentry::DepartmentCol);
+    EXPECT_EQ(grid().key(1, GLentry::DepartmentCol).toLongLong(), 101);   // row 1 takes the first
+    QTest::keyClick(&grid(), Qt::Key_Right);
+    EXPECT_EQ(grid().activeCol(), GLentry::DescriptionCol);
+    QTest::keyClick(&grid(), Qt::Key_Down);
+    EXPECT_EQ(grid().activeRow(), 2);
+    QTest::keyClick(&grid(), Qt::Key_Left);
+    EXPECT_EQ(grid().activeCol(), GLentry::DepartmentCol);
+    EXPECT_EQ(QApplication::focusWidget(), &grid());
+}
+
+TEST_F(GLentryWindow, TheDatePickerRefusesADayTheMonthDoesNotHave)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QDateEdit& picker = *window.dtDate;
+    const auto typeInto = [&](QDateTimeEdit::Section section, const char* digits) {
+        picker.setFocus(Qt::TabFocusReason);
+        picker.setSelectedSection(section);
+        QTest::keyClicks(&picker, QString::fromLatin1(digits));
+    };
+    const struct { QDate before; QDateTimeEdit::Section section; const char* digits; QDate after; } cases[] = {
+        {QDate(2026, 2, 10), QDateTimeEdit::DaySection, "30", QDate(2026, 2, 10)},
+        {QDate(2026, 4, 10), QDateTimeEdit::DaySection, "31", QDate(2026, 4, 10)},
+        {QDate(2026, 1, 31), QDateTimeEdit::MonthSection, "04", QDate(2026, 1, 31)},
+        {QDate(2028, 2, 29), QDateTimeEdit::YearSection, "2027", QDate(2028, 2, 29)},
+        {QDate(2026, 2, 10), QDateTimeEdit::MonthSection, "13", QDate(2026, 2, 10)},
+        {QDate(2026, 2, 10), QDateTimeEdit::DaySection, "00", QDate(2026, 2, 10)},
+    };
+    for (const auto& c : cases) {
+        picker.setDate(c.before);
+        messages.shown.clear();
+        typeInto(c.section, c.digits);
+        ASSERT_EQ(messages.shown.size(), 1u) << c.digits;
+        EXPECT_EQ(messages.shown[0].text, QStringLiteral("Invalid Date"));
+        EXPECT_EQ(messages.shown[0].flags, Msg::OKOnly);
+        EXPECT_EQ(picker.date(), c.after) << c.digits;
+    }
+
+    // A day the month has is taken as typed, and the picker moves on to the year.
+    picker.setDate(QDate(2026, 4, 10));
+    messages.shown.clear();
+    typeInto(QDateTimeEdit::DaySection, "30");
+    QTest::keyClicks(&picker, QStringLiteral("2027"));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(picker.date(), QDate(2027, 4, 30));
+    EXPECT_EQ(window.entry().date, QDate(2027, 4, 30));
+
+    // A digit left waiting is forgotten when the field is left: the next visit starts afresh.
+    typeInto(QDateTimeEdit::DaySection, "1");
+    window.txtSource->setFocus(Qt::TabFocusReason);
+    typeInto(QDateTimeEdit::DaySection, "5");
+    EXPECT_EQ(picker.date(), QDate(2027, 4, 5));
 }
 
 }  // namespace

@@ -45,11 +45,13 @@ public:
         if (c->type == CellType::DropDown) {
             auto* combo = new QComboBox(parent);
             for (const auto& item : c->items) combo->addItem(item.text);
-            // A pick ends the edit at once, as the list cell of the windows does.
+            // A pick ends the edit at once, as the list cell of the windows does. The popup had
+            // the focus, so the grid takes it back: Tab and the arrows move on from the cell.
             QObject::connect(combo, &QComboBox::activated, combo, [this, combo] {
                 auto* self = const_cast<SpreadDelegate*>(this);
                 emit self->commitData(combo);
                 emit self->closeEditor(combo);
+                m_grid->setFocus(Qt::OtherFocusReason);
             });
             return combo;
         }

@@ -172,6 +172,18 @@ TEST_F(TessaryForm, DigitsStopAtTheLimitWithoutMaximumLength)
     EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
+TEST_F(TessaryForm, WithoutMaximumLengthAutoTabKeepsTheEleventhDigitThenMovesOn)
+{
+    configure(Tessary::txtNUMERIC, 0, 0, Tessary::txtLeft, true);
+    enter();
+    type(QStringLiteral("1234567890"));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    type(QStringLiteral("1"));
+    EXPECT_EQ(QApplication::focusWidget(), next);
+    EXPECT_EQ(field->text(), QStringLiteral("12345678901"));
+    EXPECT_EQ(host.beeps, 0);
+}
+
 TEST_F(TessaryForm, FullNumericFieldMovesOnWithAutoTab)
 {
     configure(Tessary::txtNUMERIC, 6, 0, Tessary::txtLeft, true);
@@ -275,6 +287,24 @@ TEST_F(TessaryForm, LeavingADateChecksIt)
         EXPECT_EQ(QApplication::focusWidget(), field) << text;
         EXPECT_EQ(field->text(), QString::fromLatin1(text));
     }
+}
+
+TEST_F(TessaryForm, AnEmptyDateKeepsItsMaskWhateverTheJustification)
+{
+    const Tessary::txtJustify justifications[] = {Tessary::txtRight, Tessary::txtCenter, Tessary::txtLeft};
+    for (int maxLength : {0, 10})
+        for (auto justify : justifications) {
+            configure(Tessary::txtDATE, maxLength, 0, justify);
+            field->setText(QString());
+            enter();
+            leave();
+            EXPECT_EQ(field->text(), Tessary::DateMask) << maxLength << " " << justify;
+            // The next visit types into the mask as into a new one.
+            enter();
+            type(QStringLiteral("01052001"));
+            EXPECT_EQ(field->text(), QStringLiteral("01/05/2001")) << maxLength << " " << justify;
+            leave();
+        }
 }
 
 TEST_F(TessaryForm, InvalidDateBoxIsShownOncePerLeaving)
@@ -383,6 +413,60 @@ TEST_F(TessaryForm, KeyEventsReachTheHost)
     down.clear();
     QTest::keyClick(field, Qt::Key_Delete);
     EXPECT_EQ(down, QList<int>{0});                      // the field used the Delete key itself
+}
+
+TEST(TessaryFirstChange, FormatsTheFieldsFirstValueOnly)
+{
+    const struct { Tessary::txtSTYLE style; int maxLength; int decimals; const char* first; const char* shown; } cases[] = {
+        {Tessary::txtNUMERIC, 11, 2, "1234.5", "1234.50"},
+        {Tessary::txtNUMERIC, 0, 0, "  42abc", "42"},
+        {Tessary::txtDATE, 10, 0, "1/5/2001", "01/05/2001"},
+        {Tessary::txtDATE, 10, 0, "12-31-26", "12/31/2026"},
+        {Tessary::txtDATE, 10, 0, "7", "  /  /    "},          // too short to be a date: the mask
+        {Tessary::txtDATE, 10, 0, "ab/cd", "ab/cd"},            // not a date: left as it is
+        {Tessary::txtTEXT, 0, 2, " 1.5 ", " 1.5 "},
+    };
+    for (const auto& c : cases) {
+        Tessary t;
+        t.letSTYLE(c.style);
+        t.letMaxLength(c.maxLength);
+        t.letDecimals(c.decimals);
+        t.letText(QString::fromLatin1(c.first));
+        EXPECT_EQ(t.Text(), QString::fromLatin1(c.shown)) << c.first;
+        t.letText(QString::fromLatin1(c.first));              // once only
+        EXPECT_EQ(t.Text(), QString::fromLatin1(c.first).left(c.maxLength > 0 ? c.maxLength : 255)) << c.first;
+    }
+
+    // Restored from the form with the blank a placed field keeps: that restore, made before
+    // the style, was the first change, so what the host assigns later stays as assigned.
+    Tessary placed;
+    placed.loadProperties({{QStringLiteral("Text"), QStringLiteral(" ")}, {QStringLiteral("Style"), 1},
+                           {QStringLiteral("MaxLength"), 11}, {QStringLiteral("Decimals"), 2}});
+    placed.letText(QStringLiteral("1234.5"));
+    EXPECT_EQ(placed.Text(), QStringLiteral("1234.5"));
+}
+
+TEST_F(TessaryForm, FirstChangeTypedOrMaskedIsNotFormattedUnderTheCaret)
+{
+    // A number typed into a new field stays as typed (50, not 5.00 with the 0 written over the
+    // point) and takes its pattern when the field is left.
+    configure(Tessary::txtNUMERIC, 0, 2);
+    enter();
+    type(QStringLiteral("50"));
+    EXPECT_EQ(field->text(), QStringLiteral("50"));
+    leave();
+    EXPECT_EQ(field->text(), QStringLiteral("50.00"));
+    field->letText(QStringLiteral("7"));                   // the first change is spent
+    EXPECT_EQ(field->text(), QStringLiteral("7"));
+
+    // A new date field's first change is the mask put in on entering; it is no date, so it stays.
+    next->letSTYLE(Tessary::txtDATE);
+    next->letMaxLength(10);
+    enter();
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(next->text(), Tessary::DateMask);
+    QTest::keyClicks(next, QStringLiteral("02292028"));
+    EXPECT_EQ(next->text(), QStringLiteral("02/29/2028"));
 }
 
 TEST(TessaryProperties, ReachableByNameAndSavedByName)
