@@ -30,7 +30,7 @@ skip() {
   exec "$@"
 }
 
-have_cups() { command -v cupsd >/dev/null && command -v lpadmin >/dev/null && [ -x "$backend" ] && [ -f "$ppd" ]; }
+have_cups() { command -v cupsd >/dev/null && command -v lpadmin >/dev/null && [ -e "$backend" ] && [ -f "$ppd" ]; }
 
 if ! have_cups; then
   if [ "$(id -u)" -ne 0 ]; then
@@ -53,8 +53,10 @@ tag=${tag,,}
 # run's file has a name of its own and goes with the run.
 pdfconf=/etc/cups/cups-pdf-$tag.conf
 pid=""
+child=""
 
 cleanup() {
+  if [ -n "$child" ] && kill -0 "$child" 2>/dev/null; then kill "$child" 2>/dev/null; wait "$child" 2>/dev/null; fi
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
     kill "$pid" 2>/dev/null
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -141,5 +143,10 @@ fi
 export TAVREL_CUPS_QUEUE="$queue" TAVREL_CUPS_OUT="$root/out" TAVREL_CUPS_DEVICE="cups-pdf:/$tag"
 unset TAVREL_CUPS_SKIP
 echo "with-cups: private cupsd $pid on $CUPS_SERVER, queue $queue writes into $TAVREL_CUPS_OUT" >&2
-"$@"
-exit $?
+# In the background, so a signal to this script stops the command and the server at once.
+"$@" &
+child=$!
+wait "$child"
+rc=$?
+child=""
+exit "$rc"
