@@ -50,14 +50,11 @@ QString queueRefusal(const QString& device)
                               "again.").arg(device);
     const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char* note = cupsGetOption("printer-state-message", dest->num_options, dest->options);
     QString reason;
     if (accepting && qstrcmp(accepting, "false") == 0)
         reason = QStringLiteral("The printer \"%1\" is not accepting print jobs.").arg(device);
     else if (state && qstrcmp(state, "5") == 0)
         reason = QStringLiteral("The printer \"%1\" is stopped.").arg(device);
-    if (!reason.isEmpty() && note && *note)
-        reason += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(note));
     cupsFreeDests(1, dest);
     return reason;
 }
