@@ -273,7 +273,8 @@ void clsReport::FontSize(double points)
             m_preview->setListFontSize(10);
         }
     } catch (...) {
-        noteDrop(ReportDrop::Font, QStringLiteral("font size %1: %2").arg(points).arg(describe(std::current_exception())));
+        noteDrop(ReportDrop::Font,
+                 QStringLiteral("font size %1: %2").arg(points).arg(describe(std::current_exception())));
     }
     SetPageSize();
 }

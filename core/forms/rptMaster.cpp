@@ -350,7 +350,8 @@ void rptMaster::Form_Unload()
         rptObject.reset();
         if (clsReport::windows().unloadPleaseWait) clsReport::windows().unloadPleaseWait();
     } catch (const std::exception& error) {
-        clsReport::noteDrop(ReportDrop::Window, QStringLiteral("closing the preview: ") + QString::fromLocal8Bit(error.what()));
+        clsReport::noteDrop(ReportDrop::Window,
+                            QStringLiteral("closing the preview: ") + QString::fromLocal8Bit(error.what()));
     } catch (...) {
         clsReport::noteDrop(ReportDrop::Window, QStringLiteral("closing the preview: unknown error"));
     }

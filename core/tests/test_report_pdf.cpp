@@ -28,32 +28,47 @@ public:
     }
 };
 
-TEST(ReportOnPdf, PrintedTextHoldsTheExpectedLines)
-{
-    if (!pdftext::available()) GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are not installed";
-    testsupport::TempFolder folder;
-    Printer& printer = Printer::instance();
-    printer.setInstalledPrintersForTest({});
-    printer.setPdfFolder(folder.path());
-    ASSERT_TRUE(printer.setDevice(Printer::PdfDeviceName));
-
-    auto report = makeReportObject<SampleLedger>();
+// Prints the report on the PDF device into a folder of the test's own, as a report object's
+// interactive run sets it up; the PDF file written.
+class ReportOnPdf : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        clsReport r;
-        r.setReportName("SampleLedger");
-        r.setTarget(clsReport::PrinterTarget);
-        r.FontName("Courier New");
-        r.FontSize(12);
-        report->print_report(r);
+        if (!pdftext::available()) GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are not installed";
+        Printer& printer = Printer::instance();
+        printer.setInstalledPrintersForTest({});
+        printer.setPdfFolder(folder.path());
+        ASSERT_TRUE(printer.setDevice(Printer::PdfDeviceName));
     }
-    const QString file = printer.lastPdfFile();
-    ASSERT_TRUE(file.startsWith(folder.path())) << file.toStdString();
-    ASSERT_TRUE(QFile::exists(file));
+    void TearDown() override { TavrelGlobal::gReportStop = false; }
+    QString print(ReportObject& report, const QString& name)
+    {
+        {
+            clsReport r;
+            r.setReportName(name);
+            r.setTarget(clsReport::PrinterTarget);
+            r.FontName("Courier New");
+            r.FontSize(12);
+            pageSize = r.PageSize();
+            report.print_report(r);
+        }
+        const QString file = Printer::instance().lastPdfFile();
+        EXPECT_TRUE(file.startsWith(folder.path())) << file.toStdString();
+        EXPECT_TRUE(QFile::exists(file));
+        return file;
+    }
+    testsupport::TempFolder folder;
+    qint16 pageSize = 0;
+};
 
+TEST_F(ReportOnPdf, PrintedTextHoldsTheExpectedLines)
+{
+    auto report = makeReportObject<SampleLedger>();
+    const QString file = print(*report, "SampleLedger");
     QStringList expected = testsupport::sourceFile("core/tests/expected/report_pdf.txt").split(QLatin1Char('\n'));
     expected.removeAll(QString());
-    EXPECT_EQ(pdftext::pageText(file).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
-    TavrelGlobal::gReportStop = false;
+    EXPECT_EQ(pdftext::pageText(file).join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
 }
 
 // A full page of a wide report: the heading's date at column 1 and its page number ending at
@@ -70,26 +85,11 @@ public:
     }
 };
 
-TEST(ReportOnPdf, FanfoldPageHoldsAllColumnsAndLinesOfAWideReport)
+TEST_F(ReportOnPdf, FanfoldPageHoldsAllColumnsAndLinesOfAWideReport)
 {
-    if (!pdftext::available()) GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are not installed";
-    testsupport::TempFolder folder;
-    Printer& printer = Printer::instance();
-    printer.setInstalledPrintersForTest({});
-    printer.setPdfFolder(folder.path());
-    ASSERT_TRUE(printer.setDevice(Printer::PdfDeviceName));
     auto report = makeReportObject<WidePage>();
-    {
-        clsReport r;
-        r.setReportName("WidePage");
-        r.setTarget(clsReport::PrinterTarget);
-        r.FontName("Courier New");
-        r.FontSize(12);
-        ASSERT_EQ(r.PageSize(), 66);
-        report->print_report(r);
-    }
-    const QString file = printer.lastPdfFile();
-    ASSERT_TRUE(QFile::exists(file));
+    const QString file = print(*report, "WidePage");
+    EXPECT_EQ(pageSize, 66);
     const QSizeF size = pdftext::pageSize(file);
     EXPECT_NEAR(size.width(), 14.875 * 72, 1);
     EXPECT_NEAR(size.height(), 11 * 72, 1);
@@ -97,11 +97,10 @@ TEST(ReportOnPdf, FanfoldPageHoldsAllColumnsAndLinesOfAWideReport)
 
     const QStringList text = pdftext::pageText(file);
     ASSERT_GE(text.size(), 3);
-    EXPECT_EQ(text[0].toStdString(), QString("12/31/2025").leftJustified(55) .append("TRIAL BALANCE")
+    EXPECT_EQ(text[0].toStdString(), QString("12/31/2025").leftJustified(55).append("TRIAL BALANCE")
                                          .leftJustified(125).append("Page 1").toStdString());
     EXPECT_EQ(text[1].toStdString(), WidePage::rule().toStdString());
     EXPECT_EQ(text.last(), QStringLiteral("line 66"));
-    TavrelGlobal::gReportStop = false;
 }
 
 }  // namespace
