@@ -7,12 +7,16 @@
 #include <QDateTime>
 #include <QTimer>
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 ReportWindows g_windows;
 BatchPrinterChoice g_batchChoice;
 int g_runDepth = 0;
+int g_drops[3] = {0, 0, 0};
+constexpr int InternalError = 51;   // the runtime's "Internal error"
 constexpr int TopMarginLines = 5;
 constexpr double CondensedPoints = 7.5;
 const QString CondensedFont = QStringLiteral("Courier New");
@@ -42,9 +46,33 @@ int leadingNumber(const QString& text)
     return int(std::nearbyint(std::clamp(value, -32768.0, 32767.0)));
 }
 
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        return QStringLiteral("%1: %2").arg(e.number()).arg(e.description());
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 void unloadPleaseWait()
 {
     if (g_windows.unloadPleaseWait) g_windows.unloadPleaseWait();
+}
+
+// Closing the please-wait window is never worth stopping for; a failure is counted.
+void unloadPleaseWaitCounted()
+{
+    try {
+        unloadPleaseWait();
+    } catch (...) {
+        clsReport::noteDrop(ReportDrop::Window, QStringLiteral("please-wait window: ")
+                                                    + describe(std::current_exception()));
+    }
 }
 
 void runReopen(const std::function<void()>& start)
@@ -71,12 +99,14 @@ void ReportObject::release(ReportObject* object)
 {
     if (!object) return;
     object->m_releasedByDeleter = true;
+    const QString text = QStringLiteral("Error while releasing a report: ");
     try {
         object->onRelease();
     } catch (const AppError& error) {
-        LogError::ReportError(error, QStringLiteral("Error while releasing a report: "), Msg::Critical,
-                              TavrelGlobal::AppTitle);
+        LogError::ReportError(error, text, Msg::Critical, TavrelGlobal::AppTitle);
     } catch (...) {
+        LogError::ReportError(AppError(InternalError, describe(std::current_exception())), text, Msg::Critical,
+                              TavrelGlobal::AppTitle);
     }
     delete object;
 }
@@ -103,22 +133,24 @@ clsReport::clsReport() : m_buffer(BufferWidth, QLatin1Char(' '))
 
 clsReport::~clsReport()
 {
-    try {
-        unloadPleaseWait();
-    } catch (...) {
-    }
+    unloadPleaseWaitCounted();
     try {
         if (previewUsable()) m_preview->unload();
     } catch (...) {
+        noteDrop(ReportDrop::Window, QStringLiteral("preview: ") + describe(std::current_exception()));
     }
     m_preview = nullptr;
     m_previewLife.reset();
     m_rptObject.reset();
-    // A run that failed half-way still ends its document, so the printer job is not left open.
+    // A run released without its EndDoc still ends its document, so the job is not left open.
     if (m_docOpen && Printer::instance().documentOpen()) {
         try {
             Printer::instance().EndDoc();
+        } catch (const AppError& error) {
+            LogError::ReportError(error, QStringLiteral("The report could not be printed. "), Msg::Critical,
+                                  m_reportName.isEmpty() ? TavrelGlobal::AppTitle : m_reportName);
         } catch (...) {
+            noteDrop(ReportDrop::Window, QStringLiteral("printer document: ") + describe(std::current_exception()));
         }
     }
     TavrelGlobal::gReportStop = false;
@@ -214,6 +246,7 @@ void clsReport::setDevice(const QString& deviceName)
     SetPageSize();
 }
 
+// A font the printer or the preview refuses leaves the one in use: the report goes on.
 void clsReport::FontName(const QString& name)
 {
     try {
@@ -225,6 +258,7 @@ void clsReport::FontName(const QString& name)
             m_preview->setListFontName(name);
         }
     } catch (...) {
+        noteDrop(ReportDrop::Font, QStringLiteral("font %1: %2").arg(name, describe(std::current_exception())));
     }
 }
 
@@ -238,9 +272,11 @@ void clsReport::FontSize(double points)
         } else if (previewUsable()) {
             m_preview->setListFontSize(10);
         }
-        SetPageSize();
     } catch (...) {
+        noteDrop(ReportDrop::Font,
+                 QStringLiteral("font size %1: %2").arg(points).arg(describe(std::current_exception())));
     }
+    SetPageSize();
 }
 
 void clsReport::FontBold(bool bold)
@@ -291,6 +327,21 @@ void clsReport::EndDoc()
     Printer::instance().EndDoc();
 }
 
+void clsReport::AbandonDoc()
+{
+    resetLine();
+    const bool open = m_docOpen || (toPrinter() && !m_capture && Printer::instance().documentOpen());
+    m_docOpen = false;
+    if (open) Printer::instance().KillDoc();
+}
+
+void clsReport::resetLine()
+{
+    m_column = 1;
+    m_buffer.fill(QLatin1Char(' '), BufferWidth);
+    m_lineKey = QVariant();
+}
+
 QString clsReport::itemText(const QVariant& item)
 {
     if (item.isNull() || !item.isValid()) return QString();
@@ -339,11 +390,7 @@ void clsReport::SendItems(const QVariantList& items, const QVariant& key)
         return;
     }
     m_column = 1;
-    try {
-        emitLine(m_buffer, m_lineKey);
-    } catch (...) {
-        // A line that cannot be shown or printed is lost; the report goes on.
-    }
+    emitLine(m_buffer, m_lineKey);
 }
 
 void clsReport::emitLine(const QString& line, const QVariant& key)
@@ -354,12 +401,18 @@ void clsReport::emitLine(const QString& line, const QVariant& key)
         return;
     }
     if (toPrinter()) {
+        // A printer that fails stops the run: the error reaches the run's edge and is reported.
         applyPrinterFont();
         Printer::instance().PrintLine(rtrimmed(line));
         m_docOpen = true;
         return;
     }
-    if (previewUsable()) m_preview->addLine(line, key);
+    // A line the preview cannot take is lost, and counted; the report goes on.
+    try {
+        if (previewUsable()) m_preview->addLine(line, key);
+    } catch (...) {
+        noteDrop(ReportDrop::Line, QStringLiteral("preview line: ") + describe(std::current_exception()));
+    }
 }
 
 void clsReport::applyPrinterFont()
@@ -371,6 +424,7 @@ void clsReport::applyPrinterFont()
     printer.setFontUnderline(m_printerUnderline);
 }
 
+// A page length that cannot be computed leaves the one in use.
 void clsReport::SetPageSize()
 {
     try {
@@ -384,6 +438,7 @@ void clsReport::SetPageSize()
         if (height <= 0) return;
         m_pageSize = qint16(std::nearbyint(std::clamp(printer.ScaleHeight() / height, -32768.0, 32767.0)));
     } catch (...) {
+        noteDrop(ReportDrop::Font, QStringLiteral("page length: ") + describe(std::current_exception()));
     }
 }
 
@@ -391,6 +446,14 @@ void clsReport::installWindows(ReportWindows windows) { g_windows = std::move(wi
 const ReportWindows& clsReport::windows() { return g_windows; }
 void clsReport::setBatchChoice(const BatchPrinterChoice& choice) { g_batchChoice = choice; }
 const BatchPrinterChoice& clsReport::batchChoice() { return g_batchChoice; }
+
+void clsReport::noteDrop(ReportDrop kind, const QString& what)
+{
+    ++g_drops[int(kind)];
+    qWarning("Report engine passed over: %s", qPrintable(what));
+}
+int clsReport::dropCount(ReportDrop kind) { return g_drops[int(kind)]; }
+void clsReport::resetDropCounts() { std::fill(std::begin(g_drops), std::end(g_drops), 0); }
 
 // ---- the run's edge ----
 
@@ -401,16 +464,15 @@ bool RunReport(const std::function<void()>& start, clsReport* report, const QStr
         ~Depth() { --g_runDepth; }
     } depth;
     auto fail = [&](const AppError& error) {
-        if (report && report->Target() == clsReport::PrinterTarget) {
+        if (report) {
             try {
-                report->EndDoc();
+                report->AbandonDoc();
             } catch (...) {
+                clsReport::noteDrop(ReportDrop::Window, QStringLiteral("printer document: ")
+                                                            + describe(std::current_exception()));
             }
         }
-        try {
-            unloadPleaseWait();
-        } catch (...) {
-        }
+        unloadPleaseWaitCounted();
         QString shownTitle = title;
         if (shownTitle.isEmpty() && report) shownTitle = report->ReportName();
         if (shownTitle.isEmpty()) shownTitle = TavrelGlobal::AppTitle;
@@ -423,9 +485,9 @@ bool RunReport(const std::function<void()>& start, clsReport* report, const QStr
     } catch (const AppError& error) {
         fail(error);
     } catch (const std::exception& error) {
-        fail(AppError(51, QString::fromLocal8Bit(error.what())));
+        fail(AppError(InternalError, QString::fromLocal8Bit(error.what())));
     } catch (...) {
-        fail(AppError(51, QStringLiteral("Internal error")));
+        fail(AppError(InternalError, QStringLiteral("Internal error")));
     }
     return false;
 }

@@ -69,6 +69,11 @@ struct ReportWindows {
     std::function<void()> unloadPleaseWait;
 };
 
+// What the engine passes over so that a report can go on: a line the preview could not take, a
+// font or page-length change that failed, a window that would not close. Each is counted (and
+// written to the program's warnings), never swallowed unseen.
+enum class ReportDrop { Line, Font, Window };
+
 // The printer and condense choice of the batch-reporting window while a batch list prints.
 struct BatchPrinterChoice {
     bool usePerReportSettings = false;   // "Use default printer settings for each report"
@@ -128,6 +133,9 @@ public:
 
     void NewPage();
     void EndDoc();
+    // A run that failed: its printer document is abandoned, so nothing half-printed goes out and
+    // the next run starts a fresh document.
+    void AbandonDoc();
 
     // One line or part of one: texts, numbers and dates; "tab(n)" moves to column n; a line
     // whose text ends with ";" stays open for the next Send.
@@ -156,10 +164,16 @@ public:
     static void setBatchChoice(const BatchPrinterChoice& choice);
     static const BatchPrinterChoice& batchChoice();
 
+    // Counts what the engine passed over (see ReportDrop), with what happened.
+    static void noteDrop(ReportDrop kind, const QString& what);
+    static int dropCount(ReportDrop kind);
+    static void resetDropCounts();
+
 private:
     void SetPageSize();
     void applyPrinterFont();
     void emitLine(const QString& line, const QVariant& key);
+    void resetLine();
     bool toPrinter() const { return m_target == PrinterTarget; }
 
     bool m_batch = false;
@@ -196,9 +210,10 @@ private:
 };
 
 // Runs one start of a report at the run's edge: an entry method from a menu, print_report from
-// the preview, a reopened option dialog. An error raised while the report is built is reported
-// through the message routine (flags 16, title the report name), the please-wait window is
-// closed and the document of `report`, when given, is ended. False when an error was reported.
+// the preview, a reopened option dialog. An error raised while the report is built (the
+// printer's included) is reported through the message routine (flags 16, title the report
+// name), the please-wait window is closed and the printer document of `report`, when given, is
+// abandoned. False when an error was reported.
 bool RunReport(const std::function<void()>& start, clsReport* report = nullptr,
                const QString& title = QString());
 // True while RunReport is running a start (reopened dialogs wait for it).

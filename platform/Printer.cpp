@@ -10,7 +10,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <cmath>
+#include <utility>
+#include <cups/cups.h>
 
 const QString Printer::PdfDeviceName = QStringLiteral("Tavrel PDF");
 
@@ -19,6 +22,42 @@ constexpr double TwipsPerInch = 1440.0;
 constexpr double TwipsPerPoint = 20.0;
 constexpr double LeftMarginTwips = 360.0;   // a quarter of an inch
 constexpr int PrinterError = 482;           // the runtime's "Printer error"
+// The PDF device's paper: fanfold computer paper, 66 lines of 12 points by 132 columns at ten
+// characters to the inch, the size the reports are laid out for.
+constexpr double FanfoldWidthInches = 14.875;
+constexpr double FanfoldHeightInches = 11.0;
+
+QPageSize fanfoldPage()
+{
+    return QPageSize(QSizeF(FanfoldWidthInches, FanfoldHeightInches), QPageSize::Inch,
+                     QStringLiteral("Fanfold 14 7/8 x 11 in"), QPageSize::ExactMatch);
+}
+
+// The size a document on an installed printer is laid out on: the printer's default paper.
+QPageSize printerPage(const QString& device)
+{
+    const QPageSize size = QPrinterInfo::printerInfo(device).defaultPageSize();
+    return size.isValid() && size.size(QPageSize::Point).height() > 0 ? size : QPageSize(QPageSize::Letter);
+}
+
+// A print queue that cannot take a job now: the reason in the user's words, empty when it can.
+QString queueRefusal(const QString& device)
+{
+    const QByteArray name = device.toLocal8Bit();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest)
+        return QStringLiteral("The printer \"%1\" is no longer installed. Choose another printer and print "
+                              "again.").arg(device);
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    QString reason;
+    if (accepting && qstrcmp(accepting, "false") == 0)
+        reason = QStringLiteral("The printer \"%1\" is not accepting print jobs.").arg(device);
+    else if (state && qstrcmp(state, "5") == 0)
+        reason = QStringLiteral("The printer \"%1\" is stopped.").arg(device);
+    cupsFreeDests(1, dest);
+    return reason;
+}
 
 QString cleanFileName(const QString& name)
 {
@@ -38,6 +77,7 @@ struct Printer::State {
     QString pdfFolder;
     QString docName;
     QString lastPdf;
+    int lastJob = 0;
 
     QString fontName = QStringLiteral("Courier New");
     double fontSize = 12.0;
@@ -48,6 +88,8 @@ struct Printer::State {
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<QPainter> painter;
     QString docFile;            // the PDF being written, empty for a real printer
+    std::unique_ptr<QTemporaryFile> spoolFile;   // a real printer's job until it is handed over
+    QString queue;              // the print queue the document goes to, empty for the PDF device
     double pageHeight = 0;      // twips, of the device the document began on
     double x = 0;               // twips from the left margin
     double y = 0;               // twips from the top of the page
@@ -74,22 +116,17 @@ struct Printer::State {
         return f;
     }
     double pitch() const { return fontSize * TwipsPerPoint; }
+    QPageSize pageOf(const QString& device) const
+    {
+        return writesPdf(device) ? fanfoldPage() : printerPage(device);
+    }
     double pageHeightOf(const QString& device) const
     {
-        if (writesPdf(device))
-            return QPageSize(QPageSize::Letter).size(QPageSize::Inch).height() * TwipsPerInch;
-        const QPrinterInfo info = QPrinterInfo::printerInfo(device);
-        const QSizeF size = info.defaultPageSize().size(QPageSize::Point);
-        if (size.height() <= 0) return QPageSize(QPageSize::Letter).size(QPageSize::Inch).height() * TwipsPerInch;
-        return size.height() * TwipsPerPoint;
+        return pageOf(device).size(QPageSize::Point).height() * TwipsPerPoint;
     }
     double pageWidthOf(const QString& device) const
     {
-        if (writesPdf(device))
-            return QPageSize(QPageSize::Letter).size(QPageSize::Inch).width() * TwipsPerInch;
-        const QSizeF size = QPrinterInfo::printerInfo(device).defaultPageSize().size(QPageSize::Point);
-        if (size.width() <= 0) return QPageSize(QPageSize::Letter).size(QPageSize::Inch).width() * TwipsPerInch;
-        return size.width() * TwipsPerPoint;
+        return pageOf(device).size(QPageSize::Point).width() * TwipsPerPoint;
     }
     double toDevice(double twips) const { return twips * printer->resolution() / TwipsPerInch; }
     double toTwips(double device) const { return device * TwipsPerInch / printer->resolution(); }
@@ -109,19 +146,33 @@ struct Printer::State {
         return path;
     }
 
+    // A document for an installed printer is written into a spool file first and handed to the
+    // print queue as one job at its end, so a queue that refuses it is known and reported; one
+    // that is gone or refuses jobs is found before anything is printed.
     void beginDocument()
     {
         if (painter) return;
-        auto p = writesPdf(current)
-            ? std::make_unique<QPrinter>(QPrinter::HighResolution)
-            : std::make_unique<QPrinter>(QPrinterInfo::printerInfo(current), QPrinter::HighResolution);
-        QString file;
-        if (writesPdf(current)) {
-            file = newPdfPath();
-            p->setOutputFormat(QPrinter::PdfFormat);
-            p->setOutputFileName(file);
-            p->setPageSize(QPageSize(QPageSize::Letter));
+        const bool pdf = writesPdf(current);
+        if (!pdf) {
+            const QString refusal = queueRefusal(current);
+            if (!refusal.isEmpty()) throw AppError(PrinterError, refusal);
         }
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        QString file;
+        std::unique_ptr<QTemporaryFile> spool;
+        if (pdf) {
+            file = newPdfPath();
+        } else {
+            spool = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("tavrel-print-XXXXXX.pdf")));
+            if (!spool->open())
+                throw AppError(PrinterError, QStringLiteral("Printer error: no spool file for %1: %2")
+                                                 .arg(current, spool->errorString()));
+            file = spool->fileName();
+            spool->close();
+        }
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(file);
+        p->setPageSize(pageOf(current));
         p->setFullPage(true);
         p->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         p->setDocName(docName.isEmpty() ? QStringLiteral("Tavrel") : docName);
@@ -131,7 +182,9 @@ struct Printer::State {
             throw AppError(PrinterError, QStringLiteral("Printer error: cannot start a document on %1").arg(current));
         printer = std::move(p);
         painter = std::move(painterOnIt);
-        docFile = file;
+        docFile = pdf ? file : QString();
+        spoolFile = std::move(spool);
+        queue = pdf ? QString() : current;
         pageHeight = pageHeightOf(current);
         x = 0;
         y = 0;
@@ -180,6 +233,8 @@ struct Printer::State {
         printer.reset();
         lineOpen = false;
         x = y = 0;
+        const std::unique_ptr<QTemporaryFile> spool = std::move(spoolFile);   // removed on the way out
+        const QString target = std::exchange(queue, QString());
         if (!keep) {
             if (!docFile.isEmpty()) QFile::remove(docFile);
             docFile.clear();
@@ -188,6 +243,25 @@ struct Printer::State {
         if (!docFile.isEmpty()) lastPdf = docFile;
         docFile.clear();
         if (!ended) throw AppError(PrinterError, QStringLiteral("Printer error: the document could not be finished"));
+        if (spool) submit(target, spool->fileName());
+    }
+
+    void submit(const QString& device, const QString& file)
+    {
+        const QByteArray name = device.toLocal8Bit();
+        const QByteArray path = QFile::encodeName(file);
+        const QByteArray title = (docName.isEmpty() ? QStringLiteral("Tavrel") : docName).toLocal8Bit();
+        const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), path.constData(), title.constData(), 0,
+                                       nullptr);
+        if (job > 0) {
+            lastJob = job;
+            return;
+        }
+        QString reason = queueRefusal(device);
+        if (reason.isEmpty())
+            reason = QStringLiteral("The printer \"%1\" did not take the report: %2")
+                         .arg(device, QString::fromLocal8Bit(cupsLastErrorString()));
+        throw AppError(PrinterError, reason);
     }
 };
 
@@ -231,6 +305,7 @@ QString Printer::pdfFolder() const
 }
 void Printer::setDocumentName(const QString& name) { d->docName = name; }
 QString Printer::lastPdfFile() const { return d->lastPdf; }
+int Printer::lastJobId() const { return d->lastJob; }
 
 void Printer::setFontName(const QString& name) { d->fontName = name; }
 QString Printer::FontName() const { return d->fontName; }

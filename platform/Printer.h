@@ -5,8 +5,15 @@
 // end of document. Sizes are in twips (1440 to the inch), as the reports compute with them.
 //
 // Lines are set at a pitch of the font's point size (12 points gives 6 lines to the inch), and
-// every page is used from its top edge, so the 66-line pages of the reports fill a letter page
-// exactly. Text starts a quarter of an inch from the left edge of the paper.
+// every page is used from its top edge. The PDF device prints on 14 7/8 x 11 inch fanfold paper,
+// so a 66-line page of 12 points fills it exactly and 132 columns at ten to the inch fit; an
+// installed printer prints on its own default paper. Text starts a quarter of an inch from the
+// left edge of the paper.
+//
+// A document for an installed printer goes to its print queue as one job at EndDoc. A queue that
+// is gone, refuses jobs or is stopped raises AppError 482 with the reason when the document
+// begins, and one that refuses the job when EndDoc hands it over; either way nothing is left
+// open, and the next document starts afresh.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -34,6 +41,8 @@ public:
     void setDocumentName(const QString& name);
     // The PDF file that the last EndDoc on a PDF device wrote; empty when none.
     QString lastPdfFile() const;
+    // The print queue's number of the last job EndDoc handed to an installed printer; 0 when none.
+    int lastJobId() const;
 
     // Printer font. A change applies from the next text printed.
     void setFontName(const QString& name);

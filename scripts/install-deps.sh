@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-  libsqlite3-dev libsodium-dev libxlsxwriter-dev libgtest-dev
+  libsqlite3-dev libcups2-dev libqt6printsupport6 libsodium-dev libxlsxwriter-dev libgtest-dev
   fonts-liberation2 xvfb xauth poppler-utils)
 missing=()
 for p in "${packages[@]}"; do

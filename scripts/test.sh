@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+scripts/with-cups.sh ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300

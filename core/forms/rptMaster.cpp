@@ -229,7 +229,16 @@ void rptMaster::Cmd_Click(int index)
         const std::shared_ptr<ReportObject> object = rptObject;
         if (!report || !object) return;
         const QString chosen = lstPrinters->currentText();
-        if (Printer::instance().hasDevice(chosen)) report->setDevice(chosen);
+        if (!chosen.isEmpty() && !Printer::instance().hasDevice(chosen)) {
+            // Gone since the list was filled: printing on some other printer instead would
+            // surprise the user, so say so and offer the printers there are now.
+            LogError::ErrMsgBox(QStringLiteral("The printer \"%1\" is no longer installed. Choose another "
+                                               "printer and print again.").arg(chosen),
+                                Msg::Critical, windowTitle());
+            Form_Activate();
+            return;
+        }
+        if (!chosen.isEmpty()) report->setDevice(chosen);
         report->setCondensePrint(Check1->isChecked());
         RunReport([&] {
             report->setTarget(clsReport::PrinterTarget);
@@ -340,7 +349,11 @@ void rptMaster::Form_Unload()
         if (ctlObject) ctlObject->dropRptObject();
         rptObject.reset();
         if (clsReport::windows().unloadPleaseWait) clsReport::windows().unloadPleaseWait();
+    } catch (const std::exception& error) {
+        clsReport::noteDrop(ReportDrop::Window,
+                            QStringLiteral("closing the preview: ") + QString::fromLocal8Bit(error.what()));
     } catch (...) {
+        clsReport::noteDrop(ReportDrop::Window, QStringLiteral("closing the preview: unknown error"));
     }
     // The run's clsReport ends with the last reference (it clears gReportStop).
     std::shared_ptr<clsReport> last = std::move(ctlObject);

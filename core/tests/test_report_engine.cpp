@@ -9,7 +9,9 @@
 #include "platform/testsupport/TestSupport.h"
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <deque>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 using TavrelGlobal::gQuitting;
@@ -111,6 +113,43 @@ TEST_F(EngineTest, PreviewLinesAreTheWholeBufferWithTheirKeys)
     EXPECT_EQ(preview.text(), QStringList({"   42 row more", "heading"}));
     EXPECT_EQ(preview.keys[0], QVariant(42));
     EXPECT_TRUE(preview.keys[1].isNull());
+}
+
+// A preview that cannot take the line "bad" and fails to close.
+class BrokenPreview : public RecordingPreview {
+public:
+    void addLine(const QString& line, const QVariant& key) override
+    {
+        if (line.trimmed() == QStringLiteral("bad")) throw std::runtime_error("no room");
+        RecordingPreview::addLine(line, key);
+    }
+    void unload() override
+    {
+        RecordingPreview::unload();
+        throw std::runtime_error("window gone");
+    }
+};
+
+TEST_F(EngineTest, WhatThePreviewCannotTakeIsCountedAndTheReportGoesOn)
+{
+    clsReport::resetDropCounts();
+    BrokenPreview preview;
+    ReportWindows windows;
+    windows.createPreview = [&preview]() -> ReportPreview* { return &preview; };
+    clsReport::installWindows(windows);
+    auto object = makeReportObject<ListReport>(QStringList{"a", "bad", "c"});
+    {
+        auto report = clsReport::create();
+        report->setTarget(clsReport::PreviewTarget);
+        EXPECT_TRUE(RunReport([&] { object->print_report(*report); }, report.get()));
+        EXPECT_EQ(preview.text(), QStringList({"a", "c"}));
+        preview.ctlObject.reset();
+    }                                                  // released: the preview fails to close
+    clsReport::installWindows({});
+    EXPECT_EQ(clsReport::dropCount(ReportDrop::Line), 1);
+    EXPECT_EQ(clsReport::dropCount(ReportDrop::Window), 1);
+    EXPECT_EQ(clsReport::dropCount(ReportDrop::Font), 0);
+    EXPECT_TRUE(host.shown.empty());
 }
 
 TEST_F(EngineTest, PageSizeFollowsThePrinterFont)
@@ -412,7 +451,7 @@ public:
     }
 };
 
-TEST_F(ProtocolTest, AnErrorWhileBuildingIsReportedAndTheDocumentEnded)
+TEST_F(ProtocolTest, AnErrorWhileBuildingIsReportedAndTheDocumentAbandoned)
 {
     auto object = makeReportObject<FailingReport>();
     auto report = clsReport::create();
@@ -421,6 +460,7 @@ TEST_F(ProtocolTest, AnErrorWhileBuildingIsReportedAndTheDocumentEnded)
     const bool done = RunReport([&] { object->print_report(*report); }, report.get());
     EXPECT_FALSE(done);
     EXPECT_FALSE(Printer::instance().documentOpen());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());        // nothing half-printed went out
     ASSERT_EQ(host.shown.size(), 1u);
     EXPECT_EQ(host.shown[0].flags, Msg::Critical);
     EXPECT_EQ(host.shown[0].title, QStringLiteral("Failing"));
@@ -432,6 +472,29 @@ TEST_F(ProtocolTest, AnErrorWhileBuildingIsReportedAndTheDocumentEnded)
     EXPECT_TRUE(windows.pleaseWaitVisible);
     EXPECT_FALSE(RunReport([&] { object->print_report(*preview); }, preview.get()));
     EXPECT_FALSE(windows.pleaseWaitVisible);
+
+    // The same run printed again starts a fresh document and line.
+    host.shown.clear();
+    auto good = makeReportObject<ListReport>(QStringList{"whole"});
+    report->setTarget(clsReport::PrinterTarget);
+    EXPECT_TRUE(RunReport([&] { good->print_report(*report); }, report.get()));
+    EXPECT_TRUE(host.shown.empty());
+    EXPECT_TRUE(Printer::instance().lastPdfFile().startsWith(folder.path()));
+}
+
+class FailingRelease : public ReportObject {
+public:
+    void print_report(clsReport&) override {}
+protected:
+    void onRelease() override { throw std::runtime_error("totals lost"); }
+};
+
+TEST_F(ProtocolTest, AnErrorWhileReleasingIsReported)
+{
+    makeReportObject<FailingRelease>().reset();
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].flags, Msg::Critical);
+    EXPECT_TRUE(host.shown[0].text.contains("totals lost")) << host.shown[0].text.toStdString();
 }
 
 }  // namespace

@@ -148,6 +148,29 @@ TEST_F(PreviewTest, PrintRunsTheSameReportOnTheChosenPrinterAndClosingKeepsTheCh
     EXPECT_EQ(Settings::GetSetting("Tavrel", "Fonts", "PreviewPrint"), QStringLiteral("1"));
 }
 
+TEST_F(PreviewTest, APrinterGoneSinceItWasChosenIsReportedAndNothingPrints)
+{
+    auto report = makeReportObject<KeyedReport>("PreviewGone", false, QList<Line>{{"one", {}}});
+    rptMaster* w = start(report);
+    w->Form_Activate();
+    w->lstPrinters->setCurrentIndex(w->lstPrinters->findText("Laser B"));
+    Printer::instance().setInstalledPrintersForTest({"Laser A"});
+    w->Cmd_Click(0);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].text, QStringLiteral("The printer \"Laser B\" is no longer installed. Choose another "
+                                                 "printer and print again."));
+    EXPECT_EQ(host.shown[0].flags, Msg::Critical);
+    EXPECT_EQ(report->runs, 1);                        // not printed on some other printer
+    EXPECT_EQ(w->lstPrinters->findText("Laser B"), -1);   // the list shows the printers there are now
+
+    host.shown.clear();
+    w->lstPrinters->setCurrentIndex(w->lstPrinters->findText("Laser A"));
+    w->Cmd_Click(0);
+    EXPECT_TRUE(host.shown.empty());
+    EXPECT_EQ(report->devices.last(), QStringLiteral("Laser A"));
+    EXPECT_TRUE(Printer::instance().lastPdfFile().contains("Laser A PreviewGone"));
+}
+
 TEST_F(PreviewTest, DoubleClickOpensTheRecordBehindTheLineByItsKey)
 {
     struct Opened {
