@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless.
+# Installs what is missing, then builds and runs every test headless twice: the normal build in
+# build/, then the sanitizer build in build-asan/, where any sanitizer report fails its test.
+# TAVREL_JOBS sets the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs="${TAVREL_JOBS:-$(nproc)}"
 scripts/install-deps.sh
-scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-scripts/with-cups.sh ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+scripts/build.sh
+scripts/with-cups.sh ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 300
+scripts/build.sh --sanitize
+scripts/with-cups.sh ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 300

@@ -400,10 +400,9 @@ void frmMain::openWindow(const MenuEntry& e)
         if (TavrelGlobal::gBalanceWindowCount >= 2) return;
         QWidget* w = maker();
         if (!w) return;
-        m_balanceWindows.append(QPointer<QWidget>(w));
         ++TavrelGlobal::gBalanceWindowCount;
-        connect(w, &QObject::destroyed, this, [this] {
-            m_balanceWindows.removeIf([](const QPointer<QWidget>& p) { return p.isNull(); });
+        // Touches no member: the window may go while the main window is being destroyed.
+        connect(w, &QObject::destroyed, w, [] {
             if (TavrelGlobal::gBalanceWindowCount > 0) --TavrelGlobal::gBalanceWindowCount;
         });
         showChild(w);

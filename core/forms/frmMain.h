@@ -92,7 +92,6 @@ private:
     QTimer* m_clockTimer = nullptr;
     QHash<QString, QAction*> m_entries;
     QHash<QString, MenuEntry> m_targets;
-    QList<QPointer<QWidget>> m_balanceWindows;
     Startup::Placement m_restored;
     bool m_unloaded = false;
 };

@@ -123,6 +123,12 @@ GLentry::GLentry(QWidget* parent) : QWidget(parent)
     connect(grdEntries, &SpreadGrid::keyPressed, this, [this](int key, int, int) { grdEntries_KeyDown(key); });
 }
 
+GLentry::~GLentry()
+{
+    // Closing a window that is being destroyed still moves the focus out of the grid.
+    disconnect(grdEntries, nullptr, this, nullptr);
+}
+
 void GLentry::Form_Load()
 {
     const Proc proc("GLentry_Form_Load");

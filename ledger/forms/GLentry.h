@@ -20,6 +20,7 @@ public:
     enum Column { AccountCol = 1, DepartmentCol = 2, DescriptionCol = 3, AmountCol = 4 };
 
     explicit GLentry(QWidget* parent = nullptr);
+    ~GLentry() override;
 
     void Form_Load();
     void lstCompanies_Click();

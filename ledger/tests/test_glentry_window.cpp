@@ -226,6 +226,27 @@ TEST_F(GLentryWindow, OpeningTheWindowLoadsItsLists)
     EXPECT_EQ(opened.lstCompanies->rowCount(), companies);
 }
 
+TEST_F(GLentryWindow, DestroyedWithTheFocusInItsGrid)
+{
+    // The main window's workspace, or the window on its own, going while a cell is being typed.
+    for (const bool inFrame : {true, false}) {
+        SCOPED_TRACE(inFrame ? "in a frame" : "on its own");
+        auto* frame = new QWidget;
+        auto* entry = new GLentry(inFrame ? frame : nullptr);
+        QWidget* shown = inFrame ? frame : entry;
+        shown->resize(760, 400);
+        shown->show();
+        shown->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+        entry->grdEntries->setFocus();
+        entry->grdEntries->setActiveCell(1, GLentry::AmountCol);
+        entry->grdEntries->edit(entry->grdEntries->currentIndex());
+        ASSERT_TRUE(entry->isAncestorOf(QApplication::focusWidget()));
+        delete shown;
+        if (!inFrame) delete frame;
+    }
+}
+
 TEST_F(GLentryWindow, AnEditListThatCannotBeMadeIsReportedWhenTheWindowCloses)
 {
     RecordingReportWindows windows;

@@ -252,6 +252,37 @@ TEST(SpreadGridEvents, LeaveCellAndKeys)
     EXPECT_EQ(keys[0], (QVariantList{int(Qt::Key_Delete), 4, 2}));
 }
 
+TEST(SpreadGridEvents, FocusLeavingTheGridAndAFocusedGridDestroyed)
+{
+    QWidget window;
+    auto* grid = new SpreadGrid(&window);
+    grid->setMaxCols(2);
+    grid->setMaxRows(2);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 220);
+    window.resize(400, 260);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    QSignalSpy left(grid, &SpreadGrid::focusLeft);
+    grid->edit(cellIndex(*grid, 1, 1));                      // into the cell's editor: still the grid
+    ASSERT_NE(QApplication::focusWidget(), grid);
+    EXPECT_TRUE(left.isEmpty());
+    other->setFocus();
+    EXPECT_EQ(left.size(), 1);
+
+    // Going while it holds the focus, an editor open: nothing runs on the half-destroyed grid.
+    grid->setFocus();
+    grid->edit(cellIndex(*grid, 2, 1));
+    int reported = 0;
+    QObject::connect(grid, &SpreadGrid::focusLeft, &window, [&reported] { ++reported; });
+    delete grid;
+    EXPECT_EQ(reported, 0);
+    EXPECT_TRUE(QApplication::focusWidget() == nullptr || QApplication::focusWidget() == other);
+}
+
 namespace {
 // A reconciliation-like grid: every kind of cell, locks, keys of both kinds, colours.
 void fillSample(SpreadGrid& grid)

@@ -7,6 +7,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#ifdef __SANITIZE_ADDRESS__
+// Under the sanitizers any report, a leak included, stops the test with a failing exit code,
+// however the test is started. Options set in the environment still come on top.
+extern "C" const char* __asan_default_options()
+{
+    return "halt_on_error=1:exitcode=1:detect_leaks=1:detect_stack_use_after_return=1:"
+           "check_initialization_order=1:strict_init_order=1";
+}
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+#endif
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -275,10 +275,15 @@ SpreadGrid::SpreadGrid(QWidget* parent) : QTableView(parent), m_model(new Spread
                     | QAbstractItemView::AnyKeyPressed);
     m_model->onUserChange = [this](int row, int col) { emit cellChanged(row, col); };
     m_model->onUserChoice = [this](int row, int col, int index) { emit comboSelected(row, col, index); };
-    connect(qApp, &QApplication::focusChanged, this, &SpreadGrid::onFocusChanged);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &SpreadGrid::onFocusChanged);
 }
 
-SpreadGrid::~SpreadGrid() = default;
+SpreadGrid::~SpreadGrid()
+{
+    // The base destructors move the focus off the grid and its editors; by then this is no
+    // grid any more, so it must hear nothing of it.
+    disconnect(m_focusWatch);
+}
 
 int SpreadGrid::maxRows() const { return m_model->rowCount(); }
 int SpreadGrid::maxCols() const { return m_model->columnCount(); }

@@ -123,6 +123,7 @@ protected:
 private:
     void onFocusChanged(QWidget* old, QWidget* now);
     SpreadModel* m_model;
+    QMetaObject::Connection m_focusWatch;
 };
 
 Q_DECLARE_METATYPE(SpreadGrid::ListItem)
