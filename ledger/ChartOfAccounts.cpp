@@ -189,6 +189,15 @@ bool deleteCategory(db::Database& d, const CategoryRow& category)
     }
 }
 
+std::optional<CategoryRow> loadCategory(db::Database& d, const QString& key)
+{
+    db::Query q(d, QStringLiteral("SELECT \"Key\", \"SubOf\", \"CategoryDescription\" FROM \"Category\" WHERE \"Key\" = ?"),
+                {key.trimmed()});
+    if (!q.next()) return std::nullopt;
+    return CategoryRow{q.text(QStringLiteral("Key")).trimmed(), q.text(QStringLiteral("SubOf")).trimmed(),
+                       q.text(QStringLiteral("CategoryDescription")).trimmed()};
+}
+
 QString saveCategory(db::Database& d, const CategoryTree& tree, bool addMode, const QString& editKey,
                      const QString& description, const QString& parentKey)
 {
@@ -234,16 +243,29 @@ QString saveCategory(db::Database& d, const CategoryTree& tree, bool addMode, co
     }
 }
 
+namespace {
+const QString kAccountColumns = QStringLiteral("SELECT \"Key\", \"Description\", \"MajorCategory\", \"MinorCategory\", "
+                                               "\"Account Number\" FROM \"Accounts\" ");
+AccountLine accountOf(const db::Query& q)
+{
+    return {q.integer(QStringLiteral("Key")), q.text(QStringLiteral("Description")), q.text(QStringLiteral("MajorCategory")),
+            q.text(QStringLiteral("MinorCategory")), int(q.integer(QStringLiteral("Account Number")))};
+}
+}  // namespace
+
+std::optional<AccountLine> loadAccount(db::Database& d, qint64 accountKey)
+{
+    db::Query q(d, kAccountColumns + QStringLiteral("WHERE \"Key\" = ?"), {accountKey});
+    if (!q.next()) return std::nullopt;
+    return accountOf(q);
+}
+
 std::vector<AccountLine> accountsOf(db::Database& d, const QString& minorCategory)
 {
     std::vector<AccountLine> lines;
-    db::Query q(d, QStringLiteral("SELECT \"Key\", \"Description\", \"MajorCategory\", \"MinorCategory\", \"Account Number\" "
-                                  "FROM \"Accounts\" WHERE \"MinorCategory\" = ? ORDER BY \"Account Number\", \"Key\""),
+    db::Query q(d, kAccountColumns + QStringLiteral("WHERE \"MinorCategory\" = ? ORDER BY \"Account Number\", \"Key\""),
                 {minorCategory.trimmed()});
-    while (q.next())
-        lines.push_back({q.integer(QStringLiteral("Key")), q.text(QStringLiteral("Description")),
-                         q.text(QStringLiteral("MajorCategory")), q.text(QStringLiteral("MinorCategory")),
-                         int(q.integer(QStringLiteral("Account Number")))});
+    while (q.next()) lines.push_back(accountOf(q));
     return lines;
 }
 

@@ -4,6 +4,7 @@
 // message goes through the message routine.
 #include "platform/Db.h"
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace ChartOfAccounts {
@@ -50,6 +51,9 @@ void rewriteCategories(db::Database& d, const CategoryTree& tree);
 // sub-categories are refused; otherwise the user is asked. True when the row was deleted.
 bool deleteCategory(db::Database& d, const CategoryRow& category);
 
+// The stored row of a category, for the category window to edit; nullopt when there is none.
+std::optional<CategoryRow> loadCategory(db::Database& d, const QString& key);
+
 // SAVE of the category window. Empty parentKey shows "You must set the Sub-Category"; a parent
 // that is the category itself or lies below it is refused. Returns the saved key, or empty
 // when refused. Add mode takes the next key; edit mode rewrites the row of editKey.
@@ -63,6 +67,8 @@ struct AccountLine {
     QString minorCategory;
     int number = 0;
 };
+// The stored account, for the account window to edit; nullopt when there is none.
+std::optional<AccountLine> loadAccount(db::Database& d, qint64 accountKey);
 std::vector<AccountLine> accountsOf(db::Database& d, const QString& minorCategory);
 // rtpad(Description, 51) & MajorCategory & MinorCategory & Format([Account Number], "#####").
 QString accountLineText(const AccountLine& account);

@@ -70,6 +70,43 @@ std::vector<ListLine> departmentLines(db::Database& d, qint32 company)
     return lines;
 }
 
+namespace {
+std::optional<ListLine> findLine(db::Database& d, const QString& sql, qint32 number)
+{
+    db::Query q(d, sql, {number});
+    if (!q.next()) return std::nullopt;
+    return ListLine{number, q.text(QStringLiteral("Name"))};
+}
+
+db::Recordset recordOf(db::Database& d, const QString& table, const QString& numberField, std::optional<qint32> number)
+{
+    if (!number) return d.openTable(table);
+    db::Recordset record = d.openTable(table, QLatin1Char('"') + numberField + QStringLiteral("\" = ?"), {*number});
+    if (record.eof()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+    return record;
+}
+}  // namespace
+
+std::optional<ListLine> findCompany(db::Database& d, qint32 company)
+{
+    return findLine(d, QStringLiteral("SELECT \"Name\" FROM \"Company\" WHERE \"CompanyNumber\" = ?"), company);
+}
+
+std::optional<ListLine> findDepartment(db::Database& d, qint32 department)
+{
+    return findLine(d, QStringLiteral("SELECT \"Name\" FROM \"Department\" WHERE \"Department Number\" = ?"), department);
+}
+
+db::Recordset companyRecord(db::Database& d, std::optional<qint32> company)
+{
+    return recordOf(d, QStringLiteral("Company"), QStringLiteral("CompanyNumber"), company);
+}
+
+db::Recordset departmentRecord(db::Database& d, std::optional<qint32> department)
+{
+    return recordOf(d, QStringLiteral("Department"), QStringLiteral("Department Number"), department);
+}
+
 bool checkFiscalYearEnd(const QString& text)
 {
     if (wholeNumber(text, 0, 12)) return true;
@@ -205,7 +242,7 @@ bool moveDepartment(db::Database& d, qint32 department, std::optional<qint32> co
             throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
         return true;
     } catch (const AppError& e) {
-        LogError::ReportError(e, e.description(), Msg::Critical, QString());
+        LogError::ReportError(e, e.description(), Msg::Critical, ListTitle);
         return false;
     }
 }

@@ -23,6 +23,14 @@ struct ListLine {
     QString text() const;
 };
 std::vector<ListLine> departmentLines(db::Database& d, qint32 company);   // in stored order
+// One company's or department's number and name; nullopt when there is no such row.
+std::optional<ListLine> findCompany(db::Database& d, qint32 company);
+std::optional<ListLine> findDepartment(db::Database& d, qint32 department);
+
+// The record a detail window edits: the row of the number, or (nullopt) the table, to add to.
+// A number with no row raises 3021.
+db::Recordset companyRecord(db::Database& d, std::optional<qint32> company);
+db::Recordset departmentRecord(db::Database& d, std::optional<qint32> department);
 
 // Fields as typed in the detail windows, for the checks made before anything is written.
 struct CompanyFields {

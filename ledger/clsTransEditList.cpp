@@ -187,3 +187,34 @@ void clsTransEditList::onRelease()
         TavrelGlobal::PostTransactions();
     m_run.reset();
 }
+
+namespace TransEditList {
+
+db::Recordset stagingRow(db::Database& d, qint64 indexNumber)
+{
+    return d.openTable(QStringLiteral("TransactionTemp"), QStringLiteral("\"IndexNumber\" = ?"), {indexNumber});
+}
+
+bool saveStagingRow(db::Recordset& row, const std::function<bool(db::Recordset&)>& fill, const QVariant& account)
+{
+    row.edit();
+    try {
+        if (!fill(row)) {
+            row.cancelUpdate();
+            return false;
+        }
+        row.setValue(QStringLiteral("AccountNumber"), account);
+        row.update();
+        return true;
+    } catch (...) {
+        row.cancelUpdate();
+        throw;
+    }
+}
+
+void deleteStagingRow(db::Database& d, qint64 indexNumber)
+{
+    d.execute(QStringLiteral("DELETE FROM \"TransactionTemp\" WHERE \"IndexNumber\" = ?"), {indexNumber});
+}
+
+}  // namespace TransEditList

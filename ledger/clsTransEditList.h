@@ -3,8 +3,10 @@
 // order kept in Control, with the row's IndexNumber as the key a double-click opens. Releasing
 // the list (the preview closes) asks whether to post.
 #include "core/ReportObject.h"
+#include "platform/Db.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class clsReport;
@@ -33,3 +35,13 @@ private:
     qint16 m_pageCount = 0;
     qint16 m_lineCount = 0;
 };
+
+// The staging row the edit window changes or deletes, by its IndexNumber.
+namespace TransEditList {
+// An empty recordset when the row is gone (posted or deleted meanwhile).
+db::Recordset stagingRow(db::Database& d, qint64 indexNumber);
+// Edits the row: fill copies the window's fields in (false when it refused one: nothing is
+// written), then the account key is set and the row written. True when written.
+bool saveStagingRow(db::Recordset& row, const std::function<bool(db::Recordset&)>& fill, const QVariant& account);
+void deleteStagingRow(db::Database& d, qint64 indexNumber);
+}  // namespace TransEditList

@@ -9,7 +9,7 @@
 #include "ledger/LedgerGlobals.h"
 #include "ledger/LedgerStructure.h"
 #include "ledger/clsTransEditList.h"
-#include "ledger/tests/LedgerFixture.h"
+#include "ledger/testsupport/LedgerFixture.h"
 #include "platform/testsupport/TestSupport.h"
 #include "reports/clsTrialBalance.h"
 #include <QCoreApplication>
@@ -84,12 +84,6 @@ protected:
         return v.isNull() ? Currency() : v.value<Currency>();
     }
     qint64 count(const char* sql) { return ledger().scalar(QString::fromLatin1(sql)).toLongLong(); }
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& m : messages.shown) texts << m.text;
-        return texts;
-    }
     static Currency money(const char* text) { return Currency::parse(QString::fromLatin1(text)); }
 };
 

@@ -1,25 +1,22 @@
 #pragma once
 // "Account": adds an account to the category selected in the tree, or edits one.
-#include <QString>
-#include <QWidget>
+#include "core/forms/DetailWindow.h"
+#include "ledger/ChartOfAccounts.h"
 
-class Categories;
 class QComboBox;
 class Tessary;
 
-class AccountDetail : public QWidget {
+class AccountDetail : public DetailWindow {
     Q_OBJECT
 public:
-    // Adds when gAddMode is set, else edits the row of gAccountRs (in gCategoryRs's category).
-    explicit AccountDetail(Categories* owner);
+    // tree: the owner's tree as shown. Adding: account.minorCategory is the category it goes
+    // into; editing: account is the stored account.
+    AccountDetail(QWidget* owner, Mode mode, const ChartOfAccounts::CategoryTree& tree, const ChartOfAccounts::AccountLine& account);
 
 private:
     void save();
 
-    Categories* m_owner;
     Tessary* m_description;
     QComboBox* m_category;
-    bool m_addMode;
     qint64 m_accountKey = 0;
-    QString m_formerCategory;
 };

@@ -1,7 +1,6 @@
 #include "ledger/forms/Categories.h"
+#include "core/LedgerDb.h"
 #include "core/LogError.h"
-#include "core/TavrelGlobal.h"
-#include "ledger/LedgerGlobals.h"
 #include "ledger/forms/AccountDetail.h"
 #include "ledger/forms/CategoryDetail.h"
 #include <QCloseEvent>
@@ -16,7 +15,7 @@
 #include <QVBoxLayout>
 
 using namespace ChartOfAccounts;
-using TavrelGlobal::gLedgerDb;
+using TavrelGlobal::ledgerDb;
 
 namespace {
 
@@ -169,7 +168,7 @@ void Categories::get_nodes()
     const QString selected = selectedCategoryKey();
     m_loading = true;
     m_tree->clear();
-    const LoadedTree loaded = loadCategoryTree(*gLedgerDb);
+    const LoadedTree loaded = loadCategoryTree(ledgerDb());
     m_treeComplete = loaded.complete();
     QHash<QString, QTreeWidgetItem*> items;
     for (const CategoryRow& row : loaded.rows) {
@@ -191,7 +190,7 @@ void Categories::get_Accounts(const QString& categoryKey)
     m_accounts->clear();
     m_listCategory = categoryKey;
     try {
-        for (const AccountLine& account : accountsOf(*gLedgerDb, categoryKey)) {
+        for (const AccountLine& account : accountsOf(ledgerDb(), categoryKey)) {
             auto* line = new QListWidgetItem(accountLineText(account), m_accounts);
             line->setData(KeyRole, account.key);
         }
@@ -281,7 +280,7 @@ void Categories::saveAccountOrder()
     std::vector<qint64> keys;
     for (int i = 0; i < m_accounts->count(); ++i) keys.push_back(m_accounts->item(i)->data(KeyRole).toLongLong());
     try {
-        renumberAccounts(*gLedgerDb, m_listCategory, keys);
+        renumberAccounts(ledgerDb(), m_listCategory, keys);
     } catch (const AppError& e) {
         LogError::ReportError(e, e.description(), Msg::Critical, QStringLiteral("Categories"));
     }
@@ -294,7 +293,7 @@ bool Categories::saveTree()
 {
     if (!m_treeChanged || !m_treeComplete) return true;
     try {
-        rewriteCategories(*gLedgerDb, treeRows());
+        rewriteCategories(ledgerDb(), treeRows());
         return true;
     } catch (const AppError& e) {
         LogError::ReportError(e, e.description(), Msg::Critical, QStringLiteral("Categories"));
@@ -316,14 +315,11 @@ void Categories::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void Categories::showDetail(QWidget* detail)
+void Categories::showDetail(DetailWindow* detail)
 {
     // Modal to the program, so the tree cannot change under the detail window.
-    detail->setAttribute(Qt::WA_DeleteOnClose);
-    detail->setWindowModality(Qt::ApplicationModal);
-    if (const QWidget* w = window()) detail->move(w->geometry().topLeft());
     m_detail = detail;
-    detail->show();
+    detail->open(window()->geometry().topLeft());
 }
 
 void Categories::onCommand(int index)
@@ -355,19 +351,21 @@ void Categories::categoryEdit()
     }
     // Tree edits not written yet would be lost when the detail window reloads the tree.
     if (!saveTree()) return;
-    TavrelGlobal::gCategoryRs = gLedgerDb->openTable(QStringLiteral("Category"), QStringLiteral("\"Key\" = ?"),
-                                                     {selectedCategoryKey()});
-    if (TavrelGlobal::gCategoryRs.eof()) return;
-    TavrelGlobal::gAddMode = false;
-    showDetail(new CategoryDetail(this));
-    m_treeChanged = true;
+    const std::optional<CategoryRow> category = loadCategory(ledgerDb(), selectedCategoryKey());
+    if (!category) return;
+    openCategoryDetail(new CategoryDetail(this, DetailWindow::Mode::Edit, treeRows(), *category));
 }
 
 void Categories::categoryAdd()
 {
     if (!saveTree()) return;
-    TavrelGlobal::gAddMode = true;
-    showDetail(new CategoryDetail(this));
+    openCategoryDetail(new CategoryDetail(this, DetailWindow::Mode::Add, treeRows(), {QString(), selectedCategoryKey(), QString()}));
+}
+
+void Categories::openCategoryDetail(CategoryDetail* detail)
+{
+    connect(detail, &DetailWindow::saved, this, &Categories::get_nodes);
+    showDetail(detail);
     m_treeChanged = true;
 }
 
@@ -377,7 +375,7 @@ void Categories::categoryDelete()
     CategoryRow row{item->data(0, KeyRole).toString(),
                     item->parent() ? item->parent()->data(0, KeyRole).toString() : BaseParent, item->text(0)};
     if (!row.isBase() && !saveTree()) return;
-    if (!deleteCategory(*gLedgerDb, row)) return;
+    if (!deleteCategory(ledgerDb(), row)) return;
     m_tree->setCurrentItem(nullptr);
     get_nodes();
     m_accounts->clear();
@@ -393,19 +391,24 @@ void Categories::accountEdit()
     }
     const qint64 key = line->data(KeyRole).toLongLong();
     saveAccountOrder();
-    TavrelGlobal::gAddMode = false;
-    TavrelGlobal::gCategoryRs = gLedgerDb->openTable(QStringLiteral("Category"), QStringLiteral("\"Key\" = ?"),
-                                                     {m_listCategory});
-    TavrelGlobal::gAccountRs = gLedgerDb->openTable(QStringLiteral("Accounts"), QStringLiteral("\"Key\" = ?"), {key});
-    if (TavrelGlobal::gAccountRs.eof()) return;
-    showDetail(new AccountDetail(this));
+    const std::optional<AccountLine> account = loadAccount(ledgerDb(), key);
+    if (!account) return;
+    openAccountDetail(new AccountDetail(this, DetailWindow::Mode::Edit, treeRows(), *account));
 }
 
 void Categories::accountAdd()
 {
     saveAccountOrder();
-    TavrelGlobal::gAddMode = true;
-    showDetail(new AccountDetail(this));
+    AccountLine account;
+    account.minorCategory = selectedCategoryKey();
+    openAccountDetail(new AccountDetail(this, DetailWindow::Mode::Add, treeRows(), account));
+}
+
+void Categories::openAccountDetail(AccountDetail* detail)
+{
+    // An added account joins the listed category; an edited one was listed there.
+    connect(detail, &DetailWindow::saved, this, [this] { get_Accounts(m_listCategory); });
+    showDetail(detail);
 }
 
 void Categories::accountDelete()
@@ -417,5 +420,5 @@ void Categories::accountDelete()
     }
     const qint64 key = line->data(KeyRole).toLongLong();
     saveAccountOrder();
-    if (deleteAccount(*gLedgerDb, key)) get_Accounts(m_listCategory);
+    if (deleteAccount(ledgerDb(), key)) get_Accounts(m_listCategory);
 }

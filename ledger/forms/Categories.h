@@ -2,6 +2,7 @@
 // "Categories & Accounts": the category tree on the left, the accounts of the selected
 // category on the right. Tree edits (texts, moves) are kept in the tree and written to
 // Category when the window closes; the detail windows write their record at once.
+#include "core/forms/DetailWindow.h"
 #include "ledger/ChartOfAccounts.h"
 #include <QPointer>
 #include <QTreeWidget>
@@ -11,7 +12,9 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QToolButton;
+class AccountDetail;
 class Categories;
+class CategoryDetail;
 
 // The tree control: refuses editing and dragging base nodes and hands drops to its window.
 class CategoryTreeWidget : public QTreeWidget {
@@ -54,7 +57,7 @@ public:
     // UpDown1: moves the selected account line up (-1) or down (+1).
     void moveAccount(int step);
 
-    QPointer<QWidget> detailWindow() const { return m_detail; }
+    DetailWindow* detailWindow() const { return m_detail; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,7 +69,9 @@ private:
     void saveAccountOrder();
     // Writes the tree to Category when it changed and loaded whole; false when writing failed.
     bool saveTree();
-    void showDetail(QWidget* detail);
+    void showDetail(DetailWindow* detail);
+    void openCategoryDetail(CategoryDetail* detail);
+    void openAccountDetail(AccountDetail* detail);
     void categoryEdit();
     void categoryAdd();
     void categoryDelete();
@@ -78,7 +83,7 @@ private:
     QListWidget* m_accounts;
     QLabel* m_status;
     QString m_listCategory;
-    QPointer<QWidget> m_detail;
+    QPointer<DetailWindow> m_detail;
     bool m_treeChanged = false;
     bool m_treeComplete = true;
     bool m_orderChanged = false;

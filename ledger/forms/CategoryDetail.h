@@ -1,27 +1,26 @@
 #pragma once
 // "Category Detail": adds a sub-category, or edits one, under a parent chosen from the tree.
-#include <QWidget>
+#include "core/forms/DetailWindow.h"
+#include "ledger/ChartOfAccounts.h"
 
-class Categories;
 class QComboBox;
 class Tessary;
 
 // One line per tree node in tree order: the node's path shown, its key as the item's data.
-void fillCategoryChoices(QComboBox* choices, Categories* owner);
+void fillCategoryChoices(QComboBox* choices, const ChartOfAccounts::CategoryTree& tree);
 
-class CategoryDetail : public QWidget {
+class CategoryDetail : public DetailWindow {
     Q_OBJECT
 public:
-    // Adds when gAddMode is set, else edits the row of gCategoryRs.
-    explicit CategoryDetail(Categories* owner);
+    // tree: the owner's tree as shown. Adding: record.subOf is the parent to preselect;
+    // editing: record is the stored category.
+    CategoryDetail(QWidget* owner, Mode mode, ChartOfAccounts::CategoryTree tree, const ChartOfAccounts::CategoryRow& record);
 
 private:
     void save();
-    void exitWindow();
 
-    Categories* m_owner;
+    ChartOfAccounts::CategoryTree m_tree;
     Tessary* m_description;
     QComboBox* m_parent;
-    bool m_addMode;
     QString m_editKey;
 };

@@ -1,9 +1,9 @@
 #include "ledger/forms/CompanyDepartment.h"
+#include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/ListFill.h"
 #include "ledger/CompaniesDepartments.h"
-#include "ledger/LedgerGlobals.h"
 #include "ledger/forms/CompanyDetail.h"
 #include "ledger/forms/DepartmentDetail.h"
 #include "ledger/forms/MoveDpt.h"
@@ -14,7 +14,7 @@
 #include <QPushButton>
 
 using namespace CompaniesDepartments;
-using TavrelGlobal::gLedgerDb;
+using TavrelGlobal::ledgerDb;
 
 namespace {
 
@@ -84,7 +84,7 @@ void CompanyDepartment::fillDepartments(qint32 company)
 {
     m_departments->clear();
     try {
-        for (const ListLine& line : departmentLines(*gLedgerDb, company)) {
+        for (const ListLine& line : departmentLines(ledgerDb(), company)) {
             auto* item = new QListWidgetItem(line.text(), m_departments);
             item->setData(NumberRole, line.number);
         }
@@ -100,18 +100,13 @@ std::optional<qint32> CompanyDepartment::selectedDepartment() const { return num
 void CompanyDepartment::closeEvent(QCloseEvent* event)
 {
     if (m_detail) m_detail->close();
-    TavrelGlobal::gCompanyRs.close();
-    TavrelGlobal::gDepartmentRs.close();
     event->accept();
 }
 
-void CompanyDepartment::showDetail(QWidget* detail)
+void CompanyDepartment::showDetail(DetailWindow* detail)
 {
-    detail->setAttribute(Qt::WA_DeleteOnClose);
-    detail->setWindowModality(Qt::ApplicationModal);
-    detail->move(window()->geometry().topLeft());
     m_detail = detail;
-    detail->show();
+    detail->open(window()->geometry().topLeft());
 }
 
 void CompanyDepartment::onCommand(int index)
@@ -129,28 +124,19 @@ void CompanyDepartment::onCommand(int index)
     }
 }
 
-bool CompanyDepartment::openCompany(qint32 company, const QString& failure)
-{
-    try {
-        TavrelGlobal::gCompanyRs = gLedgerDb->openTable(QStringLiteral("Company"), QStringLiteral("\"CompanyNumber\" = ?"), {company});
-        if (TavrelGlobal::gCompanyRs.eof()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
-        return true;
-    } catch (const AppError& e) {
-        LogError::ReportError(e, failure, Msg::Critical, ListTitle);
-        return false;
-    }
-}
-
 void CompanyDepartment::addCompany()
 {
+    db::Recordset record;
     try {
-        TavrelGlobal::gCompanyRs = gLedgerDb->openTable(QStringLiteral("Company"));
+        record = companyRecord(ledgerDb(), std::nullopt);
     } catch (const AppError& e) {
         LogError::ReportError(e, QStringLiteral("Error while reading Company table: "), Msg::Critical, ListTitle);
         return;
     }
-    TavrelGlobal::gAddMode = true;
-    showDetail(new CompanyDetail(this));
+    auto* detail = new CompanyDetail(this, DetailWindow::Mode::Add, std::move(record));
+    // Shown at once, so a new company does not look unsaved.
+    connect(detail, &DetailWindow::saved, this, &CompanyDepartment::fillCompanies);
+    showDetail(detail);
 }
 
 void CompanyDepartment::editCompany()
@@ -160,14 +146,21 @@ void CompanyDepartment::editCompany()
         say(QStringLiteral("You must select an Company to edit."));
         return;
     }
-    if (!openCompany(*company, QStringLiteral("Error while reading Company table: "))) return;
-    TavrelGlobal::gAddMode = false;
-    showDetail(new CompanyDetail(this));
+    db::Recordset record;
+    try {
+        record = companyRecord(ledgerDb(), *company);
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QStringLiteral("Error while reading Company table: "), Msg::Critical, ListTitle);
+        return;
+    }
+    auto* detail = new CompanyDetail(this, DetailWindow::Mode::Edit, std::move(record));
+    connect(detail, &DetailWindow::saved, this, &CompanyDepartment::fillCompanies);
+    showDetail(detail);
 }
 
 void CompanyDepartment::removeCompany()
 {
-    if (CompaniesDepartments::removeCompany(*gLedgerDb, selectedCompany())) fillCompanies();
+    if (CompaniesDepartments::removeCompany(ledgerDb(), selectedCompany())) fillCompanies();
 }
 
 void CompanyDepartment::addDepartment()
@@ -177,15 +170,7 @@ void CompanyDepartment::addDepartment()
         say(QStringLiteral("You must select an Company to which to add a Department."));
         return;
     }
-    if (!openCompany(*company, QStringLiteral("Error locating Company: "))) return;
-    try {
-        TavrelGlobal::gDepartmentRs = gLedgerDb->openTable(QStringLiteral("Department"));
-    } catch (const AppError& e) {
-        LogError::ReportError(e, QStringLiteral("Error while reading Department table: "), Msg::Critical, ListTitle);
-        return;
-    }
-    TavrelGlobal::gAddMode = true;
-    showDetail(new DepartmentDetail(this));
+    openDepartment(DetailWindow::Mode::Add, *company, std::nullopt, QStringLiteral("Error locating Company: "));
 }
 
 void CompanyDepartment::editDepartment()
@@ -195,17 +180,31 @@ void CompanyDepartment::editDepartment()
         say(QStringLiteral("You must select a Department to edit."));
         return;
     }
-    if (!openCompany(selectedCompany().value_or(0), QStringLiteral("Error while reading Department table: "))) return;
+    openDepartment(DetailWindow::Mode::Edit, selectedCompany().value_or(0), department,
+                   QStringLiteral("Error while reading Department table: "));
+}
+
+void CompanyDepartment::openDepartment(DetailWindow::Mode mode, qint32 company, std::optional<qint32> department,
+                                       const QString& failure)
+{
+    std::optional<ListLine> owner;
+    db::Recordset record;
     try {
-        TavrelGlobal::gDepartmentRs = gLedgerDb->openTable(QStringLiteral("Department"), QStringLiteral("\"Department Number\" = ?"),
-                                                           {*department});
-        if (TavrelGlobal::gDepartmentRs.eof()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+        owner = findCompany(ledgerDb(), company);
+        if (!owner) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+    } catch (const AppError& e) {
+        LogError::ReportError(e, failure, Msg::Critical, ListTitle);
+        return;
+    }
+    try {
+        record = departmentRecord(ledgerDb(), department);
     } catch (const AppError& e) {
         LogError::ReportError(e, QStringLiteral("Error while reading Department table: "), Msg::Critical, ListTitle);
         return;
     }
-    TavrelGlobal::gAddMode = false;
-    showDetail(new DepartmentDetail(this));
+    auto* detail = new DepartmentDetail(this, mode, std::move(record), *owner);
+    connect(detail, &DetailWindow::saved, this, [this, company] { fillDepartments(company); });
+    showDetail(detail);
 }
 
 void CompanyDepartment::moveDepartment()
@@ -216,10 +215,9 @@ void CompanyDepartment::moveDepartment()
         return;
     }
     try {
-        TavrelGlobal::gDepartmentRs = gLedgerDb->openTable(QStringLiteral("Department"), QStringLiteral("\"Department Number\" = ?"),
-                                                           {*department});
-        if (TavrelGlobal::gDepartmentRs.eof()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
-        MoveDpt dialog(this);
+        const std::optional<ListLine> line = findDepartment(ledgerDb(), *department);
+        if (!line) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+        MoveDpt dialog(*line, this);
         dialog.exec();
     } catch (const AppError& e) {
         LogError::ReportError(e, e.description(), Msg::Critical, ListTitle);
@@ -229,6 +227,6 @@ void CompanyDepartment::moveDepartment()
 
 void CompanyDepartment::removeDepartment()
 {
-    if (CompaniesDepartments::removeDepartment(*gLedgerDb, selectedDepartment()))
+    if (CompaniesDepartments::removeDepartment(ledgerDb(), selectedDepartment()))
         if (const std::optional<qint32> company = selectedCompany()) fillDepartments(*company);
 }

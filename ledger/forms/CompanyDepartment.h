@@ -1,6 +1,7 @@
 #pragma once
 // "Companies and Departments": the companies, the departments of the selected company and the
 // buttons that add, edit, move and remove them.
+#include "core/forms/DetailWindow.h"
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -19,7 +20,7 @@ public:
     void fillDepartments(qint32 company);
     std::optional<qint32> selectedCompany() const;
     std::optional<qint32> selectedDepartment() const;
-    QPointer<QWidget> detailWindow() const { return m_detail; }
+    DetailWindow* detailWindow() const { return m_detail; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -33,10 +34,10 @@ private:
     void editDepartment();
     void moveDepartment();
     void removeDepartment();
-    bool openCompany(qint32 company, const QString& failure);
-    void showDetail(QWidget* detail);
+    void openDepartment(DetailWindow::Mode mode, qint32 company, std::optional<qint32> department, const QString& failure);
+    void showDetail(DetailWindow* detail);
 
     QListWidget* m_companies;
     QListWidget* m_departments;
-    QPointer<QWidget> m_detail;
+    QPointer<DetailWindow> m_detail;
 };

@@ -1,20 +1,19 @@
 #pragma once
-// "Company": adds a company (gAddMode) or edits the one in gCompanyRs; its number is fixed once saved.
-#include <QWidget>
+// "Company": adds a company or edits one; its number is fixed once saved.
+#include "core/forms/DetailWindow.h"
+#include "platform/Db.h"
 
-class CompanyDepartment;
 class Tessary;
 
-class CompanyDetail : public QWidget {
+class CompanyDetail : public DetailWindow {
     Q_OBJECT
 public:
-    explicit CompanyDetail(CompanyDepartment* owner);
+    // record: the company's row when editing, the table when adding.
+    CompanyDetail(QWidget* owner, Mode mode, db::Recordset record);
     Tessary* field(const QString& tag) const;
 
 private:
-    Tessary* addField(const QString& tag, int maxLength, int style);
     void save();
 
-    CompanyDepartment* m_owner;
-    bool m_addMode;
+    db::Recordset m_record;
 };

@@ -1,21 +1,20 @@
 #pragma once
-// "Department": adds a department to the company in gCompanyRs (gAddMode) or edits the one in
-// gDepartmentRs.
-#include <QWidget>
+// "Department": adds a department to a company or edits one.
+#include "core/forms/DetailWindow.h"
+#include "ledger/CompaniesDepartments.h"
 
-class CompanyDepartment;
 class Tessary;
 
-class DepartmentDetail : public QWidget {
+class DepartmentDetail : public DetailWindow {
     Q_OBJECT
 public:
-    explicit DepartmentDetail(CompanyDepartment* owner);
+    // record: the department's row when editing, the table when adding; company: the company
+    // selected in the list, whose number a new department takes.
+    DepartmentDetail(QWidget* owner, Mode mode, db::Recordset record, const CompaniesDepartments::ListLine& company);
     Tessary* field(const QString& tag) const;
 
 private:
-    Tessary* addField(const QString& tag, int maxLength, int style);
     void save();
 
-    CompanyDepartment* m_owner;
-    bool m_addMode;
+    db::Recordset m_record;
 };

@@ -1,8 +1,7 @@
 #include "ledger/forms/MoveDpt.h"
+#include "core/LedgerDb.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/ListFill.h"
-#include "ledger/CompaniesDepartments.h"
-#include "ledger/LedgerGlobals.h"
 #include "ledger/forms/CompanyDepartment.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,15 +11,13 @@
 
 using namespace CompaniesDepartments;
 
-MoveDpt::MoveDpt(QWidget* parent) : QDialog(parent)
+MoveDpt::MoveDpt(const ListLine& department, QWidget* parent) : QDialog(parent), m_department(department.number)
 {
     setObjectName(QStringLiteral("MoveDpt"));
     setWindowTitle(QStringLiteral("Move Department to Another Company"));
     resize(474, 256);
     if (QWidget* main = parent ? parent->window() : nullptr) move(main->geometry().topLeft());
-    db::Recordset& department = TavrelGlobal::gDepartmentRs;
-    m_department = qint32(department.integer(QStringLiteral("Department Number")));
-    auto* label = new QLabel(QString::number(m_department) + QLatin1Char(':') + department.text(QStringLiteral("Name")), this);
+    auto* label = new QLabel(QString::number(m_department) + QLatin1Char(':') + department.name, this);
     label->setObjectName(QStringLiteral("lblDepartment"));
     m_companies = new QListWidget(this);
     m_companies->setObjectName(QStringLiteral("lstCompanies"));
@@ -40,7 +37,6 @@ MoveDpt::MoveDpt(QWidget* parent) : QDialog(parent)
     layout->addWidget(label);
     layout->addWidget(m_companies);
     layout->addLayout(buttons);
-    connect(this, &QDialog::finished, this, [] { TavrelGlobal::gDepartmentRs.close(); });
 }
 
 void MoveDpt::save()
@@ -48,7 +44,7 @@ void MoveDpt::save()
     const QListWidgetItem* chosen = m_companies->currentItem();
     const std::optional<qint32> company = chosen ? std::optional<qint32>(chosen->data(CompanyDepartment::NumberRole).toInt())
                                                  : std::nullopt;
-    const bool moved = moveDepartment(*TavrelGlobal::gLedgerDb, m_department, company);
+    const bool moved = moveDepartment(TavrelGlobal::ledgerDb(), m_department, company);
     if (!company) return;       // the dialog stays open for a choice
     moved ? accept() : reject();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// "Move Department to Another Company": gives the department in gDepartmentRs to the chosen company.
+// "Move Department to Another Company": gives a department to the chosen company.
+#include "ledger/CompaniesDepartments.h"
 #include <QDialog>
 
 class QListWidget;
@@ -7,7 +8,7 @@ class QListWidget;
 class MoveDpt : public QDialog {
     Q_OBJECT
 public:
-    explicit MoveDpt(QWidget* parent = nullptr);
+    explicit MoveDpt(const CompaniesDepartments::ListLine& department, QWidget* parent = nullptr);
 
 private:
     void save();

@@ -5,6 +5,7 @@
 #include "core/forms/ListFill.h"
 #include "core/forms/rptMaster.h"
 #include "core/LedgerDb.h"
+#include "ledger/clsTransEditList.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "textentry/Tessary.h"
@@ -109,8 +110,7 @@ bool edtTransEditList::Form_Activate()
     TavrelGlobal::gReportStop = true;
     lblIndex->setText(property("Tag").toString());
     try {
-        db::Recordset row = TavrelGlobal::ledgerDb().openTable(QStringLiteral("TransactionTemp"),
-                                                               QStringLiteral("\"IndexNumber\" = ?"), {indexNumber()});
+        db::Recordset row = TransEditList::stagingRow(TavrelGlobal::ledgerDb(), indexNumber());
         if (row.eof()) return false;
         DorvGlobal::move_tbl_scr(row, this);
         m_formerAccount = row.value(QStringLiteral("AccountNumber"));
@@ -144,22 +144,16 @@ void edtTransEditList::save()
         return;
     }
     try {
-        db::Recordset row = TavrelGlobal::ledgerDb().openTable(QStringLiteral("TransactionTemp"),
-                                                               QStringLiteral("\"IndexNumber\" = ?"), {indexNumber()});
+        db::Recordset row = TransEditList::stagingRow(TavrelGlobal::ledgerDb(), indexNumber());
         if (row.eof()) {
             LogError::ErrMsgBox(QStringLiteral("This transaction is no longer in the edit list."), Msg::OKOnly, kTitle);
             done(QDialog::Rejected);
             return;
         }
-        row.edit();
-        if (!DorvGlobal::move_scr_tbl(row, this)) {
-            row.cancelUpdate();
-            return;
-        }
         // No account chosen keeps the row's former key.
         const QVariant chosen = lstAccounts->currentRow() >= 0 ? lstAccounts->currentKey() : m_formerAccount;
-        row.setValue(QStringLiteral("AccountNumber"), chosen);
-        row.update();
+        if (!TransEditList::saveStagingRow(row, [this](db::Recordset& r) { return DorvGlobal::move_scr_tbl(r, this); }, chosen))
+            return;
         done(QDialog::Accepted);
     } catch (const AppError& error) {
         LogError::ReportError(error, QStringLiteral("The transaction could not be saved. "), Msg::OKOnly, kTitle);
@@ -173,8 +167,7 @@ void edtTransEditList::remove()
         != Msg::Yes)
         return;
     try {
-        TavrelGlobal::ledgerDb().execute(QStringLiteral("DELETE FROM \"TransactionTemp\" WHERE \"IndexNumber\" = ?"),
-                                         {indexNumber()});
+        TransEditList::deleteStagingRow(TavrelGlobal::ledgerDb(), indexNumber());
         done(QDialog::Accepted);
     } catch (const AppError& error) {
         LogError::ReportError(error, QStringLiteral("The transaction could not be deleted. "), Msg::OKOnly, kTitle);

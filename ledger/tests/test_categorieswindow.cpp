@@ -1,5 +1,5 @@
-#include "ChartFixture.h"
-#include "WindowSupport.h"
+#include "ledger/testsupport/ChartFixture.h"
+#include "platform/testsupport/WindowSupport.h"
 #include "ledger/forms/Categories.h"
 #include "textentry/Tessary.h"
 #include <QComboBox>
@@ -33,13 +33,6 @@ protected:
         for (int i = 0; i < accounts->count(); ++i) lines << accounts->item(i)->text().left(51).trimmed();
         return lines;
     }
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& m : messages.shown) texts << m.text;
-        return texts;
-    }
-
     std::unique_ptr<Categories> window;
     QTreeWidget* tree = nullptr;
     QListWidget* accounts = nullptr;
@@ -81,6 +74,50 @@ TEST_F(CategoriesWindow, ButtonsRefuseWithoutSelectionAndOnBaseCategories)
     const QStringList before = storedCategories();
     window->close();
     EXPECT_EQ(storedCategories(), before);
+}
+
+TEST_F(CategoriesWindow, EnterAndEscapePressTheDetailWindowsButtons)
+{
+    open();
+    select(QStringLiteral("006_"));
+    const auto openDetail = [this](const char* button, const char* name) -> QWidget* {
+        press(window.get(), QString::fromLatin1(button));
+        QWidget* detail = topWindow(QString::fromLatin1(name));
+        EXPECT_NE(detail, nullptr) << name;
+        if (detail) control<Tessary>(detail, QStringLiteral("txtDescription"))->letText(QStringLiteral("Money market"));
+        return detail;
+    };
+    // The category window's EXIT is its default and its cancel button: neither key saves.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QWidget* detail = openDetail("Cmd_1", "CategoryDetail");
+        ASSERT_NE(detail, nullptr);
+        pressKey(control<Tessary>(detail, QStringLiteral("txtDescription")), key);
+        settle();
+        EXPECT_EQ(topWindow(QStringLiteral("CategoryDetail")), nullptr) << key;
+    }
+    EXPECT_EQ(window->findNode(QStringLiteral("009_")), nullptr);
+    // A button with the focus takes Enter itself.
+    QWidget* detail = openDetail("Cmd_1", "CategoryDetail");
+    ASSERT_NE(detail, nullptr);
+    pressKey(control<QPushButton>(detail, QStringLiteral("Cmd_0")), Qt::Key_Return);
+    settle();
+    EXPECT_NE(window->findNode(QStringLiteral("009_")), nullptr);
+
+    // The account window's SAVE is its default, CANCEL its cancel button.
+    select(QStringLiteral("006_"));
+    detail = openDetail("Cmd_4", "AccountDetail");
+    ASSERT_NE(detail, nullptr);
+    pressKey(control<Tessary>(detail, QStringLiteral("txtDescription")), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(topWindow(QStringLiteral("AccountDetail")), nullptr);
+    EXPECT_EQ(accountLines(), (QStringList{"Checking", "Savings", "Petty"}));
+    detail = openDetail("Cmd_4", "AccountDetail");
+    ASSERT_NE(detail, nullptr);
+    pressKey(control<Tessary>(detail, QStringLiteral("txtDescription")), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(topWindow(QStringLiteral("AccountDetail")), nullptr);
+    EXPECT_EQ(accountLines(), (QStringList{"Checking", "Savings", "Petty", "Money market"}));
+    EXPECT_TRUE(messages.shown.empty()) << shownTexts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(CategoriesWindow, AddedCategoryGoesUnderSelectedNodeAndTreeIsRewrittenOnClose)

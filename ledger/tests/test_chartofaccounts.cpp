@@ -1,4 +1,4 @@
-#include "ChartFixture.h"
+#include "ledger/testsupport/ChartFixture.h"
 
 using namespace ChartOfAccounts;
 using TavrelGlobal::gCategoryKey;

@@ -1,4 +1,4 @@
-#include "LedgerFixture.h"
+#include "ledger/testsupport/LedgerFixture.h"
 #include "ledger/CompaniesDepartments.h"
 
 using namespace CompaniesDepartments;
@@ -48,12 +48,6 @@ protected:
         });
     }
     qint64 count(const char* sql) { return ledger().scalar(QString::fromLatin1(sql)).toLongLong(); }
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& m : messages.shown) texts << m.text;
-        return texts;
-    }
 };
 
 TEST_F(CompanyRules, FiscalFieldChecks)

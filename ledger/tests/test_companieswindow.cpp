@@ -1,5 +1,5 @@
-#include "LedgerFixture.h"
-#include "WindowSupport.h"
+#include "ledger/testsupport/LedgerFixture.h"
+#include "platform/testsupport/WindowSupport.h"
 #include "ledger/forms/CompanyDepartment.h"
 #include "textentry/Tessary.h"
 #include <QDialog>
@@ -43,13 +43,6 @@ protected:
     {
         if (auto* f = control<Tessary>(detail, tag)) f->letText(text);
     }
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& m : messages.shown) texts << m.text;
-        return texts;
-    }
-
     std::unique_ptr<CompanyDepartment> window;
     QListWidget* companies = nullptr;
     QListWidget* departments = nullptr;
@@ -90,6 +83,36 @@ TEST_F(CompaniesWindow, AddAndEditCompany)
     press(detail, QStringLiteral("Cmd_0"));
     settle();
     EXPECT_EQ(TavrelGlobal::CurrentFiscalYear(1), QDate(2026, 7, 1));
+}
+
+TEST_F(CompaniesWindow, EnterAndEscapeCloseTheDetailWindowsWithoutSaving)
+{
+    // EXIT is the default and the cancel button of both detail windows.
+    addCompany(1, 12, 2026, QStringLiteral("Harbor"));
+    open();
+    selectLine(companies, QStringLiteral("001 Harbor"));
+    const struct { int button; const char* window; const char* numberTag; Qt::Key key; } cases[] = {
+        {0, "CompanyDetail", "CompanyNumber", Qt::Key_Return},
+        {0, "CompanyDetail", "CompanyNumber", Qt::Key_Escape},
+        {2, "DepartmentDetail", "Department Number", Qt::Key_Enter},
+        {2, "DepartmentDetail", "Department Number", Qt::Key_Escape},
+    };
+    for (const auto& c : cases) {
+        button(c.button);
+        QWidget* detail = topWindow(QString::fromLatin1(c.window));
+        ASSERT_NE(detail, nullptr) << c.window;
+        type(detail, QString::fromLatin1(c.numberTag), QStringLiteral("7"));
+        type(detail, QStringLiteral("Name"), QStringLiteral("Typed"));
+        if (c.button == 0) {
+            type(detail, QStringLiteral("FiscalYearEnd"), QStringLiteral("12"));
+            type(detail, QStringLiteral("CurrentFiscalYear"), QStringLiteral("2026"));
+        }
+        pressKey(control<Tessary>(detail, QStringLiteral("Name")), c.key);
+        settle();
+        EXPECT_EQ(topWindow(QString::fromLatin1(c.window)), nullptr) << c.window << " " << c.key;
+    }
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT COUNT(*) FROM Company")).toInt(), 1);
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT COUNT(*) FROM Department")).toInt(), 0);
 }
 
 TEST_F(CompaniesWindow, CompanyListsAreSortedByLine)

@@ -147,8 +147,7 @@ TEST_F(EditList, ClosingThePreviewAsksToPost)
         }
         messages.answer(c.answer);
         preview.close();
-        QStringList shown;
-        for (const auto& m : messages.shown) shown << m.text;
+        const QStringList shown = shownTexts();
         EXPECT_EQ(shown.size(), c.after.size() + 1) << c.name;
         EXPECT_TRUE(shown.contains(QStringLiteral("Do you want to post these transactions to the G/L."))) << c.name;
         for (const QString& text : c.after) EXPECT_TRUE(shown.contains(text)) << c.name << " " << text.toStdString();

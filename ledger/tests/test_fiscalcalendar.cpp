@@ -1,4 +1,4 @@
-#include "LedgerFixture.h"
+#include "ledger/testsupport/LedgerFixture.h"
 #include "ledger/FiscalCalendar.h"
 
 using namespace TavrelGlobal;

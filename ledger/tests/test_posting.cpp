@@ -19,12 +19,6 @@ protected:
         addCompany(2, 6, 2025);    // fiscal year from 1 July 2025
         for (int key = 1; key <= 9; ++key) addAccount(key, QStringLiteral("Account %1").arg(key));
     }
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& m : messages.shown) texts << m.text;
-        return texts;
-    }
 };
 
 TEST(PostingColumns, MonthColumnsComeFromTheMonthNumber)

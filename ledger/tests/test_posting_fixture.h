@@ -1,7 +1,7 @@
 #pragma once
 // A current ledger (the shipped base database brought up to date) with helpers to stage rows
 // and read back what posting wrote.
-#include "LedgerFixture.h"
+#include "ledger/testsupport/LedgerFixture.h"
 #include "core/TavrelGlobal.h"
 
 class PostingTest : public LedgerTest {

@@ -5,6 +5,13 @@
 #include <algorithm>
 
 namespace testsupport {
+QStringList shownTexts(const ScriptedMessageHost& host)
+{
+    QStringList texts;
+    for (const auto& m : host.shown) texts << m.text;
+    return texts;
+}
+
 int errorNumber(const std::function<void()>& action)
 {
     try {

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the tests of every layer.
+#include "platform/MessageHost.h"
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@ private:
 };
 // The error number an action raises as AppError; 0 when it raises none.
 int errorNumber(const std::function<void()>& action);
+// The texts of the boxes a scripted host was shown, in order.
+QStringList shownTexts(const ScriptedMessageHost& host);
 // Compares report lines with an expected text file beside the tests (path from the source tree),
 // line by line, naming the file and line of each difference.
 void expectLines(const QStringList& actual, const QString& expectedFile);

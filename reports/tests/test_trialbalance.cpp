@@ -3,7 +3,7 @@
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
 #include "ledger/LedgerStructure.h"
-#include "ledger/tests/LedgerFixture.h"
+#include "ledger/testsupport/LedgerFixture.h"
 #include "platform/testsupport/TestSupport.h"
 #include "reports/clsTrialBalance.h"
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The trial balance's option dialog: the refusal without a company, the choices it writes into
 // the report object, and a batch job's own values shown on opening.
 #include "core/TavrelGlobal.h"
-#include "ledger/tests/LedgerFixture.h"
+#include "ledger/testsupport/LedgerFixture.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/clsTrialBalance.h"
 #include "reports/forms/frmTrialBalance.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers for the window tests: find a window or control by name, press a button.
+// Small helpers for the window tests: find a window or control by name, press a button or key.
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -25,6 +25,13 @@ W* control(QWidget* window, const QString& name)
 inline void press(QWidget* window, const QString& button)
 {
     if (auto* b = control<QPushButton>(window, button)) b->click();
+    QApplication::processEvents();
+}
+
+// A key pressed in the control, as the user would with the focus there.
+inline void pressKey(QWidget* control, Qt::Key key)
+{
+    QTest::keyClick(control, key);
     QApplication::processEvents();
 }
 

@@ -50,6 +50,8 @@ protected:
                          {company, department, account, date, QVariant::fromValue(Currency::parse(QString::fromLatin1(amount)))});
     }
 
+    QStringList shownTexts() const { return testsupport::shownTexts(messages); }
+
     ScriptedMessageHost messages;
     ScopedMessageHost hostScope{messages};
     testsupport::TempFolder folder;

@@ -2,7 +2,7 @@
 // A ledger with the base categories and a few sub-categories and accounts:
 //   001_ Assets > 006_ Cash (accounts Checking 1, Savings 2, Petty 3) > 007_ Banks
 //   005_ Expenses > 008_ Repairs (account Plumbing 1)
-#include "LedgerFixture.h"
+#include "ledger/testsupport/LedgerFixture.h"
 #include "ledger/ChartOfAccounts.h"
 #include "ledger/LedgerGlobals.h"
 
