@@ -1,6 +1,6 @@
 #pragma once
 // A new ledger with two companies, their departments and three vendors, in invoice mode.
-#include "ledger/tests/LedgerFixture.h"
+#include "ledger/testsupport/LedgerFixture.h"
 #include "payables/InvoiceEntry.h"
 #include "payables/PayablesGlobals.h"
 
