@@ -1,0 +1,177 @@
+#include "payables/forms/InvoiceDistributions.h"
+#include "core/DorvGlobal.h"
+#include "core/LedgerDb.h"
+#include "core/ListLoaders.h"
+#include "core/LogError.h"
+#include "payables/PayablesGlobals.h"
+#include "platform/MessageHost.h"
+#include "platform/VbRuntime.h"
+#include "platform/ui/ListSearch.h"
+#include "platform/ui/SpreadGrid.h"
+#include "textentry/Tessary.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace DistributionEntry;
+
+namespace {
+
+constexpr int Rows = 20;
+
+QList<SpreadGrid::ListItem> departments(qint32 company)
+{
+    QList<SpreadGrid::ListItem> out;
+    if (company > 0)
+        for (const TavrelGlobal::ListRow& r : TavrelGlobal::departmentRows(true, company)) out.append({r.text.trimmed(), r.key});
+    return out;
+}
+
+void choose(SpreadGrid* grid, int row, int col, const QVariant& key)
+{
+    const QList<SpreadGrid::ListItem> list = grid->listItems(row, col);
+    for (int i = 0; i < list.size(); ++i)
+        if (listsearch::sameKey(list[i].key, key)) grid->setListIndex(row, col, i);
+}
+
+QString amountText(Currency c) { return DorvGlobal::lpad(Vb::Format(c, QStringLiteral("#######0.00")), 11); }
+
+}  // namespace
+
+InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoice, const QString& vendorText,
+                                           const QString& invoiceNumber, const QString& invoiceDate)
+    : QDialog(parent), m_invoice(invoice)
+{
+    setObjectName(QStringLiteral("InvoiceDistributions"));
+    setWindowTitle(Title);
+    resize(760, 380);
+    auto* header = new QLabel(vendorText.trimmed() + QStringLiteral("   ") + invoiceNumber.left(32) + QStringLiteral("   ") +
+                                  invoiceDate + QStringLiteral("   ") + amountText(invoice.amount),
+                              this);
+    header->setObjectName(QStringLiteral("lblHeader"));
+    grdDist = new SpreadGrid(this);
+    grdDist->setObjectName(QStringLiteral("grdDist"));
+    grdDist->setMaxCols(5);
+    grdDist->setMaxRows(Rows);
+    const char* headings[] = {"Company", "Department", "Account", "Amount", "Journal"};
+    for (int c = 1; c <= 5; ++c) grdDist->setColumnHeader(c, QString::fromLatin1(headings[c - 1]));
+    QList<SpreadGrid::ListItem> companies, accounts, journals;
+    for (const TavrelGlobal::ListRow& r : TavrelGlobal::companyRows(true))
+        companies.append({r.text.trimmed() + QStringLiteral(" (") + r.key.toString() + QLatin1Char(')'), r.key});
+    for (const TavrelGlobal::ListRow& r : TavrelGlobal::accountRows(true, -1).rows) accounts.append({r.text.trimmed(), r.key});
+    qint64 index = 0;
+    for (const TavrelGlobal::ListRow& r : TavrelGlobal::journalRows(false)) journals.append({r.text, index++});
+    grdDist->setDropDownCell(SpreadGrid::AllRows, CompanyCol, companies);
+    grdDist->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, {});
+    grdDist->setDropDownCell(SpreadGrid::AllRows, AccountCol, accounts);
+    grdDist->setNumberCell(SpreadGrid::AllRows, AmountCol, 2);
+    grdDist->setDropDownCell(SpreadGrid::AllRows, JournalCol, journals);
+    grdDist->setColumnWidth(0, 220);
+    grdDist->setColumnWidth(2, 220);
+    txtTotal = new Tessary(this);
+    txtTotal->setObjectName(QStringLiteral("txtTotal"));
+    txtTotal->letEnabled(false);
+    txtTotal->letJustify(Tessary::txtRight);
+
+    auto* buttons = new QHBoxLayout;
+    const char* captions[] = {"SAVE", "DELETE", "EXIT"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
+        b->setObjectName(QStringLiteral("Cmd_%1").arg(i));
+        b->setAutoDefault(false);
+        if (i == 0) b->setDefault(true);
+        connect(b, &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    buttons->addWidget(new QLabel(QStringLiteral("TOTAL:"), this));
+    buttons->addWidget(txtTotal);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(header);
+    layout->addWidget(grdDist, 1);
+    layout->addLayout(buttons);
+
+    connect(grdDist, &SpreadGrid::comboSelected, this, [this](int row, int col, int) {
+        if (col == CompanyCol) companyChosen(row);
+    });
+    connect(grdDist, &SpreadGrid::cellChanged, this, [this](int, int col) {
+        if (col == AmountCol) recomputeTotal();
+    });
+    connect(grdDist, &SpreadGrid::focusLeft, this, &InvoiceDistributions::recomputeTotal);
+    connect(grdDist, &SpreadGrid::leaveCell, this, [this](int, int, int newRow, int newCol) {
+        // The rest of the amount is offered once, into an empty amount cell.
+        if (newCol == AmountCol && newRow > 0 && !m_remainder.isZero() && grdDist->currency(newRow, AmountCol).isZero()) {
+            grdDist->setValue(newRow, AmountCol, QVariant::fromValue(m_remainder));
+            m_remainder = Currency();
+        }
+        recomputeTotal();
+    });
+
+    const Proc proc("InvoiceDistributions_Form_Load");
+    try {
+        db::Database& d = TavrelGlobal::ledgerDb();
+        Currency total;
+        const std::vector<Line> lines = readLines(d, invoice.key);
+        int row = 0;
+        for (const Line& l : lines) {
+            if (++row > Rows) break;
+            choose(grdDist, row, CompanyCol, qint64(l.company));
+            grdDist->setDropDownCell(row, DepartmentCol, departments(l.company));
+            choose(grdDist, row, DepartmentCol, qint64(l.department));
+            choose(grdDist, row, AccountCol, qint64(l.account));
+            grdDist->setValue(row, AmountCol, QVariant::fromValue(l.amount));
+            grdDist->setText(row, JournalCol, l.journal.trimmed());
+            total += l.amount;
+        }
+        if (lines.size() == 1 && invoice.amount != total) {
+            grdDist->setValue(1, AmountCol, QVariant::fromValue(invoice.amount));
+            total = invoice.amount;
+        }
+        txtTotal->letText(amountText(total));
+        m_remainder = invoice.amount - total;
+        m_cmpDptMatch = d.scalar(QStringLiteral("SELECT CmpDptMatch FROM Control")).toBool();
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QString(), Msg::Critical, Title);
+    }
+}
+
+void InvoiceDistributions::companyChosen(int row)
+{
+    const QVariant company = grdDist->key(row, CompanyCol);
+    if (company.isNull()) return;
+    grdDist->setDropDownCell(row, DepartmentCol, departments(qint32(company.toLongLong())));
+    if (!grdDist->listItems(row, DepartmentCol).isEmpty()) grdDist->setListIndex(row, DepartmentCol, 0);
+}
+
+std::vector<Row> InvoiceDistributions::rows() const
+{
+    std::vector<Row> out;
+    for (int r = 1; r <= grdDist->maxRows(); ++r)
+        out.push_back({grdDist->text(r, CompanyCol), grdDist->key(r, CompanyCol), grdDist->text(r, DepartmentCol),
+                       grdDist->key(r, DepartmentCol), grdDist->key(r, AccountCol), grdDist->value(r, AmountCol),
+                       grdDist->text(r, JournalCol)});
+    return out;
+}
+
+void InvoiceDistributions::recomputeTotal() { txtTotal->letText(amountText(shownTotal(rows()))); }
+
+void InvoiceDistributions::Cmd_Click(int index)
+{
+    if (index == 2) {
+        reject();
+        return;
+    }
+    if (index == 1) {
+        const int row = grdDist->activeRow();
+        if (row <= 0) {
+            LogError::ErrMsgBox(QStringLiteral("You must select a distribution line to delete."), Msg::OKOnly, Title);
+        } else if (LogError::ErrMsgBox(QStringLiteral("Delete this distribution?"), Msg::YesNo, Title) == Msg::Yes) {
+            grdDist->clearRange(row, CompanyCol, row, JournalCol);
+        }
+        recomputeTotal();
+        return;
+    }
+    recomputeTotal();
+    if (save(TavrelGlobal::ledgerDb(), m_invoice, rows(), m_cmpDptMatch) == Result::Saved) accept();
+}
