@@ -34,10 +34,8 @@ Invoices::Invoices(QWidget* parent) : QWidget(parent)
     ListGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListGrid->verticalHeader()->setDefaultSectionSize(18);   // 270 twips
     ListGrid->verticalHeader()->hide();
-    ListGrid->setColumnWidth(0, 55);
-    ListGrid->setColumnWidth(1, 190);
-    ListGrid->setColumnWidth(2, 130);
-    ListGrid->setColumnWidth(7, 30);
+    const int widths[InvoiceList::Columns] = {55, 150, 110, 100, 80, 80, 90, 25};
+    for (int c = 0; c < InvoiceList::Columns; ++c) ListGrid->setColumnWidth(c, widths[c]);
     chkGridLines = new QCheckBox(QStringLiteral("Grid Lines"), this);
     chkGridLines->setObjectName(QStringLiteral("chkGridLines"));
     chkGridLines->setChecked(true);

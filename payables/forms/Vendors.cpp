@@ -25,6 +25,7 @@ Vendors::Vendors(QWidget* parent) : QWidget(parent)
     lstVendors->setObjectName(QStringLiteral("lstVendors"));
     lstVendors->setProperty("Tag", TavrelGlobal::FPTag);
     lstVendors->setColumns({QStringLiteral("Vendor"), QStringLiteral("Number")});
+    lstVendors->setColumnWidth(0, 300);
     lstVendors->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* buttons = new QHBoxLayout;
     const char* captions[] = {"EDIT", "ADD", "DELETE", "Categories", "EXIT"};
