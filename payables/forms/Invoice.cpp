@@ -439,6 +439,21 @@ void Invoice::remember()
     gLastDueDate = due.isValid() ? due : NoDate;
 }
 
+InvoiceEntry::Context Invoice::context(const InvoiceEntry::Form& f)
+{
+    InvoiceEntry::Context ctx;
+    ctx.templateMode = gBatchInvoiceMode;
+    ctx.batchKey = gBatchKey;
+    ctx.loadedKey = m_loadedKey;
+    ctx.splitsOpen = m_splitsOpen;
+    ctx.showDistributions = [this, vendorText = lstVendors->currentText(), number = f.invoiceNumber,
+                             date = f.date](const DistributionEntry::Invoice& inv) {
+        InvoiceDistributions window(this, inv, vendorText, number, date);
+        window.exec();
+    };
+    return ctx;
+}
+
 void Invoice::showSplits()
 {
     const InvoiceEntry::Form f = form();
@@ -448,17 +463,7 @@ void Invoice::showSplits()
         return;
     }
     m_splitsOpen = true;
-    InvoiceEntry::Context ctx;
-    ctx.templateMode = gBatchInvoiceMode;
-    ctx.batchKey = gBatchKey;
-    ctx.loadedKey = m_loadedKey;
-    ctx.splitsOpen = true;
-    const QString vendorText = lstVendors->currentText();
-    ctx.showDistributions = [&](const DistributionEntry::Invoice& inv) {
-        InvoiceDistributions window(this, inv, vendorText, f.invoiceNumber, f.date);
-        window.exec();
-    };
-    const InvoiceEntry::Result r = InvoiceEntry::save(ledgerDb(), f, ctx);
+    const InvoiceEntry::Result r = InvoiceEntry::save(ledgerDb(), f, context(f));
     m_splitsOpen = false;
     if (r.status != InvoiceEntry::Result::Saved) return;
     m_loadedKey = r.invoiceKey;
@@ -476,16 +481,7 @@ void Invoice::Cmd_Click(int index)
             LogError::ErrMsgBox(QStringLiteral("No Invoice Number has been entered."), Msg::OKOnly, Title);
             return;
         }
-        InvoiceEntry::Context ctx;
-        ctx.templateMode = gBatchInvoiceMode;
-        ctx.batchKey = gBatchKey;
-        ctx.loadedKey = m_loadedKey;
-        const QString vendorText = lstVendors->currentText();
-        ctx.showDistributions = [&](const DistributionEntry::Invoice& inv) {
-            InvoiceDistributions window(this, inv, vendorText, f.invoiceNumber, f.date);
-            window.exec();
-        };
-        const InvoiceEntry::Result r = InvoiceEntry::save(ledgerDb(), f, ctx);
+        const InvoiceEntry::Result r = InvoiceEntry::save(ledgerDb(), f, context(f));
         // A refused or failed save keeps the window and everything typed in it.
         if (r.status == InvoiceEntry::Result::Refused || r.status == InvoiceEntry::Result::Failed) return;
         if (r.status == InvoiceEntry::Result::Saved) m_loadedKey = r.invoiceKey;

@@ -60,6 +60,8 @@ signals:
     void invoiceSaved();
 
 private:
+    // How this window saves: its mode, the invoice shown and the distribution window to open.
+    InvoiceEntry::Context context(const InvoiceEntry::Form& f);
     void fillAccounts(int order);
     void showComment();
     void readLines();

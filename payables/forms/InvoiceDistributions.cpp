@@ -7,6 +7,7 @@
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/ListSearch.h"
+#include "payables/forms/GridLists.h"
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
 #include <QHBoxLayout>
@@ -20,24 +21,12 @@ namespace {
 
 constexpr int Rows = 20;
 
-QList<SpreadGrid::ListItem> departments(qint32 company)
-{
-    QList<SpreadGrid::ListItem> out;
-    if (company > 0)
-        for (const TavrelGlobal::ListRow& r : TavrelGlobal::departmentRows(true, company)) out.append({r.text.trimmed(), r.key});
-    return out;
-}
-
-void choose(SpreadGrid* grid, int row, int col, const QVariant& key)
-{
-    const QList<SpreadGrid::ListItem> list = grid->listItems(row, col);
-    for (int i = 0; i < list.size(); ++i)
-        if (listsearch::sameKey(list[i].key, key)) grid->setListIndex(row, col, i);
-}
-
 QString amountText(Currency c) { return DorvGlobal::lpad(Vb::Format(c, QStringLiteral("#######0.00")), 11); }
 
 }  // namespace
+
+using GridLists::departments;
+using GridLists::items;
 
 InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoice, const QString& vendorText,
                                            const QString& invoiceNumber, const QString& invoiceDate)
@@ -50,25 +39,10 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
                                   invoiceDate + QStringLiteral("   ") + amountText(invoice.amount),
                               this);
     header->setObjectName(QStringLiteral("lblHeader"));
-    grdDist = new SpreadGrid(this);
-    grdDist->setObjectName(QStringLiteral("grdDist"));
-    grdDist->setMaxCols(5);
-    grdDist->setMaxRows(Rows);
-    const char* headings[] = {"Company", "Department", "Account", "Amount", "Journal"};
-    for (int c = 1; c <= 5; ++c) grdDist->setColumnHeader(c, QString::fromLatin1(headings[c - 1]));
-    QList<SpreadGrid::ListItem> companies, accounts, journals;
+    QList<SpreadGrid::ListItem> companies;
     for (const TavrelGlobal::ListRow& r : TavrelGlobal::companyRows(true))
         companies.append({r.text.trimmed() + QStringLiteral(" (") + r.key.toString() + QLatin1Char(')'), r.key});
-    for (const TavrelGlobal::ListRow& r : TavrelGlobal::accountRows(true, -1).rows) accounts.append({r.text.trimmed(), r.key});
-    qint64 index = 0;
-    for (const TavrelGlobal::ListRow& r : TavrelGlobal::journalRows(false)) journals.append({r.text, index++});
-    grdDist->setDropDownCell(SpreadGrid::AllRows, CompanyCol, companies);
-    grdDist->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, {});
-    grdDist->setDropDownCell(SpreadGrid::AllRows, AccountCol, accounts);
-    grdDist->setNumberCell(SpreadGrid::AllRows, AmountCol, 2);
-    grdDist->setDropDownCell(SpreadGrid::AllRows, JournalCol, journals);
-    grdDist->setColumnWidth(0, 220);
-    grdDist->setColumnWidth(2, 220);
+    grdDist = GridLists::lineGrid(this, QStringLiteral("grdDist"), Rows, companies);
     txtTotal = new Tessary(this);
     txtTotal->setObjectName(QStringLiteral("txtTotal"));
     txtTotal->letEnabled(false);
@@ -99,7 +73,8 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
         if (col == AmountCol) recomputeTotal();
     });
     connect(grdDist, &SpreadGrid::focusLeft, this, &InvoiceDistributions::recomputeTotal);
-    connect(grdDist, &SpreadGrid::leaveCell, this, [this](int, int, int newRow, int newCol) {
+    connect(grdDist, &SpreadGrid::leaveCell, this, [this](int, int col, int newRow, int newCol) {
+        if (col == AmountCol && newCol == AmountCol) m_remainder = m_invoice.amount - shownTotal(rows());
         // The rest of the amount is offered once, into an empty amount cell.
         if (newCol == AmountCol && newRow > 0 && !m_remainder.isZero() && grdDist->currency(newRow, AmountCol).isZero()) {
             grdDist->setValue(newRow, AmountCol, QVariant::fromValue(m_remainder));
@@ -116,12 +91,7 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
         int row = 0;
         for (const Line& l : lines) {
             if (++row > Rows) break;
-            choose(grdDist, row, CompanyCol, qint64(l.company));
-            grdDist->setDropDownCell(row, DepartmentCol, departments(l.company));
-            choose(grdDist, row, DepartmentCol, qint64(l.department));
-            choose(grdDist, row, AccountCol, qint64(l.account));
-            grdDist->setValue(row, AmountCol, QVariant::fromValue(l.amount));
-            grdDist->setText(row, JournalCol, l.journal.trimmed());
+            GridLists::showLine(grdDist, row, l.company, l.department, l.account, l.amount, l.journal);
             total += l.amount;
         }
         if (lines.size() == 1 && invoice.amount != total) {
