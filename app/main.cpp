@@ -11,6 +11,7 @@
 #include "ledger/forms/CompanyDepartment.h"
 #include "ledger/forms/GLentry.h"
 #include "ledger/forms/edtTransEditList.h"
+#include "payables/forms/PayablesWindows.h"
 #include "platform/MessageHost.h"
 #include "platform/ui/QtMessageHost.h"
 #include "reports/clsTrialBalance.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return new GLentry; });
     edtTransEditList::install();
     frmTrialBalance::install();
+    PayablesWindows::install();
     // The preview keeps each report object alive for as long as it shows it.
     MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
         RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));

@@ -91,6 +91,31 @@ public:
         if (m_apply) m_db.createIndex(table, def);
     }
 
+    // Adds a unique index unless the table already has a unique one on the same fields. Rows
+    // that already break it keep the index out (and are logged), so the upgrade never fails
+    // over them; every start tries again until they are put right.
+    void addUniqueIndex(const QString& table, const IndexDef& def)
+    {
+        if (!m_apply && !hasTable(table)) { m_changed = true; return; }
+        for (const IndexDef& idx : m_db.indexes(table))
+            if (idx.unique && sameFields(idx.fields, def.fields)) return;
+        QStringList fields;
+        for (const QString& f : def.fields) fields << QStringLiteral("[%1]").arg(f);
+        const QString list = fields.join(QStringLiteral(", "));
+        const qint64 duplicates = m_db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT %1 FROM [%2] GROUP BY %1 "
+                                                             "HAVING count(*) > 1)").arg(list, table))
+                                      .toLongLong();
+        if (duplicates > 0) {
+            if (!m_apply)
+                LogError::WriteErrorLog(QStringLiteral("%1 holds %2 repeated %3; the unique index %4 was not added.")
+                                            .arg(table).arg(duplicates).arg(def.fields.join(QLatin1Char('/')), def.name),
+                                        0, LogError::currentProc());
+            return;
+        }
+        m_changed = true;
+        if (m_apply) m_db.createIndex(table, def);
+    }
+
     void execute(const QString& sql, const QVariantList& params = {})
     {
         if (m_apply) m_db.execute(sql, params);
@@ -229,6 +254,17 @@ void step2_22(Upgrader& u)
         u.execute(QStringLiteral("UPDATE [InvoicesBatch] SET [CheckDate] = NULL"));
 }
 
+void step2_22_invoiceNumbers(Upgrader& u)
+{
+    // A vendor's invoice number is taken once; the duplicate warning and the numbering of
+    // recurring runs rely on the refusal (3022).
+    IndexDef key;
+    key.name = QStringLiteral("VendorInvoice");
+    key.fields = QStringList{QStringLiteral("VendorNumber"), QStringLiteral("InvoiceNumber")};
+    key.unique = true;
+    u.addUniqueIndex(QStringLiteral("Invoices"), key);
+}
+
 struct Step {
     double version;
     void (*run)(Upgrader&);
@@ -238,6 +274,7 @@ struct Step {
 const Step kSteps[] = {
     {1.2, step1_2}, {1.6, step1_6}, {1.7, step1_7}, {2.0, step2_0},
     {2.01, step2_01}, {2.03, step2_03}, {2.21, step2_21}, {2.22, step2_22},
+    {2.22, step2_22_invoiceNumbers},
 };
 
 bool runSteps(Upgrader& u)

@@ -319,3 +319,36 @@ TEST_F(SchemaUpgrade, FailedUpgradeIsReportedAndRolledBack)
     EXPECT_TRUE(host.shown[0].text.contains(QLatin1String("Error 3078")));
     EXPECT_EQ(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM [Error Log]")).toInt(), 1);
 }
+
+TEST_F(SchemaUpgrade, OlderLedgerGetsTheUniqueInvoiceNumberKey)
+{
+    gLedgerDb->execute(QStringLiteral("DROP INDEX Invoices_VendorInvoice"));
+    ASSERT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
+    const auto key = findIndex(*gLedgerDb, QStringLiteral("Invoices"), QStringLiteral("VendorInvoice"));
+    ASSERT_TRUE(key.has_value());
+    EXPECT_TRUE(key->unique);
+    EXPECT_EQ(key->fields, (QStringList{QStringLiteral("VendorNumber"), QStringLiteral("InvoiceNumber")}));
+    EXPECT_EQ(testsupport::errorNumber([] {
+                  gLedgerDb->execute(QStringLiteral("INSERT INTO Invoices (VendorNumber, InvoiceNumber) VALUES (5, 'a-1')"));
+              }),
+              JetError::DuplicateKey);
+    expectSecondRunChangesNothing();
+}
+
+TEST_F(SchemaUpgrade, RepeatedInvoiceNumbersKeepTheKeyOutWithoutFailing)
+{
+    gLedgerDb->execute(QStringLiteral("DROP INDEX Invoices_VendorInvoice"));
+    gLedgerDb->execute(QStringLiteral("INSERT INTO Invoices (VendorNumber, InvoiceNumber) VALUES (5, 'A-1')"));
+    EXPECT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
+    expectCurrentSchema(*gLedgerDb);
+    EXPECT_FALSE(findIndex(*gLedgerDb, QStringLiteral("Invoices"), QStringLiteral("VendorInvoice")).has_value());
+    EXPECT_EQ(gLedgerDb->scalar(QStringLiteral("SELECT count(*) FROM Invoices")).toInt(), 2) << "no invoice is lost";
+    EXPECT_TRUE(host.shown.empty()) << "only the error log is told";
+    EXPECT_GE(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM [Error Log]")).toInt(), 1);
+    expectSecondRunChangesNothing();
+
+    // Once the repeat is put right, the next start adds the key.
+    gLedgerDb->execute(QStringLiteral("DELETE FROM Invoices WHERE rowid = (SELECT max(rowid) FROM Invoices)"));
+    EXPECT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
+    EXPECT_TRUE(findIndex(*gLedgerDb, QStringLiteral("Invoices"), QStringLiteral("VendorInvoice")).has_value());
+}

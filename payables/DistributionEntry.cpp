@@ -1,0 +1,137 @@
+#include "payables/DistributionEntry.h"
+#include "core/LogError.h"
+#include "payables/PayablesGlobals.h"
+#include "platform/MessageHost.h"
+#include "platform/VbRuntime.h"
+
+namespace DistributionEntry {
+
+using TavrelGlobal::gBatchInvoiceMode;
+using TavrelGlobal::gBatchKey;
+using TavrelGlobal::gDistTable;
+using TavrelGlobal::gInvoiceTable;
+
+std::vector<Line> readLines(db::Database& d, qint64 invoiceKey)
+{
+    std::vector<Line> lines;
+    for (db::Query q(d, QStringLiteral("SELECT Company, Department, Account, Amount, Journal FROM [%1] "
+                                       "WHERE InvoiceKey = ? ORDER BY rowid").arg(gDistTable),
+                     {invoiceKey});
+         q.next();)
+        lines.push_back({qint32(q.integer(QStringLiteral("Company"))), qint32(q.integer(QStringLiteral("Department"))),
+                         qint32(q.integer(QStringLiteral("Account"))), q.currency(QStringLiteral("Amount")),
+                         q.text(QStringLiteral("Journal"))});
+    return lines;
+}
+
+Currency storedTotal(db::Database& d, qint64 invoiceKey)
+{
+    Currency total;
+    for (const Line& l : readLines(d, invoiceKey)) total += l.amount;
+    return total;
+}
+
+void replaceLines(db::Database& d, qint64 invoiceKey, const std::vector<Line>& lines)
+{
+    db::Transaction txn(d);
+    d.execute(QStringLiteral("DELETE FROM [%1] WHERE InvoiceKey = ?").arg(gDistTable), {invoiceKey});
+    for (const Line& l : lines) {
+        QVariantList values{invoiceKey, l.company, l.department, l.account, QVariant::fromValue(l.amount), l.journal};
+        if (gBatchInvoiceMode) {
+            values << gBatchKey;
+            d.execute(QStringLiteral("INSERT INTO [%1] (InvoiceKey, Company, Department, Account, Amount, Journal, Batch) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?)").arg(gDistTable),
+                      values);
+        } else {
+            d.execute(QStringLiteral("INSERT INTO [%1] (InvoiceKey, Company, Department, Account, Amount, Journal) "
+                                     "VALUES (?, ?, ?, ?, ?, ?)").arg(gDistTable),
+                      values);
+        }
+    }
+    txn.commit();
+}
+
+bool isComplete(const Row& row)
+{
+    return !Vb::Trim(row.companyText).isEmpty() && !Vb::Trim(row.departmentText).isEmpty() && !row.account.isNull() &&
+           row.account.toLongLong() >= 0;
+}
+
+Currency shownTotal(const std::vector<Row>& rows)
+{
+    Currency total;
+    for (const Row& r : rows) total += TavrelGlobal::typedMoney(r.amount).value_or(Currency());
+    return total;
+}
+
+Currency savedTotal(const std::vector<Row>& rows)
+{
+    Currency total;
+    for (const Row& r : rows)
+        if (isComplete(r)) total += TavrelGlobal::typedMoney(r.amount).value_or(Currency());
+    return total;
+}
+
+Invoice readInvoice(db::Database& d, qint64 invoiceKey)
+{
+    db::Query q(d, QStringLiteral("SELECT VendorNumber, Amount, Company, Department FROM [%1] WHERE InvoiceKey = ?")
+                       .arg(gInvoiceTable),
+                {invoiceKey});
+    if (!q.next()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+    return {invoiceKey, qint32(q.integer(QStringLiteral("VendorNumber"))), q.currency(QStringLiteral("Amount")),
+            qint32(q.integer(QStringLiteral("Company"))), qint32(q.integer(QStringLiteral("Department")))};
+}
+
+Result save(db::Database& d, const Invoice& invoice, const std::vector<Row>& rows, bool cmpDptMatch)
+{
+    const Proc proc("InvoiceDistributions_Save");
+    for (const Row& r : rows) {
+        if (!TavrelGlobal::typedMoney(r.amount)) {
+            MessageHost::current().beep();
+            LogError::ErrMsgBox(QStringLiteral("The amount \"%1\" is not an amount.").arg(Vb::Trim(r.amount)), Msg::OKOnly,
+                                Title);
+            return Result::NotAmount;
+        }
+    }
+    // Rows without company, department or account are dropped before the check, so the lines
+    // that are stored are the lines that add up.
+    if (savedTotal(rows) != invoice.amount) {
+        MessageHost::current().beep();
+        LogError::ErrMsgBox(QStringLiteral("Distribution TOTAL must match Invoice AMOUNT."), Msg::OKOnly, QString());
+        return Result::Mismatch;
+    }
+    try {
+        QVariant vendorJournal = d.scalar(QStringLiteral("SELECT Journal FROM Vendors WHERE VendorNumber = ?"), {invoice.vendor});
+        const QString vj = vendorJournal.isNull() ? QString() : vendorJournal.toString();
+        std::vector<Line> lines;
+        bool asked = false;
+        for (const Row& r : rows) {
+            if (!isComplete(r)) continue;
+            Line l;
+            l.company = r.company.isNull() ? invoice.company : qint32(r.company.toLongLong());
+            l.department = r.department.isNull() ? invoice.department : qint32(r.department.toLongLong());
+            l.account = qint32(r.account.toLongLong());
+            l.amount = TavrelGlobal::typedMoney(r.amount).value_or(Currency());
+            l.journal = Vb::Trim(r.journal).isEmpty() ? vj : Vb::Trim(r.journal);
+            if (cmpDptMatch && !asked && (l.company != invoice.company || l.department != invoice.department)) {
+                asked = true;
+                if (LogError::ErrMsgBox(QStringLiteral("A Company and/or Department does not match the invoice.\n\nSave anyway?"),
+                                        Msg::YesNo, QString()) != Msg::Yes)
+                    return Result::Declined;
+            }
+            lines.push_back(l);
+        }
+        db::Transaction txn(d);
+        replaceLines(d, invoice.key, lines);
+        if (!lines.empty())
+            d.execute(QStringLiteral("UPDATE [%1] SET AllocationFlag = ? WHERE InvoiceKey = ?").arg(gInvoiceTable),
+                      {invoice.company > 0 && invoice.department > 0, invoice.key});
+        txn.commit();
+        return Result::Saved;
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QString(), Msg::Critical, Title);
+        return Result::Failed;
+    }
+}
+
+}  // namespace DistributionEntry

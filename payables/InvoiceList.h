@@ -1,0 +1,37 @@
+#pragma once
+// The rules of the "Invoices" list apart from the window: the order of each heading, the rows
+// of the current table (templates of one batch in batch mode) and DELETE.
+#include "platform/Currency.h"
+#include "platform/Db.h"
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace InvoiceList {
+
+inline const QString Title = QStringLiteral("Invoices");
+constexpr int Columns = 8;
+
+// ORDER BY text of a heading (0 counts as 1), from a fixed table; other columns give column 1's.
+QString sortOrder(int column);
+
+struct Row {
+    qint64 key = 0;
+    QString vendorName;        // empty when the vendor was deleted
+    QString departmentName;
+    QString invoiceNumber;
+    QDate date;
+    QDate dueDate;
+    Currency amount;
+    bool allocated = false;
+};
+// Every row of gInvoiceTable (in batch mode those of gBatchKey), with vendor and department
+// names where they exist, in the heading's order.
+std::vector<Row> rows(db::Database& d, int sortColumn);
+
+// DELETE after "Delete this invoice?": in one transaction the invoice's history rows, the
+// invoice, its distribution lines and, when it was the last of its check group, the group's
+// memo. True when deleted; a failure is reported and rolls all of it back.
+bool deleteInvoice(db::Database& d, qint64 key);
+
+}  // namespace InvoiceList

@@ -1,0 +1,147 @@
+#include "payables/forms/InvoiceDistributions.h"
+#include "core/DorvGlobal.h"
+#include "core/LedgerDb.h"
+#include "core/ListLoaders.h"
+#include "core/LogError.h"
+#include "payables/PayablesGlobals.h"
+#include "platform/MessageHost.h"
+#include "platform/VbRuntime.h"
+#include "platform/ui/ListSearch.h"
+#include "payables/forms/GridLists.h"
+#include "platform/ui/SpreadGrid.h"
+#include "textentry/Tessary.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace DistributionEntry;
+
+namespace {
+
+constexpr int Rows = 20;
+
+QString amountText(Currency c) { return DorvGlobal::lpad(Vb::Format(c, QStringLiteral("#######0.00")), 11); }
+
+}  // namespace
+
+using GridLists::departments;
+using GridLists::items;
+
+InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoice, const QString& vendorText,
+                                           const QString& invoiceNumber, const QString& invoiceDate)
+    : QDialog(parent), m_invoice(invoice)
+{
+    setObjectName(QStringLiteral("InvoiceDistributions"));
+    setWindowTitle(Title);
+    resize(760, 380);
+    auto* header = new QLabel(vendorText.trimmed() + QStringLiteral("   ") + invoiceNumber.left(32) + QStringLiteral("   ") +
+                                  invoiceDate + QStringLiteral("   ") + amountText(invoice.amount),
+                              this);
+    header->setObjectName(QStringLiteral("lblHeader"));
+    QList<SpreadGrid::ListItem> companies;
+    for (const TavrelGlobal::ListRow& r : TavrelGlobal::companyRows(true))
+        companies.append({r.text.trimmed() + QStringLiteral(" (") + r.key.toString() + QLatin1Char(')'), r.key});
+    grdDist = GridLists::lineGrid(this, QStringLiteral("grdDist"), Rows, companies);
+    txtTotal = new Tessary(this);
+    txtTotal->setObjectName(QStringLiteral("txtTotal"));
+    txtTotal->letEnabled(false);
+    txtTotal->letJustify(Tessary::txtRight);
+
+    auto* buttons = new QHBoxLayout;
+    const char* captions[] = {"SAVE", "DELETE", "EXIT"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
+        b->setObjectName(QStringLiteral("Cmd_%1").arg(i));
+        b->setAutoDefault(false);
+        if (i == 0) b->setDefault(true);
+        connect(b, &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    buttons->addWidget(new QLabel(QStringLiteral("TOTAL:"), this));
+    buttons->addWidget(txtTotal);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(header);
+    layout->addWidget(grdDist, 1);
+    layout->addLayout(buttons);
+
+    connect(grdDist, &SpreadGrid::comboSelected, this, [this](int row, int col, int) {
+        if (col == CompanyCol) companyChosen(row);
+    });
+    connect(grdDist, &SpreadGrid::cellChanged, this, [this](int, int col) {
+        if (col == AmountCol) recomputeTotal();
+    });
+    connect(grdDist, &SpreadGrid::focusLeft, this, &InvoiceDistributions::recomputeTotal);
+    connect(grdDist, &SpreadGrid::leaveCell, this, [this](int, int col, int newRow, int newCol) {
+        if (col == AmountCol && newCol == AmountCol) m_remainder = m_invoice.amount - shownTotal(rows());
+        // The rest of the amount is offered once, into an empty amount cell.
+        if (newCol == AmountCol && newRow > 0 && !m_remainder.isZero() && grdDist->currency(newRow, AmountCol).isZero()) {
+            grdDist->setValue(newRow, AmountCol, QVariant::fromValue(m_remainder));
+            m_remainder = Currency();
+        }
+        recomputeTotal();
+    });
+
+    const Proc proc("InvoiceDistributions_Form_Load");
+    try {
+        db::Database& d = TavrelGlobal::ledgerDb();
+        Currency total;
+        const std::vector<Line> lines = readLines(d, invoice.key);
+        int row = 0;
+        for (const Line& l : lines) {
+            if (++row > Rows) break;
+            GridLists::showLine(grdDist, row, l.company, l.department, l.account, l.amount, l.journal);
+            total += l.amount;
+        }
+        if (lines.size() == 1 && invoice.amount != total) {
+            grdDist->setValue(1, AmountCol, QVariant::fromValue(invoice.amount));
+            total = invoice.amount;
+        }
+        txtTotal->letText(amountText(total));
+        m_remainder = invoice.amount - total;
+        m_cmpDptMatch = d.scalar(QStringLiteral("SELECT CmpDptMatch FROM Control")).toBool();
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QString(), Msg::Critical, Title);
+    }
+}
+
+void InvoiceDistributions::companyChosen(int row)
+{
+    const QVariant company = grdDist->key(row, CompanyCol);
+    if (company.isNull()) return;
+    grdDist->setDropDownCell(row, DepartmentCol, departments(qint32(company.toLongLong())));
+    if (!grdDist->listItems(row, DepartmentCol).isEmpty()) grdDist->setListIndex(row, DepartmentCol, 0);
+}
+
+std::vector<Row> InvoiceDistributions::rows() const
+{
+    std::vector<Row> out;
+    for (int r = 1; r <= grdDist->maxRows(); ++r)
+        out.push_back({grdDist->text(r, CompanyCol), grdDist->key(r, CompanyCol), grdDist->text(r, DepartmentCol),
+                       grdDist->key(r, DepartmentCol), grdDist->key(r, AccountCol), grdDist->value(r, AmountCol),
+                       grdDist->text(r, JournalCol)});
+    return out;
+}
+
+void InvoiceDistributions::recomputeTotal() { txtTotal->letText(amountText(shownTotal(rows()))); }
+
+void InvoiceDistributions::Cmd_Click(int index)
+{
+    if (index == 2) {
+        reject();
+        return;
+    }
+    if (index == 1) {
+        const int row = grdDist->activeRow();
+        if (row <= 0) {
+            LogError::ErrMsgBox(QStringLiteral("You must select a distribution line to delete."), Msg::OKOnly, Title);
+        } else if (LogError::ErrMsgBox(QStringLiteral("Delete this distribution?"), Msg::YesNo, Title) == Msg::Yes) {
+            grdDist->clearRange(row, CompanyCol, row, JournalCol);
+        }
+        recomputeTotal();
+        return;
+    }
+    recomputeTotal();
+    if (save(TavrelGlobal::ledgerDb(), m_invoice, rows(), m_cmpDptMatch) == Result::Saved) accept();
+}

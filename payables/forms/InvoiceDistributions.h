@@ -1,0 +1,30 @@
+#pragma once
+// "Invoice Distributions": splits one invoice over companies, departments, accounts and
+// journals. Always modal, from the "Invoice" window.
+#include "payables/DistributionEntry.h"
+#include <QDialog>
+
+class QLabel;
+class SpreadGrid;
+class Tessary;
+
+class InvoiceDistributions : public QDialog {
+    Q_OBJECT
+public:
+    enum Column { CompanyCol = 1, DepartmentCol = 2, AccountCol = 3, AmountCol = 4, JournalCol = 5 };
+    InvoiceDistributions(QWidget* parent, const DistributionEntry::Invoice& invoice, const QString& vendorText,
+                         const QString& invoiceNumber, const QString& invoiceDate);
+
+    std::vector<DistributionEntry::Row> rows() const;
+    void recomputeTotal();
+    void Cmd_Click(int index);   // 0 SAVE, 1 DELETE, 2 EXIT
+
+    SpreadGrid* grdDist;
+    Tessary* txtTotal;
+
+private:
+    void companyChosen(int row);
+    DistributionEntry::Invoice m_invoice;
+    Currency m_remainder;
+    bool m_cmpDptMatch = false;
+};

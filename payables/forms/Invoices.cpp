@@ -1,0 +1,146 @@
+#include "payables/forms/Invoices.h"
+#include "core/LedgerDb.h"
+#include "core/LogError.h"
+#include "payables/InvoiceList.h"
+#include "payables/PayablesGlobals.h"
+#include "payables/forms/Invoice.h"
+#include "platform/MessageHost.h"
+#include "platform/VbRuntime.h"
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace TavrelGlobal;
+using InvoiceList::Title;
+
+Invoices::Invoices(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Invoices"));
+    setWindowTitle(gBatchInvoiceMode ? QStringLiteral("Batch Invoices - ") + gBatchName : QStringLiteral("Invoices"));
+    resize(783, 291);   // 11745 by 4365 twips
+    ListGrid = new QTableWidget(this);
+    ListGrid->setObjectName(QStringLiteral("ListGrid"));
+    ListGrid->setColumnCount(InvoiceList::Columns);
+    ListGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("Vendor"), QStringLiteral("Department"),
+                                         gBatchInvoiceMode ? QStringLiteral("Description") : QStringLiteral("Invoice Number"),
+                                         gBatchInvoiceMode ? QStringLiteral("LastPaid") : QStringLiteral("Date"),
+                                         gBatchInvoiceMode ? QStringLiteral("NextDue") : QStringLiteral("Due Date"),
+                                         QStringLiteral("Amount"), QString()});
+    ListGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListGrid->verticalHeader()->setDefaultSectionSize(18);   // 270 twips
+    ListGrid->verticalHeader()->hide();
+    const int widths[InvoiceList::Columns] = {55, 150, 110, 100, 80, 80, 90, 25};
+    for (int c = 0; c < InvoiceList::Columns; ++c) ListGrid->setColumnWidth(c, widths[c]);
+    chkGridLines = new QCheckBox(QStringLiteral("Grid Lines"), this);
+    chkGridLines->setObjectName(QStringLiteral("chkGridLines"));
+    chkGridLines->setChecked(true);
+
+    auto* bottom = new QHBoxLayout;
+    auto* notes = new QVBoxLayout;
+    notes->addWidget(new QLabel(QStringLiteral(" * (Invoice Fully Allocated - Ready for payment)"), this));
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addWidget(new QLabel(QStringLiteral("Left-Click Column Heading to Sort by that Column"), this));
+    hintRow->addWidget(chkGridLines);
+    notes->addLayout(hintRow);
+    bottom->addLayout(notes);
+    bottom->addStretch();
+    const char* captions[] = {"EDIT", "NEW", "DELETE", "EXIT"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
+        b->setObjectName(QStringLiteral("Cmd_%1").arg(i));
+        if (i == 0) b->setDefault(true);
+        connect(b, &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
+        bottom->addWidget(b);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ListGrid, 1);
+    layout->addLayout(bottom);
+    connect(ListGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &Invoices::headingClicked);
+    connect(chkGridLines, &QCheckBox::toggled, ListGrid, &QTableWidget::setShowGrid);
+
+    const Proc proc("Invoices_Form_Load");
+    try {
+        GetInvoices();
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QString(), Msg::OKOnly, Title);
+    }
+    gLastVendorIndex = gLastCompanyIndex = gLastDepartmentIndex = -1;
+}
+
+void Invoices::GetInvoices()
+{
+    const Proc proc("Invoices_GetInvoices");
+    for (int c = 1; c < InvoiceList::Columns; ++c)
+        if (QTableWidgetItem* h = ListGrid->horizontalHeaderItem(c))
+            h->setBackground(c == m_sortColumn ? QBrush(Qt::yellow) : QBrush());
+    ListGrid->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section:nth-child(%1) { background: yellow; }").arg(m_sortColumn + 1));
+    try {
+        const std::vector<InvoiceList::Row> rows = InvoiceList::rows(ledgerDb(), m_sortColumn);
+        ListGrid->setRowCount(int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r) {
+            const InvoiceList::Row& row = rows[size_t(r)];
+            const QString texts[] = {Vb::Format(row.key, QStringLiteral("000000")), row.vendorName, row.departmentName,
+                                     row.invoiceNumber,
+                                     row.date.isValid() ? Vb::Format(row.date, QStringLiteral("mm/dd/yyyy")) : QString(),
+                                     row.dueDate.isValid() ? Vb::Format(row.dueDate, QStringLiteral("mm/dd/yyyy")) : QString(),
+                                     Vb::Format(row.amount, QStringLiteral("###,###,##0.00")),
+                                     row.allocated ? QStringLiteral("*") : QString()};
+            for (int c = 0; c < InvoiceList::Columns; ++c) {
+                auto* item = new QTableWidgetItem(texts[c]);
+                if (c == 0) item->setData(Qt::UserRole, row.key);
+                if (c == 6) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                ListGrid->setItem(r, c, item);
+            }
+        }
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QString(), Msg::OKOnly, Title);
+    }
+}
+
+void Invoices::headingClicked(int column)
+{
+    if (m_sorting) return;
+    m_sorting = true;
+    m_sortColumn = column == 0 ? 1 : column;
+    GetInvoices();
+    m_sorting = false;
+}
+
+void Invoices::Cmd_Click(int index)
+{
+    const Proc proc("Invoices_Cmd_Click");
+    try {
+        if (index == 0) {
+            const QModelIndexList rows = ListGrid->selectionModel()->selectedRows();
+            if (rows.size() != 1) {
+                MessageHost::current().beep();
+                LogError::ErrMsgBox(QStringLiteral("You must select a single invoice."), Msg::OKOnly, Title);
+                return;
+            }
+            const qint64 key = ListGrid->item(rows.first().row(), 0)->data(Qt::UserRole).toLongLong();
+            if (!Invoice::editInvoice(this, key, QString())) {
+                MessageHost::current().beep();
+                LogError::ErrMsgBox(QStringLiteral("Invalid Invoice Record."), Msg::OKOnly, Title);
+            }
+            GetInvoices();
+        } else if (index == 1) {
+            gEditInvoice = false;
+            Invoice::runEntryLoop(this);
+            GetInvoices();
+        } else if (index == 2) {
+            const int row = ListGrid->currentRow();
+            if (row < 0) return;
+            if (InvoiceList::deleteInvoice(ledgerDb(), ListGrid->item(row, 0)->data(Qt::UserRole).toLongLong())) GetInvoices();
+        } else {
+            close();
+        }
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QString(), Msg::Critical, Title);
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// "Invoices": the unpaid invoices (in batch mode the templates of one batch), sorted by any
+// heading, and the way into the "Invoice" window for new and existing ones.
+#include <QWidget>
+
+class QCheckBox;
+class QTableWidget;
+
+class Invoices : public QWidget {
+    Q_OBJECT
+public:
+    explicit Invoices(QWidget* parent = nullptr);
+
+    Q_INVOKABLE void GetInvoices();
+    void headingClicked(int column);
+    void Cmd_Click(int index);     // 0 EDIT, 1 NEW, 2 DELETE, 3 EXIT
+    int sortColumn() const { return m_sortColumn; }
+
+    QTableWidget* ListGrid;
+    QCheckBox* chkGridLines;
+
+private:
+    int m_sortColumn = 1;
+    bool m_sorting = false;
+};

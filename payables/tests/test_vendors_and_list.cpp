@@ -1,0 +1,184 @@
+// Vendors, their default lines and the year close; the invoice list's order, rows and delete;
+// the vendor list report.
+#include "PayablesFixture.h"
+#include "core/clsReport.h"
+#include "payables/InvoiceList.h"
+#include "payables/VendorMaster.h"
+#include "payables/clsVendorList.h"
+
+using namespace TavrelGlobal;
+
+namespace {
+
+class Vendors : public PayablesTest {};
+
+TEST_F(Vendors, YearCloseRunTwiceLeavesBothTotalsAtZero)
+{
+    ledger().execute(QStringLiteral("UPDATE Vendors SET CurrentPurchases = ?"), {QVariant::fromValue(cur("1200.00"))});
+    messages.answer(Msg::Yes);
+    VendorClose();
+    EXPECT_EQ(money(QStringLiteral("SELECT PriorYearPurchases FROM Vendors WHERE VendorNumber = ?"), {acme}), cur("1200.00"));
+    EXPECT_EQ(money(QStringLiteral("SELECT CurrentPurchases FROM Vendors WHERE VendorNumber = ?"), {acme}), Currency());
+    messages.answer(Msg::Yes);
+    VendorClose();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Vendors WHERE PriorYearPurchases <> 0 OR CurrentPurchases <> 0")), 0);
+    EXPECT_EQ(messages.shown.front().text, QStringLiteral("Are you sure that you want to close the year for Vendors?"));
+}
+
+TEST_F(Vendors, YearCloseClosesAllVendorsOrNone)
+{
+    ledger().execute(QStringLiteral("UPDATE Vendors SET CurrentPurchases = ?"), {QVariant::fromValue(cur("10.00"))});
+    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_close BEFORE UPDATE OF CurrentPurchases ON Vendors "
+                                    "WHEN NEW.VendorNumber = %1 BEGIN SELECT RAISE(ABORT, 'locked'); END").arg(bolt));
+    messages.answer(Msg::Yes);
+    VendorClose();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Vendors WHERE PriorYearPurchases <> 0")), 0);
+    EXPECT_EQ(messages.shown.size(), 2u) << "the failure is reported";
+    messages.answer(Msg::No);
+    VendorClose();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Vendors WHERE CurrentPurchases = 0")), 0);
+}
+
+TEST_F(Vendors, CategoriesKeepWideKeysAndReplaceTheLinesAsAWhole)
+{
+    using VendorMaster::CategoryRow;
+    ASSERT_TRUE(VendorMaster::saveCategories(
+        ledger(), acme,
+        {CategoryRow{40000, 70001, 99999, QStringLiteral("12.50"), QStringLiteral("Utilities")},
+         CategoryRow{QVariant(), QVariant(), 400, QString(), QString()},
+         CategoryRow{1, 10, QVariant(), QStringLiteral("5.00"), QString()}}));   // no account: not kept
+    const auto stored = VendorMaster::readCategories(ledger(), acme);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].company, 40000);
+    EXPECT_EQ(stored[0].department, 70001);
+    EXPECT_EQ(stored[0].account, 99999);
+    EXPECT_EQ(stored[0].amount, cur("12.50"));
+    EXPECT_EQ(stored[1].company, -1);
+    EXPECT_EQ(stored[1].department, 0);
+    EXPECT_EQ(stored[1].journal, QStringLiteral(" "));
+
+    // A failing insert keeps the old lines.
+    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON VendorCategories WHEN NEW.Account = 401 "
+                                    "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    EXPECT_FALSE(VendorMaster::saveCategories(ledger(), acme, {CategoryRow{1, 10, 401, QString(), QString()}}));
+    EXPECT_EQ(VendorMaster::readCategories(ledger(), acme).size(), 2u);
+    EXPECT_FALSE(VendorMaster::saveCategories(ledger(), acme, {CategoryRow{1, 10, 400, QStringLiteral("ten"), QString()}}));
+    EXPECT_EQ(VendorMaster::readCategories(ledger(), acme).size(), 2u);
+
+    EXPECT_TRUE(VendorMaster::saveCategories(ledger(), acme, {CategoryRow{1, 10, QVariant(), QString(), QString()}}));
+    EXPECT_TRUE(VendorMaster::readCategories(ledger(), acme).empty()) << "rows without account remove every line";
+}
+
+TEST_F(Vendors, SaveRefusesTooLongAndNonMoneyFieldsAndTrimsPadding)
+{
+    db::Recordset rs = ledger().openTable(QStringLiteral("Vendors"));
+    VendorMaster::VendorFields typed;
+    typed.VendorName = QString(51, QLatin1Char('n'));
+    EXPECT_FALSE(VendorMaster::saveVendor(rs, true, typed, {}, std::nullopt));
+    EXPECT_EQ(messages.shown.back().text, QStringLiteral("Vendor Name may be at most 50 characters long."));
+    typed.VendorName = QStringLiteral("Cedar Supply");
+    typed.CurrentPurchases = QStringLiteral("12,5x");
+    EXPECT_FALSE(VendorMaster::saveVendor(rs, true, typed, {}, std::nullopt));
+    EXPECT_EQ(messages.shown.back().text, QStringLiteral("Current Purchases must be an amount."));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Vendors")), 2);
+
+    typed.CurrentPurchases.clear();
+    EXPECT_TRUE(VendorMaster::saveVendor(rs, true, typed, [](db::Recordset& r) {
+        r.setValue(QStringLiteral("VendorName"), QStringLiteral("Cedar Supply").leftJustified(50));
+    }, QStringLiteral("General")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Vendors WHERE VendorName = 'Cedar Supply' AND Journal = 'General'")), 1);
+}
+
+class InvoiceListing : public PayablesTest {};
+
+TEST_F(InvoiceListing, HeadingsOrderFromTheFixedTable)
+{
+    EXPECT_EQ(InvoiceList::sortOrder(6), QStringLiteral("i.Amount, v.VendorName"));
+    EXPECT_EQ(InvoiceList::sortOrder(0), InvoiceList::sortOrder(1));
+    EXPECT_EQ(InvoiceList::sortOrder(2), QStringLiteral("dp.Name, v.VendorName, i.InvoiceNumber"));
+    EXPECT_EQ(InvoiceList::sortOrder(99), InvoiceList::sortOrder(1)) << "anything else is the default order";
+
+    ASSERT_EQ(save(form(bolt, QStringLiteral("B-1"), QStringLiteral("5.00"))).status, InvoiceEntry::Result::Saved);
+    ASSERT_EQ(save(form(acme, QStringLiteral("A-1"), QStringLiteral("9.00"))).status, InvoiceEntry::Result::Saved);
+    const qint32 gone = addVendor(QStringLiteral("Gone"));
+    ASSERT_EQ(save(form(gone, QStringLiteral("G-1"), QStringLiteral("7.00"))).status, InvoiceEntry::Result::Saved);
+    ledger().execute(QStringLiteral("DELETE FROM Vendors WHERE VendorNumber = ?"), {gone});
+
+    const auto byAmount = InvoiceList::rows(ledger(), 6);
+    ASSERT_EQ(byAmount.size(), 3u);
+    EXPECT_EQ(byAmount[0].invoiceNumber, QStringLiteral("B-1"));
+    EXPECT_EQ(byAmount[1].vendorName, QString()) << "an invoice of a deleted vendor still shows";
+    EXPECT_EQ(byAmount[2].departmentName, QStringLiteral("Pier 9"));
+    EXPECT_EQ(InvoiceList::rows(ledger(), 1)[1].vendorName, QStringLiteral("Acme Plumbing"));
+}
+
+TEST_F(InvoiceListing, DeleteTakesHistoryLinesAndMemoInOneTransaction)
+{
+    InvoiceEntry::Form f = form(acme, QStringLiteral("D-1"), QStringLiteral("100.00"));
+    f.account = 400;
+    f.memo = QStringLiteral("Memo");
+    const InvoiceEntry::Result r = save(f);
+    ledger().execute(QStringLiteral("INSERT INTO InvoiceHistory (InvoiceKey, VendorNumber, InvoiceNumber) VALUES (1, ?, 'D-1')"), {acme});
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions")), 1);
+
+    messages.answer(Msg::No);
+    EXPECT_FALSE(InvoiceList::deleteInvoice(ledger(), r.invoiceKey));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 1);
+
+    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON Memos BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    messages.answer(Msg::Yes);
+    EXPECT_FALSE(InvoiceList::deleteInvoice(ledger(), r.invoiceKey));
+    for (const char* table : {"Invoices", "InvoiceDistributions", "Memos", "InvoiceHistory"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 1) << table << " rolled back";
+
+    ledger().execute(QStringLiteral("DROP TRIGGER refuse_delete"));
+    messages.answer(Msg::Yes);
+    EXPECT_TRUE(InvoiceList::deleteInvoice(ledger(), r.invoiceKey));
+    for (const char* table : {"Invoices", "InvoiceDistributions", "Memos", "InvoiceHistory"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+}
+
+class VendorListReport : public PayablesTest {
+protected:
+    QStringList run(qint16 target = clsReport::PreviewTarget)
+    {
+        auto list = makeReportObject<clsVendorList>();
+        clsReport r;
+        r.captureText(true);
+        r.setTarget(target);
+        list->print_report(r);
+        return r.capturedText();
+    }
+};
+
+TEST_F(VendorListReport, LinesOfEveryVendorByName)
+{
+    ledger().execute(QStringLiteral("UPDATE Vendors SET Name2 = 'Attn: Accounts', Street = '12 Harbor Way', City = ' Seattle ', "
+                                    "State = 'WA', Zip = '98101', Telephone = '206-555-0100', Fax = '206-555-0101', "
+                                    "Email = 'billing@acme.example', FederalID = '91-1234567', StateID = 'WA-77', "
+                                    "Payroll = -1, Corporation = -1 WHERE VendorNumber = ?"),
+                     {acme});
+    ledger().execute(QStringLiteral("UPDATE Vendors SET Name2 = '   ', Corporation = -1 WHERE VendorNumber = ?"), {bolt});
+    addVendor(QStringLiteral("Alder Payroll Services"));
+    ledger().execute(QStringLiteral("UPDATE Vendors SET Payroll = -1 WHERE VendorName LIKE 'Alder%'"));
+    testsupport::expectLines(run(), QStringLiteral("payables/tests/expected/vendorlist.txt"));
+}
+
+TEST_F(VendorListReport, EmptyTableGivesTheHeadingOnly)
+{
+    ledger().execute(QStringLiteral("DELETE FROM Vendors"));
+    const QStringList lines = run();
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[1], QStringLiteral("     Vendor List"));
+    EXPECT_EQ(lines[2], QStringLiteral("     3/15/2026     page 1"));
+}
+
+TEST_F(VendorListReport, NewPageWhenTheCountPassesThePageSize)
+{
+    for (int i = 0; i < 12; ++i) addVendor(QStringLiteral("Vendor %1").arg(i, 2, 10, QLatin1Char('0')));
+    const QStringList lines = run();
+    EXPECT_TRUE(lines.contains(QStringLiteral("     3/15/2026     page 2")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("     3/15/2026     page 3")));
+}
+
+}  // namespace
