@@ -423,9 +423,9 @@ bool RunReport(const std::function<void()>& start, clsReport* report, const QStr
     } catch (const AppError& error) {
         fail(error);
     } catch (const std::exception& error) {
-        fail(AppError(51, QString::fromLocal8Bit(error.what())));
+        fail(AppError(JetError::InternalError, QString::fromLocal8Bit(error.what())));
     } catch (...) {
-        fail(AppError(51, QStringLiteral("Internal error")));
+        fail(AppError(JetError::InternalError, QStringLiteral("Internal error")));
     }
     return false;
 }

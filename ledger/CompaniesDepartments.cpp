@@ -202,7 +202,7 @@ bool moveDepartment(db::Database& d, qint32 department, std::optional<qint32> co
     try {
         if (d.execute(QStringLiteral("UPDATE \"Department\" SET \"Company Number\" = ? WHERE \"Department Number\" = ?"),
                       {*company, department}) == 0)
-            throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+            throw AppError::noCurrentRecord();
         return true;
     } catch (const AppError& e) {
         LogError::ReportError(e, e.description(), Msg::Critical, QString());

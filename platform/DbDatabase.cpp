@@ -25,13 +25,13 @@ std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions&
 {
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())
-        throw AppError(JetError::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+        throw AppError::fileNotFound(path);
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             throw AppError(JetError::CannotOpen, QStringLiteral("The database engine cannot open the file '%1'. You need permission to view its data.").arg(path));
         if (f.read(16) != QByteArray("SQLite format 3", 16))
-            throw AppError(JetError::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+            throw AppError::unrecognizedFormat(path);
     }
     std::shared_ptr<Database> d(new Database);
     d->m_path = fi.absoluteFilePath();
@@ -52,7 +52,7 @@ std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions&
         const QVariant h = qdb.driver()->handle();
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) d->m_handle = *static_cast<sqlite3* const*>(h.constData());
     }
-    if (!d->m_handle) throw AppError(JetError::CannotOpen, QStringLiteral("The database engine cannot open the file '%1'.").arg(path));
+    if (!d->m_handle) throw AppError::cannotOpen(path);
     sqlite3_extended_result_codes(d->m_handle, 1);
     sqlite3_set_authorizer(d->m_handle, authorize, d.get());
     if (options.exclusive) {
@@ -61,7 +61,7 @@ std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions&
         try {
             d->executeScript(QStringLiteral("BEGIN EXCLUSIVE; COMMIT;"));
         } catch (const AppError&) {
-            throw AppError(3045, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
+            throw AppError::inUse(path);
         }
         sqlite3_busy_timeout(d->m_handle, options.busyTimeoutMs);
     } else if (!options.readOnly) {
@@ -69,7 +69,7 @@ std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions&
             d->scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
         } catch (const AppError& e) {
             if (e.number() == JetError::UnrecognizedFormat) throw;
-            throw AppError(3045, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
+            throw AppError::inUse(path);
         }
     }
     d->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -78,7 +78,7 @@ std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions&
 
 std::shared_ptr<Database> Database::create(const QString& path, const QString& script)
 {
-    if (QFileInfo::exists(path)) throw AppError(3204, QStringLiteral("Database already exists."));
+    if (QFileInfo::exists(path)) throw AppError::databaseExists(path);
     sqlite3* h = nullptr;
     const QByteArray p = QFile::encodeName(path);
     int rc = sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -164,7 +164,7 @@ void Database::setAuthorizer(Authorizer authorizer) { m_authorizer = std::move(a
 
 sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& params)
 {
-    if (!m_handle) throw AppError(3420, QStringLiteral("Object invalid or no longer set."));
+    if (!m_handle) throw AppError::objectInvalid();
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &st, nullptr);
@@ -208,7 +208,7 @@ int Database::execute(const QString& sql, const QVariantList& params)
 
 void Database::executeScript(const QString& script)
 {
-    if (!m_handle) throw AppError(3420, QStringLiteral("Object invalid or no longer set."));
+    if (!m_handle) throw AppError::objectInvalid();
     const QByteArray text = script.toUtf8();
     char* err = nullptr;
     const int rc = sqlite3_exec(m_handle, text.constData(), nullptr, nullptr, &err);
@@ -237,7 +237,7 @@ void Database::beginTrans()
 void Database::commitTrans()
 {
     if (m_depth == 0)
-        throw AppError(3034, QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."));
+        throw AppError::noTransaction();
     if (m_depth == 1) executeScript(QStringLiteral("COMMIT"));
     else executeScript(QStringLiteral("RELEASE tavrel_sp%1").arg(m_depth - 1));
     --m_depth;
@@ -246,7 +246,7 @@ void Database::commitTrans()
 void Database::rollback()
 {
     if (m_depth == 0)
-        throw AppError(3034, QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."));
+        throw AppError::noTransaction();
     --m_depth;
     if (m_depth == 0) executeScript(QStringLiteral("ROLLBACK"));
     else executeScript(QStringLiteral("ROLLBACK TO tavrel_sp%1; RELEASE tavrel_sp%1").arg(m_depth));
@@ -255,7 +255,7 @@ void Database::rollback()
 namespace {
 void vacuumInto(const QString& from, const QString& to)
 {
-    if (QFileInfo::exists(to)) throw AppError(3204, QStringLiteral("Database already exists."));
+    if (QFileInfo::exists(to)) throw AppError::databaseExists(to);
     auto src = Database::open(from);
     src->execute(QStringLiteral("VACUUM INTO ?"), {to});
 }
@@ -276,7 +276,7 @@ void Database::repair(const QString& path)
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
     if (!QFile::remove(path) || !QFile::rename(rebuilt, path))
-        throw AppError(JetError::CannotOpen, QStringLiteral("The database engine cannot open the file '%1'.").arg(path));
+        throw AppError::cannotOpen(path);
 }
 
 }  // namespace db

@@ -30,9 +30,7 @@ void Database::raise(int code, const QString& context) const
                                       "or fields that contain duplicate data, remove the index, or redefine the index to permit "
                                       "duplicate entries and try again."));
     if (code == SQLITE_CONSTRAINT_CHECK && msg.contains(QLatin1String("length(")))
-        throw AppError(JetError::FieldTooSmall,
-                       QStringLiteral("The field is too small to accept the amount of data you attempted to add. "
-                                      "Try inserting or pasting less data."));
+        throw AppError::fieldTooSmall();
     if (code == SQLITE_CONSTRAINT_NOTNULL) {
         QString field = msg.section(QLatin1String(": "), 1);
         throw AppError(JetError::RequiredNull,
@@ -51,32 +49,30 @@ void Database::raise(int code, const QString& context) const
                            .arg(QLatin1String(accessWord(denied.access)), denied.table));
     }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        throw AppError(3218, QStringLiteral("Could not update; currently locked."));
+        throw AppError::locked();
     if (primary == SQLITE_NOTADB)
-        throw AppError(JetError::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(m_path));
+        throw AppError::unrecognizedFormat(m_path);
     if (primary == SQLITE_CORRUPT)
-        throw AppError(3049, QStringLiteral("Cannot open database '%1'. It may not be a database that your application "
+        throw AppError(JetError::Damaged, QStringLiteral("Cannot open database '%1'. It may not be a database that your application "
                                             "recognizes, or the file may be corrupt.").arg(m_path));
-    if (primary == SQLITE_READONLY) throw AppError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
-    if (primary == SQLITE_FULL) throw AppError(3035, QStringLiteral("System resource exceeded."));
+    if (primary == SQLITE_READONLY) throw AppError::readOnly();
+    if (primary == SQLITE_FULL) throw AppError(JetError::ResourceExceeded, QStringLiteral("System resource exceeded."));
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)
-        throw AppError(JetError::CannotOpen, QStringLiteral("The database engine cannot open the file '%1'.").arg(m_path));
-    if (primary == SQLITE_MISMATCH) throw AppError(JetError::ConversionError, QStringLiteral("Data type conversion error."));
+        throw AppError::cannotOpen(m_path);
+    if (primary == SQLITE_MISMATCH) throw AppError::conversionError();
     if (auto m = noTable.match(msg); m.hasMatch())
-        throw AppError(JetError::TableNotFound,
-                       QStringLiteral("The database engine cannot find the input table or query '%1'. Make sure it exists "
-                                      "and that its name is spelled correctly.").arg(m.captured(1)));
+        throw AppError::tableNotFound(m.captured(1));
     if (auto m = tableExists.match(msg); m.hasMatch())
-        throw AppError(JetError::TableExists, QStringLiteral("Table '%1' already exists.").arg(bare(m.captured(1).remove(QLatin1Char('"')))));
+        throw AppError::tableExists(bare(m.captured(1).remove(QLatin1Char('"'))));
     if (msg.startsWith(QLatin1String("duplicate column name")))
-        throw AppError(JetError::FieldExists, QStringLiteral("Cannot define field more than once."));
+        throw AppError::fieldExists();
     if (auto m = noIndex.match(msg); m.hasMatch())
-        throw AppError(JetError::NotAnIndex, QStringLiteral("'%1' isn't an index in this table.").arg(m.captured(1)));
+        throw AppError::notAnIndex(m.captured(1));
     if (msg.startsWith(QLatin1String("no such column")))
         throw AppError(JetError::TooFewParameters, QStringLiteral("Too few parameters. Expected 1. (%1)").arg(msg));
     if (msg.contains(QLatin1String("syntax error")))
         throw AppError(JetError::SyntaxError, QStringLiteral("Syntax error in query expression '%1'. (%2)").arg(context, msg));
-    throw AppError(3000 + 0 * primary, QStringLiteral("Database error: %1").arg(msg));
+    throw AppError(JetError::EngineError, QStringLiteral("Database error: %1").arg(msg));
 }
 
 }  // namespace db

@@ -31,7 +31,7 @@ QString Query::fieldName(int pos) const { return QString::fromUtf8(sqlite3_colum
 
 QVariant Query::rawValue(int pos) const
 {
-    if (!m_onRow) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+    if (!m_onRow) throw AppError::noCurrentRecord();
     return columnValue(m_stmt, pos);
 }
 
@@ -76,15 +76,15 @@ QString Recordset::declaredType(int pos) const { return m_types.value(pos); }
 
 void Recordset::checkCurrent() const
 {
-    if (!m_db) throw AppError(3420, QStringLiteral("Object invalid or no longer set."));
+    if (!m_db) throw AppError::objectInvalid();
     if (m_pos < 0 || m_pos >= int(m_rows.size()))
-        throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
-    if (m_rows[size_t(m_pos)].deleted) throw AppError(3167, QStringLiteral("Record is deleted."));
+        throw AppError::noCurrentRecord();
+    if (m_rows[size_t(m_pos)].deleted) throw AppError::recordDeleted();
 }
 
 QVariant Recordset::rawValue(int pos) const
 {
-    if (pos < 0 || pos >= fieldCount()) throw AppError(JetError::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    if (pos < 0 || pos >= fieldCount()) throw AppError::itemNotFound();
     if (m_mode != Mode::None) return m_buffer[size_t(pos)];
     checkCurrent();
     return m_rows[size_t(m_pos)].values[size_t(pos)];
@@ -115,7 +115,7 @@ void Recordset::moveLast() { m_mode = Mode::None; m_pos = int(m_rows.size()) - 1
 
 void Recordset::moveNext()
 {
-    if (m_pos >= int(m_rows.size())) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+    if (m_pos >= int(m_rows.size())) throw AppError::noCurrentRecord();
     m_mode = Mode::None;
     ++m_pos;
     skipDeletedForward();
@@ -123,7 +123,7 @@ void Recordset::moveNext()
 
 void Recordset::movePrevious()
 {
-    if (m_pos < 0) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+    if (m_pos < 0) throw AppError::noCurrentRecord();
     m_mode = Mode::None;
     --m_pos;
     skipDeletedBackward();
@@ -161,7 +161,7 @@ bool Recordset::findNext(const std::function<bool(const Recordset&)>& test)
 
 void Recordset::addNew()
 {
-    if (!editable()) throw AppError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+    if (!editable()) throw AppError::readOnly();
     m_buffer.assign(size_t(fieldCount()), QVariant());
     m_dirty.assign(size_t(fieldCount()), false);
     m_mode = Mode::Adding;
@@ -169,7 +169,7 @@ void Recordset::addNew()
 
 void Recordset::edit()
 {
-    if (!editable()) throw AppError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+    if (!editable()) throw AppError::readOnly();
     m_mode = Mode::None;
     checkCurrent();
     m_buffer = m_rows[size_t(m_pos)].values;
@@ -180,7 +180,7 @@ void Recordset::edit()
 void Recordset::setValue(const QString& name, const QVariant& value)
 {
     const int i = requireField(name);
-    if (m_mode == Mode::None) throw AppError(JetError::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    if (m_mode == Mode::None) throw AppError::updateWithoutEdit();
     m_buffer[size_t(i)] = convertForColumn(value, m_types[i], m_names[i]);
     m_dirty[size_t(i)] = true;
 }
@@ -189,7 +189,7 @@ void Recordset::cancelUpdate() { m_mode = Mode::None; }
 
 void Recordset::update()
 {
-    if (m_mode == Mode::None) throw AppError(JetError::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    if (m_mode == Mode::None) throw AppError::updateWithoutEdit();
     QStringList cols;
     QVariantList params;
     for (int i = 0; i < fieldCount(); ++i)
@@ -222,7 +222,7 @@ void Recordset::update()
             for (const QString& c : cols) sets << c + QLatin1String(" = ?");
             params << row.rowid;
             const int changed = m_db->execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QLatin1Char(','))), params);
-            if (changed == 0) { m_mode = Mode::None; throw AppError(3167, QStringLiteral("Record is deleted.")); }
+            if (changed == 0) { m_mode = Mode::None; throw AppError::recordDeleted(); }
             sqlite3_stmt* st = m_db->prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table), {row.rowid});
             if (sqlite3_step(st) == SQLITE_ROW)
                 for (int i = 0; i < fieldCount(); ++i) row.values[size_t(i)] = columnValue(st, i);
@@ -235,13 +235,13 @@ void Recordset::update()
 
 void Recordset::deleteRecord()
 {
-    if (!editable()) throw AppError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+    if (!editable()) throw AppError::readOnly();
     m_mode = Mode::None;
     checkCurrent();
     Row& row = m_rows[size_t(m_pos)];
     const int changed = m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_table)), {row.rowid});
     row.deleted = true;
-    if (changed == 0) throw AppError(3167, QStringLiteral("Record is deleted."));
+    if (changed == 0) throw AppError::recordDeleted();
 }
 
 void Recordset::requery() { load(); }

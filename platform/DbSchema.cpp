@@ -88,9 +88,7 @@ QVariant parseDefault(const QVariant& dflt)
 QList<FieldDef> Database::fields(const QString& table) const
 {
     if (!tableExists(table))
-        throw AppError(JetError::TableNotFound,
-                       QStringLiteral("The database engine cannot find the input table or query '%1'. Make sure it exists "
-                                      "and that its name is spelled correctly.").arg(bare(table)));
+        throw AppError::tableNotFound(bare(table));
     auto* self = const_cast<Database*>(this);
     const QString createSql = self->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                                            {bare(table)}).toString();
@@ -148,7 +146,7 @@ QList<IndexDef> Database::indexes(const QString& table) const
 
 void Database::createTable(const TableDef& table)
 {
-    if (tableExists(table.name)) throw AppError(JetError::TableExists, QStringLiteral("Table '%1' already exists.").arg(table.name));
+    if (tableExists(table.name)) throw AppError::tableExists(table.name);
     QStringList cols;
     QString counter;
     for (const FieldDef& f : table.fields) {
@@ -169,7 +167,7 @@ void Database::addField(const QString& table, const FieldDef& field)
     const QList<FieldDef> existing = fields(table);   // raises 3078 for a missing table
     for (const FieldDef& f : existing)
         if (f.name.compare(field.name, Qt::CaseInsensitive) == 0)
-            throw AppError(JetError::FieldExists, QStringLiteral("Cannot define field more than once."));
+            throw AppError::fieldExists();
     FieldDef f = field;
     if (f.type == FieldType::Counter) f.type = FieldType::Long;     // SQLite cannot add a key column
     if (f.required && f.defaultValue.isNull()) f.required = false;  // existing rows would be null
@@ -200,7 +198,7 @@ void Database::deleteIndex(const QString& table, const QString& indexName)
             return;
         }
     }
-    throw AppError(JetError::NotAnIndex, QStringLiteral("'%1' isn't an index in this table.").arg(indexName));
+    throw AppError::notAnIndex(indexName);
 }
 
 }  // namespace db

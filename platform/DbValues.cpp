@@ -88,7 +88,7 @@ namespace {
 
 [[noreturn]] void conversionError()
 {
-    throw AppError(JetError::ConversionError, QStringLiteral("Data type conversion error."));
+    throw AppError::conversionError();
 }
 
 }  // namespace
@@ -106,9 +106,7 @@ QVariant convertForColumn(const QVariant& value, const QString& declared, const 
         else text = toStored(value).toString();
         const int width = textWidth(declared);
         if (width > 0 && text.size() > width)
-            throw AppError(JetError::FieldTooSmall,
-                           QStringLiteral("The field is too small to accept the amount of data you attempted to add. "
-                                          "Try inserting or pasting less data."));
+            throw AppError::fieldTooSmall();
         return text;
     }
     if (isText && s.trimmed().isEmpty()) return QVariant();
@@ -127,7 +125,7 @@ QVariant convertForColumn(const QVariant& value, const QString& declared, const 
         if (!ok) conversionError();
         // Whole units scale by ten thousand: what does not fit is Jet's overflow, not a wrapped amount.
         constexpr qint64 maxUnits = std::numeric_limits<qint64>::max() / Currency::Scale;
-        if (units > maxUnits || units < -maxUnits) throw AppError(6, QStringLiteral("Overflow"));
+        if (units > maxUnits || units < -maxUnits) throw AppError::overflow();
         return QVariant(qint64(Currency::fromUnits(units).raw()));
     }
     if (t == QLatin1String("DATETIME") || t == QLatin1String("DATE")) {
@@ -176,7 +174,7 @@ QVariant convertForColumn(const QVariant& value, const QString& declared, const 
         const qint64 lo = t == QLatin1String("BYTE") ? 0 : t == QLatin1String("SHORT") ? -32768 : INT32_MIN;
         const qint64 hi = t == QLatin1String("BYTE") ? 255 : t == QLatin1String("SHORT") ? 32767 : INT32_MAX;
         if (t != QLatin1String("INTEGER") && (n < lo || n > hi))
-            throw AppError(6, QStringLiteral("Overflow"));
+            throw AppError::overflow();
         return n;
     }
     Q_UNUSED(field);
@@ -226,7 +224,7 @@ int RowValues::fieldIndex(const QString& name) const
 int RowValues::requireField(const QString& name) const
 {
     const int i = fieldIndex(name);
-    if (i < 0) throw AppError(JetError::ItemNotFound, QStringLiteral("Item not found in this collection. (%1)").arg(name));
+    if (i < 0) throw AppError::itemNotFound(name);
     return i;
 }
 

@@ -18,7 +18,6 @@ namespace {
 constexpr double TwipsPerInch = 1440.0;
 constexpr double TwipsPerPoint = 20.0;
 constexpr double LeftMarginTwips = 360.0;   // a quarter of an inch
-constexpr int PrinterError = 482;           // the runtime's "Printer error"
 
 QString cleanFileName(const QString& name)
 {
@@ -128,7 +127,7 @@ struct Printer::State {
         p->setCreator(QStringLiteral("Tavrel"));
         auto painterOnIt = std::make_unique<QPainter>();
         if (!painterOnIt->begin(p.get()))
-            throw AppError(PrinterError, QStringLiteral("Printer error: cannot start a document on %1").arg(current));
+            throw AppError(JetError::PrinterError, QStringLiteral("Printer error: cannot start a document on %1").arg(current));
         printer = std::move(p);
         painter = std::move(painterOnIt);
         docFile = file;
@@ -149,7 +148,7 @@ struct Printer::State {
     void ejectPage()
     {
         if (!printer->newPage())
-            throw AppError(PrinterError, QStringLiteral("Printer error: cannot start a new page"));
+            throw AppError(JetError::PrinterError, QStringLiteral("Printer error: cannot start a new page"));
         y = 0;
         x = 0;
         if (transcript) transcript->append(QStringLiteral("\f"));
@@ -187,7 +186,7 @@ struct Printer::State {
         }
         if (!docFile.isEmpty()) lastPdf = docFile;
         docFile.clear();
-        if (!ended) throw AppError(PrinterError, QStringLiteral("Printer error: the document could not be finished"));
+        if (!ended) throw AppError(JetError::PrinterError, QStringLiteral("Printer error: the document could not be finished"));
     }
 };
 

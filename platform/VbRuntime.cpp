@@ -15,14 +15,11 @@ namespace Vb {
 
 namespace {
 
-constexpr int InvalidCallError = 5;
-constexpr int OverflowError = 6;
-
 [[noreturn]] void invalidCall()
 {
-    throw AppError(InvalidCallError, QStringLiteral("Invalid procedure call or argument"));
+    throw AppError::invalidCall();
 }
-[[noreturn]] void overflow() { throw AppError(OverflowError, QStringLiteral("Overflow")); }
+[[noreturn]] void overflow() { throw AppError::overflow(); }
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
@@ -889,7 +886,7 @@ qint64 DateDiff(const QString& interval, const QDate& from, const QDate& to)
     const QStringList known = {QStringLiteral("yyyy"), QStringLiteral("q"), QStringLiteral("m"), QStringLiteral("d"),
                                QStringLiteral("y"), QStringLiteral("w"), QStringLiteral("ww")};
     if (!known.contains(unit)) invalidCall();
-    if (!from.isValid() || !to.isValid()) throw AppError(JetError::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+    if (!from.isValid() || !to.isValid()) throw AppError::invalidUseOfNull();
     if (unit == QLatin1String("yyyy")) return to.year() - from.year();
     if (unit == QLatin1String("q"))
         return (qint64(to.year()) * 4 + (to.month() - 1) / 3) - (qint64(from.year()) * 4 + (from.month() - 1) / 3);

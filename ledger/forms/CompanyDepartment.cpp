@@ -133,7 +133,7 @@ bool CompanyDepartment::openCompany(qint32 company, const QString& failure)
 {
     try {
         TavrelGlobal::gCompanyRs = gLedgerDb->openTable(QStringLiteral("Company"), QStringLiteral("\"CompanyNumber\" = ?"), {company});
-        if (TavrelGlobal::gCompanyRs.eof()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+        if (TavrelGlobal::gCompanyRs.eof()) throw AppError::noCurrentRecord();
         return true;
     } catch (const AppError& e) {
         LogError::ReportError(e, failure, Msg::Critical, ListTitle);
@@ -199,7 +199,7 @@ void CompanyDepartment::editDepartment()
     try {
         TavrelGlobal::gDepartmentRs = gLedgerDb->openTable(QStringLiteral("Department"), QStringLiteral("\"Department Number\" = ?"),
                                                            {*department});
-        if (TavrelGlobal::gDepartmentRs.eof()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+        if (TavrelGlobal::gDepartmentRs.eof()) throw AppError::noCurrentRecord();
     } catch (const AppError& e) {
         LogError::ReportError(e, QStringLiteral("Error while reading Department table: "), Msg::Critical, ListTitle);
         return;
@@ -218,7 +218,7 @@ void CompanyDepartment::moveDepartment()
     try {
         TavrelGlobal::gDepartmentRs = gLedgerDb->openTable(QStringLiteral("Department"), QStringLiteral("\"Department Number\" = ?"),
                                                            {*department});
-        if (TavrelGlobal::gDepartmentRs.eof()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+        if (TavrelGlobal::gDepartmentRs.eof()) throw AppError::noCurrentRecord();
         MoveDpt dialog(this);
         dialog.exec();
     } catch (const AppError& e) {

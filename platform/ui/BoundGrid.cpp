@@ -188,7 +188,7 @@ void BoundGrid::bindTable(const QSqlDatabase& connection, const QString& table, 
     model->setTable(table);
     if (model->record().isEmpty()) {
         delete model;
-        throw AppError(JetError::TableNotFound, QStringLiteral("The Microsoft Jet database engine cannot find the input table or query '%1'.").arg(table));
+        throw AppError::tableNotFound(table);
     }
     if (!sortField.isEmpty()) model->setSort(model->fieldIndex(sortField), order);
     attach(model);
