@@ -257,6 +257,7 @@ private:
     sqlite3* m_handle = nullptr;
     int m_depth = 0;
     Authorizer m_authorizer;
+    QString m_readOnlyReason;     // why writes are refused; empty when they are allowed
 };
 
 // A transaction object: rolls back when it leaves scope uncommitted.

@@ -1,6 +1,7 @@
 // The database: opening files, statements, transactions and whole-file utilities.
 #include "platform/DbInternal.h"
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -19,6 +20,28 @@ QAtomicInt g_connectionSerial;
 
 namespace {
 int authorize(void* userData, int action, const char* a1, const char*, const char*, const char*);
+
+// A statement of the opening itself; SQLite's extended result code, SQLITE_OK when it ran.
+int runOpening(sqlite3* handle, const char* sql)
+{
+    const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? SQLITE_OK : sqlite3_extended_errcode(handle);
+}
+
+// Why a file could not be opened, by the real cause of the failure: another user holding it,
+// a damaged file, or a data folder this user may not write (SQLite keeps its work files there).
+[[noreturn]] void refuseOpening(const Database& d, int code)
+{
+    const int primary = code & 0xff;
+    const QFileInfo file(d.path());
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw AppError::inUse(d.path());
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || code == SQLITE_IOERR_SHORT_READ)
+        throw AppError::damaged(d.path());
+    if ((primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)
+        && !QFileInfo(file.absolutePath()).isWritable())
+        throw AppError::folderNotWritable(QDir::toNativeSeparators(file.absolutePath()), d.path());
+    d.raise(code);
+}
 }
 
 std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions& options)
@@ -55,24 +78,22 @@ std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions&
     if (!d->m_handle) throw AppError::cannotOpen(path);
     sqlite3_extended_result_codes(d->m_handle, 1);
     sqlite3_set_authorizer(d->m_handle, authorize, d.get());
+    if (options.readOnly) d->m_readOnlyReason = QStringLiteral("it is open for reading only");
     if (options.exclusive) {
         sqlite3_busy_timeout(d->m_handle, 0);
-        d->executeScript(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE;"));
-        try {
-            d->executeScript(QStringLiteral("BEGIN EXCLUSIVE; COMMIT;"));
-        } catch (const AppError&) {
-            throw AppError::inUse(path);
-        }
+        if (const int rc = runOpening(d->m_handle, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"))
+            refuseOpening(*d, rc);
         sqlite3_busy_timeout(d->m_handle, options.busyTimeoutMs);
     } else if (!options.readOnly) {
-        try {
-            d->scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
-        } catch (const AppError& e) {
-            if (e.number() == JetError::UnrecognizedFormat) throw;
-            throw AppError::inUse(path);
+        if (sqlite3_db_readonly(d->m_handle, "main") == 1) {
+            // SQLite fell back to reading: the file or its folder may not be written by this user.
+            d->m_readOnlyReason = QStringLiteral("you may not write to it or to its data folder '%1'")
+                                      .arg(QDir::toNativeSeparators(fi.absolutePath()));
+        } else if (const int rc = runOpening(d->m_handle, "PRAGMA journal_mode = WAL")) {
+            refuseOpening(*d, rc);
         }
     }
-    d->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (const int rc = runOpening(d->m_handle, "SELECT count(*) FROM sqlite_master")) refuseOpening(*d, rc);
     return d;
 }
 

@@ -53,9 +53,11 @@ void Database::raise(int code, const QString& context) const
     if (primary == SQLITE_NOTADB)
         throw AppError::unrecognizedFormat(m_path);
     if (primary == SQLITE_CORRUPT)
-        throw AppError(JetError::Damaged, QStringLiteral("Cannot open database '%1'. It may not be a database that your application "
-                                            "recognizes, or the file may be corrupt.").arg(m_path));
-    if (primary == SQLITE_READONLY) throw AppError::readOnly();
+        throw AppError::damaged(m_path);
+    if (primary == SQLITE_READONLY) {
+        if (!m_readOnlyReason.isEmpty()) throw AppError::writesRefused(m_path, m_readOnlyReason);
+        throw AppError::readOnly();
+    }
     if (primary == SQLITE_FULL) throw AppError(JetError::ResourceExceeded, QStringLiteral("System resource exceeded."));
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)
         throw AppError::cannotOpen(m_path);

@@ -45,6 +45,8 @@ public:
     static AppError damaged(const QString& path);
     static AppError inUse(const QString& path);
     static AppError cannotOpen(const QString& path);
+    static AppError folderNotWritable(const QString& folder, const QString& path);
+    static AppError writesRefused(const QString& path, const QString& reason);
 
 private:
     int m_number;
@@ -184,4 +186,14 @@ inline AppError AppError::inUse(const QString& path)
 inline AppError AppError::cannotOpen(const QString& path)
 {
     return {JetError::CannotOpen, QStringLiteral("The database engine cannot open the file '%1'.").arg(path)};
+}
+inline AppError AppError::folderNotWritable(const QString& folder, const QString& path)
+{
+    return {JetError::CannotOpen, QStringLiteral("The data folder '%1' cannot be written by you, so '%2' cannot be opened: "
+                                                 "the database keeps its work files beside it. Ask for write permission "
+                                                 "on the folder.").arg(folder, path)};
+}
+inline AppError AppError::writesRefused(const QString& path, const QString& reason)
+{
+    return {JetError::ReadOnly, QStringLiteral("Cannot update '%1': %2, so writes are refused.").arg(path, reason)};
 }
