@@ -11,8 +11,6 @@ QString sqlLiteral(const QVariant& value);
 QVariant columnValue(sqlite3_stmt* st, int i);
 QString upperType(const QString& declared);
 int textWidth(const QString& declared);
-QDate parseDateText(const QString& text);
-QDateTime parseDateTimeText(const QString& text);
 // The stored form of a value assigned to a column of the declared type.
 QVariant convertForColumn(const QVariant& value, const QString& declared, const QString& field);
 const char* accessWord(Database::Access a);

@@ -1,5 +1,6 @@
 // Values: the stored form of what the ledger assigns, and typed reads of what is stored.
 #include "platform/DbInternal.h"
+#include "platform/VbRuntime.h"
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -57,33 +58,6 @@ int textWidth(const QString& declared)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-QDate parseDateText(const QString& text)
-{
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
-    if (d.isValid()) return d;
-    for (const char* f : {"M/d/yyyy", "M/d/yy", "M-d-yyyy"}) {
-        d = QDate::fromString(t, QLatin1String(f));
-        if (d.isValid()) {
-            if (d.year() < 1930 && QLatin1String(f).endsWith(QLatin1String("yy")) && !QLatin1String(f).endsWith(QLatin1String("yyyy")))
-                d = d.addYears(100);
-            return d;
-        }
-    }
-    return QDate();
-}
-
-QDateTime parseDateTimeText(const QString& text)
-{
-    const QString t = text.trimmed();
-    QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (dt.isValid()) return dt;
-    dt = QDateTime::fromString(t, Qt::ISODate);
-    if (dt.isValid()) return dt;
-    const QDate d = parseDateText(t);
-    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
-}
-
 namespace {
 
 [[noreturn]] void conversionError()
@@ -130,7 +104,7 @@ QVariant convertForColumn(const QVariant& value, const QString& declared, const 
     }
     if (t == QLatin1String("DATETIME") || t == QLatin1String("DATE")) {
         if (isText) {
-            const QDateTime dt = parseDateTimeText(s);
+            const QDateTime dt = Vb::parseDateTime(s);
             if (!dt.isValid()) conversionError();
             return toStored(dt);
         }
@@ -247,10 +221,10 @@ QVariant RowValues::value(int pos) const
     if (t == QLatin1String("DATETIME") || t == QLatin1String("DATE")) {
         const QString s = raw.toString();
         if (s.size() > 10) {
-            const QDateTime dt = parseDateTimeText(s);
+            const QDateTime dt = Vb::parseDateTime(s);
             return dt.isValid() ? QVariant(dt) : QVariant();
         }
-        const QDate d = parseDateText(s);
+        const QDate d = Vb::parseDate(s);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     if (t == QLatin1String("BYTE") || t == QLatin1String("SHORT") || t == QLatin1String("LONG") || t == QLatin1String("INTEGER")) {
@@ -306,7 +280,7 @@ QDate RowValues::date(const QString& name) const
     const QVariant v = value(name);
     if (v.typeId() == QMetaType::QDate) return v.toDate();
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-    if (v.typeId() == QMetaType::QString) return parseDateText(v.toString());
+    if (v.typeId() == QMetaType::QString) return Vb::parseDate(v.toString());
     return QDate();
 }
 
@@ -315,7 +289,7 @@ QDateTime RowValues::dateTime(const QString& name) const
     const QVariant v = value(name);
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
     if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-    if (v.typeId() == QMetaType::QString) return parseDateTimeText(v.toString());
+    if (v.typeId() == QMetaType::QString) return Vb::parseDateTime(v.toString());
     return QDateTime();
 }
 

@@ -723,16 +723,20 @@ QDate checkedDate(int year, int month, int day)
 }
 
 // Removes a trailing time of day ("10:30", "10:30:15 PM"); false when it is no valid time.
-bool stripTime(QString& s)
+// Takes a time of day off the end of the text; false when the time is impossible.
+bool stripTime(QString& s, QTime* time = nullptr)
 {
     static const QRegularExpression timePart(
         QStringLiteral("^(.*?)(?:[ T]+)(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\.\\d+)?\\s*([AaPp][Mm]?)?$"));
     const QRegularExpressionMatch m = timePart.match(s);
     if (!m.hasMatch()) return true;
-    const int h = m.captured(2).toInt(), minute = m.captured(3).toInt();
+    int h = m.captured(2).toInt();
+    const int minute = m.captured(3).toInt();
     const int second = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
     const bool meridian = !m.captured(5).isEmpty();
     if (minute > 59 || second > 59 || (meridian ? (h < 1 || h > 12) : h > 23)) return false;
+    if (meridian) h = h % 12 + (m.captured(5).startsWith(QLatin1Char('p'), Qt::CaseInsensitive) ? 12 : 0);
+    if (time) *time = QTime(h, minute, second);
     s = m.captured(1).trimmed();
     return true;
 }
@@ -829,10 +833,11 @@ QDate DateSerial(int year, int month, int day)
     return result.isValid() && result.year() >= 100 && result.year() <= 9999 ? result : QDate();
 }
 
-QDate parseDate(const QString& text)
+namespace {
+
+QDate parseDatePart(QString s)
 {
-    QString s = trimBlanks(text);
-    if (s.isEmpty() || !stripTime(s)) return QDate();
+    if (s.isEmpty()) return QDate();
 
     static const QRegularExpression monthDayYear(QStringLiteral("^(\\d{1,2})([/-])(\\d{1,2})\\2(\\d{1,4})$"));
     static const QRegularExpression monthDay(QStringLiteral("^(\\d{1,2})[/-](\\d{1,2})$"));
@@ -862,6 +867,24 @@ QDate parseDate(const QString& text)
         return checkedDate(windowedYear(m.captured(3).toInt(), int(m.captured(3).size())), month, m.captured(1).toInt());
     }
     return QDate();
+}
+
+}  // namespace
+
+QDate parseDate(const QString& text)
+{
+    QString s = trimBlanks(text);
+    if (!stripTime(s)) return QDate();
+    return parseDatePart(s);
+}
+
+QDateTime parseDateTime(const QString& text)
+{
+    QString s = trimBlanks(text);
+    QTime time(0, 0);
+    if (!stripTime(s, &time)) return QDateTime();
+    const QDate date = parseDatePart(s);
+    return date.isValid() ? QDateTime(date, time) : QDateTime();
 }
 
 bool IsDate(const QString& text) { return parseDate(text).isValid(); }
