@@ -84,7 +84,7 @@ void CompanyDetail::save()
                           field(QStringLiteral("State"))->Text(), field(QStringLiteral("Zip"))->Text(),
                           field(QStringLiteral("FederalID"))->Text(), field(QStringLiteral("StateID"))->Text(),
                           field(QStringLiteral("FiscalYearEnd"))->Text(), field(QStringLiteral("CurrentFiscalYear"))->Text()};
-    if (!saveCompany(TavrelGlobal::gCompanyRs, m_addMode, f, [this](db::Recordset& record) { DorvGlobal::move_scr_tbl(record, this); }))
+    if (!saveCompany(TavrelGlobal::gCompanyRs, m_addMode, f, [this](db::Recordset& record) { return DorvGlobal::move_scr_tbl(record, this); }))
         return;
     // Shown at once, so a new company does not look unsaved.
     m_owner->fillCompanies();

@@ -78,7 +78,7 @@ void DepartmentDetail::save()
                              field(QStringLiteral("State"))->Text(), field(QStringLiteral("Zip"))->Text(),
                              field(QStringLiteral("Company Number"))->Text()};
     if (!saveDepartment(TavrelGlobal::gDepartmentRs, m_addMode, f,
-                        [this](db::Recordset& record) { DorvGlobal::move_scr_tbl(record, this); }))
+                        [this](db::Recordset& record) { return DorvGlobal::move_scr_tbl(record, this); }))
         return;
     m_owner->fillDepartments(qint32(f.CompanyNumber.trimmed().toInt()));
     close();
