@@ -22,7 +22,7 @@ QVariant valueOf(const db::Recordset& rs, const QString& name)
 db::Recordset openRow(db::Database& ledger)
 {
     db::Recordset rs = ledger.openRecordset(kControl);
-    if (rs.eof()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+    if (rs.eof()) throw AppError::noCurrentRecord();
     return rs;
 }
 

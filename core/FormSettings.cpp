@@ -1,6 +1,7 @@
 #include "core/FormSettings.h"
 #include "core/TavrelGlobal.h"
 #include "platform/Clock.h"
+#include "platform/Db.h"
 #include "platform/Error.h"
 #include "platform/Settings.h"
 
@@ -20,14 +21,10 @@ QString defaultFor(Kind kind)
     case Kind::ListRow: return QStringLiteral("-1");
     case Kind::Check: return QStringLiteral("0");
     case Kind::Option: return QStringLiteral("False");
-    case Kind::Date: return dateText(Clock::today());
+    case Kind::Date: return db::toStored(Clock::today()).toString();
     }
     return QString();
 }
-
-QString dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
-
-QDate parseDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")); }
 
 void store(const QString& formName, const QString& controlName, std::optional<int> index, const QString& value)
 {

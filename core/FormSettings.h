@@ -3,7 +3,6 @@
 // name, one key per control, the control's name, "_" and its index in its control array (empty
 // for a control that is not in one). Values are text; dates in one fixed form, so a stored
 // date reads back the same whatever the locale.
-#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -23,9 +22,6 @@ QString section(const QString& formName);
 QString keyFor(const QString& controlName, std::optional<int> index);
 // What a control shows when nothing is stored; a date picker shows today.
 QString defaultFor(Kind kind);
-
-QString dateText(const QDate& date);      // "yyyy-MM-dd"
-QDate parseDate(const QString& text);     // null when it is not such a date
 
 // Errors of the store are swallowed: a control that cannot be saved is skipped.
 void store(const QString& formName, const QString& controlName, std::optional<int> index, const QString& value);

@@ -9,7 +9,7 @@ namespace TavrelGlobal {
 inline db::Database& ledgerDb()
 {
     if (!gLedgerDb || !gLedgerDb->isOpen())
-        throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+        throw AppError::objectNotSet();
     return *gLedgerDb;
 }
 

@@ -9,9 +9,11 @@ PendingError g_pending;
 QStringList g_stack;        // front is the top: the caller of the running procedure
 QString g_currentProc;
 
-// A text cut to the declared width of its column, so a long message never costs the row.
-QString fitted(const QList<db::FieldDef>& columns, const QString& name, const QString& text)
+// A text of the row: cleaned of control characters as every logged text is, then cut to the
+// declared width of its column, so a long message never costs the row.
+QString fitted(const QList<db::FieldDef>& columns, const QString& name, const QString& raw)
 {
+    const QString text = DorvGlobal::noNulls(raw);
     for (const db::FieldDef& f : columns) {
         if (f.name.compare(name, Qt::CaseInsensitive) != 0) continue;
         if (f.type == db::FieldType::Text && f.size > 0 && text.size() > f.size) return text.left(f.size);
@@ -79,7 +81,7 @@ void WriteErrorLog(const QString& text, int result, const QString& procName)
                  fitted(columns, QStringLiteral("Module/Procedure"), procName),
                  error.line,
                  error.number,
-                 fitted(columns, QStringLiteral("Application Message"), DorvGlobal::noNulls(text)),
+                 fitted(columns, QStringLiteral("Application Message"), text),
                  fitted(columns, QStringLiteral("VB Error Message"), error.description),
                  fitted(columns, QStringLiteral("UserID"), TavrelGlobal::gUserID),
                  result});

@@ -16,7 +16,6 @@ ReportWindows g_windows;
 BatchPrinterChoice g_batchChoice;
 int g_runDepth = 0;
 int g_drops[3] = {0, 0, 0};
-constexpr int InternalError = 51;   // the runtime's "Internal error"
 constexpr int TopMarginLines = 5;
 constexpr double CondensedPoints = 7.5;
 const QString CondensedFont = QStringLiteral("Courier New");
@@ -105,7 +104,7 @@ void ReportObject::release(ReportObject* object)
     } catch (const AppError& error) {
         LogError::ReportError(error, text, Msg::Critical, TavrelGlobal::AppTitle);
     } catch (...) {
-        LogError::ReportError(AppError(InternalError, describe(std::current_exception())), text, Msg::Critical,
+        LogError::ReportError(AppError(JetError::InternalError, describe(std::current_exception())), text, Msg::Critical,
                               TavrelGlobal::AppTitle);
     }
     delete object;
@@ -485,9 +484,9 @@ bool RunReport(const std::function<void()>& start, clsReport* report, const QStr
     } catch (const AppError& error) {
         fail(error);
     } catch (const std::exception& error) {
-        fail(AppError(InternalError, QString::fromLocal8Bit(error.what())));
+        fail(AppError(JetError::InternalError, QString::fromLocal8Bit(error.what())));
     } catch (...) {
-        fail(AppError(InternalError, QStringLiteral("Internal error")));
+        fail(AppError(JetError::InternalError, QStringLiteral("Internal error")));
     }
     return false;
 }

@@ -127,7 +127,7 @@ SetupReport setupDataFolder(const QString& folder)
         const QString dir = QDir::cleanPath(QDir(folder).absolutePath());
         if (!QFileInfo(dir).isDir()) {
             if (QFileInfo::exists(dir) || !QDir().mkpath(dir))
-                throw AppError(75, QStringLiteral("Could not create the folder %1.").arg(dir));
+                throw AppError(FileError::PathFileAccess, QStringLiteral("Could not create the folder %1.").arg(dir));
             report.lines << QStringLiteral("Created folder %1").arg(dir);
         }
 

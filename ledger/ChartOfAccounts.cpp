@@ -141,7 +141,7 @@ void rewriteCategories(db::Database& d, const CategoryTree& tree)
         const QString key = keyOf(row.key);
         const bool parentFirst = row.isBase() || treeKeys.contains(keyOf(row.subOf));
         if (key.isEmpty() || treeKeys.contains(key) || !parentFirst)
-            throw AppError(3022, QStringLiteral("The category tree is not whole; Category was not rewritten."));
+            throw AppError(JetError::DuplicateKey, QStringLiteral("The category tree is not whole; Category was not rewritten."));
         treeKeys.insert(key);
     }
     db::Transaction txn(d);
@@ -149,7 +149,7 @@ void rewriteCategories(db::Database& d, const CategoryTree& tree)
     for (db::Query q(d, QStringLiteral("SELECT \"Key\" FROM \"Category\"")); q.next();)
         storedKeys.insert(keyOf(q.text(QStringLiteral("Key"))));
     if (storedKeys != treeKeys)
-        throw AppError(3022, QStringLiteral("The categories shown differ from those stored; Category was not rewritten."));
+        throw AppError(JetError::DuplicateKey, QStringLiteral("The categories shown differ from those stored; Category was not rewritten."));
     d.execute(QStringLiteral("DELETE FROM \"Category\""));
     int sequence = 0;
     for (const CategoryRow& row : tree)
@@ -330,7 +330,7 @@ qint64 saveAccount(db::Database& d, bool addMode, qint64 accountKey, const QStri
             key = d.lastInsertId();
         } else {
             db::Query current(d, QStringLiteral("SELECT \"MinorCategory\" FROM \"Accounts\" WHERE \"Key\" = ?"), {key});
-            if (!current.next()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+            if (!current.next()) throw AppError::noCurrentRecord();
             if (keyOf(current.text(QStringLiteral("MinorCategory"))) != keyOf(minor)) {
                 // Its old number may be taken in the new category.
                 d.execute(QStringLiteral("UPDATE \"Accounts\" SET \"Description\" = ?, \"MajorCategory\" = ?, \"MinorCategory\" = ?, "
@@ -357,7 +357,7 @@ bool deleteAccount(db::Database& d, qint64 accountKey)
         QString description;
         {
             db::Query row(d, QStringLiteral("SELECT \"Description\" FROM \"Accounts\" WHERE \"Key\" = ?"), {accountKey});
-            if (!row.next()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+            if (!row.next()) throw AppError::noCurrentRecord();
             description = row.text(QStringLiteral("Description"));
         }
         if (say(QStringLiteral("Delete Account: '") + description.left(50).trimmed() + QLatin1Char('\''),

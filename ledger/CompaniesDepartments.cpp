@@ -38,19 +38,23 @@ void trimTexts(db::Recordset& record, const QStringList& fields, const QString& 
 }
 
 // Adds or edits the row, lets fill copy the fields in, tidies it and writes it. A refused
-// write leaves the record as before, so SAVE can be pressed again.
-void writeRow(db::Recordset& record, bool addMode, const FillRecord& fill, const std::function<void()>& tidy)
+// fill or write leaves the record as before, so SAVE can be pressed again; false when refused.
+bool writeRow(db::Recordset& record, bool addMode, const FillRecord& fill, const std::function<void()>& tidy)
 {
     if (addMode) record.addNew();
     else record.edit();
     try {
-        if (fill) fill(record);
+        if (fill && !fill(record)) {
+            record.cancelUpdate();
+            return false;
+        }
         tidy();
         record.update();
     } catch (...) {
         record.cancelUpdate();
         throw;
     }
+    return true;
 }
 
 }  // namespace
@@ -132,14 +136,14 @@ bool saveCompany(db::Recordset& record, bool addMode, const CompanyFields& typed
     // A field never visited is checked here, so no company is stored without a fiscal year.
     if (!checkFiscalYearEnd(typed.FiscalYearEnd) || !checkCurrentFiscalYear(typed.CurrentFiscalYear)) return false;
     try {
-        writeRow(record, addMode, fill, [&record] {
+        const bool written = writeRow(record, addMode, fill, [&record] {
             trimTexts(record, {QStringLiteral("Name"), QStringLiteral("StreetAddress"), QStringLiteral("City"),
                                QStringLiteral("State"), QStringLiteral("Zip"), QStringLiteral("FederalID"),
                                QStringLiteral("StateID")},
                       QStringLiteral("StateID"));
         });
-        TavrelGlobal::InvalidateCompanyCache();
-        return true;
+        if (written) TavrelGlobal::InvalidateCompanyCache();
+        return written;
     } catch (const AppError& e) {
         if (e.number() == JetError::DuplicateKey) say(QStringLiteral("Duplicate Company Number... Re-enter."), Msg::OKOnly, kCompanyTitle);
         else LogError::ReportError(e, e.description(), Msg::Critical, kCompanyTitle);
@@ -160,7 +164,7 @@ bool saveDepartment(db::Recordset& record, bool addMode, const DepartmentFields&
         return false;
     }
     try {
-        writeRow(record, addMode, fill, [&record, &company] {
+        const bool written = writeRow(record, addMode, fill, [&record, &company] {
             // The company-number field is disabled, so the binder leaves it to us.
             record.setValue(QStringLiteral("Company Number"), *company);
             trimTexts(record, {QStringLiteral("Name"), QStringLiteral("Street Address"), QStringLiteral("City"),
@@ -168,7 +172,7 @@ bool saveDepartment(db::Recordset& record, bool addMode, const DepartmentFields&
             const QVariant state = record.value(QStringLiteral("State"));
             if (!state.isNull()) record.setValue(QStringLiteral("State"), state.toString().toUpper());
         });
-        return true;
+        return written;
     } catch (const AppError& e) {
         if (e.number() == JetError::DuplicateKey)
             say(QStringLiteral("Duplicate Department Number... Re-enter."), Msg::OKOnly, kDepartmentTitle);
@@ -239,7 +243,7 @@ bool moveDepartment(db::Database& d, qint32 department, std::optional<qint32> co
     try {
         if (d.execute(QStringLiteral("UPDATE \"Department\" SET \"Company Number\" = ? WHERE \"Department Number\" = ?"),
                       {*company, department}) == 0)
-            throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+            throw AppError::noCurrentRecord();
         return true;
     } catch (const AppError& e) {
         LogError::ReportError(e, e.description(), Msg::Critical, ListTitle);

@@ -47,8 +47,9 @@ bool checkCurrentFiscalYear(const QString& text);    // 0 to 2999
 // SAVE of the detail windows. The typed texts are checked first; then a row is added to the
 // record (addMode) or its current row edited, fill copies the window's fields into it (the
 // binder) and the row is written. True when written. Refusals and errors are shown and leave
-// the table as it was. Every write of a company drops the cached company record.
-using FillRecord = std::function<void(db::Recordset&)>;
+// the table as it was; a fill that returns false (a value refused) writes nothing. Every
+// write of a company drops the cached company record.
+using FillRecord = std::function<bool(db::Recordset&)>;
 bool saveCompany(db::Recordset& record, bool addMode, const CompanyFields& typed, const FillRecord& fill);
 bool saveDepartment(db::Recordset& record, bool addMode, const DepartmentFields& typed, const FillRecord& fill);
 

@@ -106,7 +106,7 @@ const LedgerNode& LedgerStructure::at(int top, int row, int column) const
 
 LedgerNode& LedgerStructure::put(int top, int row, int column)
 {
-    if (top < 0 || row < 0 || column < 0) throw AppError(9, QStringLiteral("Subscript out of range"));
+    if (top < 0 || row < 0 || column < 0) throw AppError::subscriptOutOfRange();
     if (size_t(top) >= m_tops.size()) m_tops.resize(size_t(top) + 1);
     auto& rows = m_tops[size_t(top)];
     if (size_t(row) >= rows.size()) rows.resize(size_t(row) + 1);
@@ -133,7 +133,7 @@ void getLedgerStructure()
     QSet<QString> placed;
     for (const CategoryRow& category : chart.tops) {
         const int top = int(Vb::Val(category.key));
-        if (top < 0) throw AppError(9, QStringLiteral("Subscript out of range"));
+        if (top < 0) throw AppError::subscriptOutOfRange();
         placed.insert(keyOf(category.key));
         LedgerNode& node = gLedgerStructure.put(top, 0, 0);
         node.Kind = QStringLiteral("C");

@@ -30,7 +30,7 @@ const char* const kMonths[12] = {"01", "02", "03", "04", "05", "06", "07", "08",
 
 QString monthColumn(const char* prefix, int month)
 {
-    if (month < 1 || month > 12) throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+    if (month < 1 || month > 12) throw AppError::invalidCall();
     return QString::fromLatin1(prefix) + QLatin1String(kMonths[month - 1]);
 }
 
@@ -137,7 +137,7 @@ public:
     bool post(const StagingRow& row)
     {
         if (!row.date.isValid())
-            throw AppError(JetError::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+            throw AppError::invalidUseOfNull();
         if (m_copy.bind(1, row.index).run() != 1) return false;
         const int month = row.date.month();
         const bool prior = row.date < fiscalStart(row.company.value_or(0));

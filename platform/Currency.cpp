@@ -7,9 +7,7 @@
 
 namespace {
 
-constexpr int OverflowError = 6;
-
-[[noreturn]] void overflow() { throw AppError(OverflowError, QStringLiteral("Overflow")); }
+[[noreturn]] void overflow() { throw AppError::overflow(); }
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 

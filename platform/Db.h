@@ -271,6 +271,7 @@ private:
     Guard m_guard;
     quint64 m_statementSerial = 0;
     quint64 m_preparing = 0;      // serial of the statement being compiled, 0 when none
+    QString m_readOnlyReason;     // why writes are refused; empty when they are allowed
 };
 
 // A transaction object: rolls back when it leaves scope uncommitted.

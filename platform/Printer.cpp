@@ -21,7 +21,6 @@ namespace {
 constexpr double TwipsPerInch = 1440.0;
 constexpr double TwipsPerPoint = 20.0;
 constexpr double LeftMarginTwips = 360.0;   // a quarter of an inch
-constexpr int PrinterError = 482;           // the runtime's "Printer error"
 // The PDF device's paper: fanfold computer paper, 66 lines of 12 points by 132 columns at ten
 // characters to the inch, the size the reports are laid out for.
 constexpr double FanfoldWidthInches = 14.875;
@@ -155,7 +154,7 @@ struct Printer::State {
         const bool pdf = writesPdf(current);
         if (!pdf) {
             const QString refusal = queueRefusal(current);
-            if (!refusal.isEmpty()) throw AppError(PrinterError, refusal);
+            if (!refusal.isEmpty()) throw AppError(JetError::PrinterError, refusal);
         }
         auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
         QString file;
@@ -165,7 +164,7 @@ struct Printer::State {
         } else {
             spool = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("tavrel-print-XXXXXX.pdf")));
             if (!spool->open())
-                throw AppError(PrinterError, QStringLiteral("Printer error: no spool file for %1: %2")
+                throw AppError(JetError::PrinterError, QStringLiteral("Printer error: no spool file for %1: %2")
                                                  .arg(current, spool->errorString()));
             file = spool->fileName();
             spool->close();
@@ -179,7 +178,7 @@ struct Printer::State {
         p->setCreator(QStringLiteral("Tavrel"));
         auto painterOnIt = std::make_unique<QPainter>();
         if (!painterOnIt->begin(p.get()))
-            throw AppError(PrinterError, QStringLiteral("Printer error: cannot start a document on %1").arg(current));
+            throw AppError(JetError::PrinterError, QStringLiteral("Printer error: cannot start a document on %1").arg(current));
         printer = std::move(p);
         painter = std::move(painterOnIt);
         docFile = pdf ? file : QString();
@@ -202,7 +201,7 @@ struct Printer::State {
     void ejectPage()
     {
         if (!printer->newPage())
-            throw AppError(PrinterError, QStringLiteral("Printer error: cannot start a new page"));
+            throw AppError(JetError::PrinterError, QStringLiteral("Printer error: cannot start a new page"));
         y = 0;
         x = 0;
         if (transcript) transcript->append(QStringLiteral("\f"));
@@ -242,7 +241,7 @@ struct Printer::State {
         }
         if (!docFile.isEmpty()) lastPdf = docFile;
         docFile.clear();
-        if (!ended) throw AppError(PrinterError, QStringLiteral("Printer error: the document could not be finished"));
+        if (!ended) throw AppError(JetError::PrinterError, QStringLiteral("Printer error: the document could not be finished"));
         if (spool) submit(target, spool->fileName());
     }
 
@@ -261,7 +260,7 @@ struct Printer::State {
         if (reason.isEmpty())
             reason = QStringLiteral("The printer \"%1\" did not take the report: %2")
                          .arg(device, QString::fromLocal8Bit(cupsLastErrorString()));
-        throw AppError(PrinterError, reason);
+        throw AppError(JetError::PrinterError, reason);
     }
 };
 

@@ -50,7 +50,7 @@ void SaveSetting(const QString& app, const QString& section, const QString& key,
     s->setValue(keyPath(section, key), value);
     s->sync();
     if (s->status() != QSettings::NoError)
-        throw AppError(75, QStringLiteral("Path/File access error"));
+        throw AppError(FileError::PathFileAccess, QStringLiteral("Path/File access error"));
 }
 
 void DeleteSetting(const QString& app, const QString& section, const QString& key)

@@ -1,19 +1,12 @@
 #pragma once
 // Files as the Windows program wrote them: one byte per character in Windows-1252, lines
 // ended by CR LF, and files of fixed-length records addressed by number.
+#include "platform/Error.h"
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-// Error numbers of the runtime's file statements, raised as AppError.
-namespace FileError {
-constexpr int BadRecordNumber = 63;
-constexpr int DeviceIO = 57;
-constexpr int FileNotFound = 53;
-constexpr int PathFileAccess = 75;
-}
 
 // Windows-1252 by our own table. Characters the code page lacks become "?"; the five bytes
 // it leaves undefined read as the control characters of the same number, so bytes survive a

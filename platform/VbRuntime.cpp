@@ -15,14 +15,11 @@ namespace Vb {
 
 namespace {
 
-constexpr int InvalidCallError = 5;
-constexpr int OverflowError = 6;
-
 [[noreturn]] void invalidCall()
 {
-    throw AppError(InvalidCallError, QStringLiteral("Invalid procedure call or argument"));
+    throw AppError::invalidCall();
 }
-[[noreturn]] void overflow() { throw AppError(OverflowError, QStringLiteral("Overflow")); }
+[[noreturn]] void overflow() { throw AppError::overflow(); }
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
@@ -726,16 +723,20 @@ QDate checkedDate(int year, int month, int day)
 }
 
 // Removes a trailing time of day ("10:30", "10:30:15 PM"); false when it is no valid time.
-bool stripTime(QString& s)
+// Takes a time of day off the end of the text; false when the time is impossible.
+bool stripTime(QString& s, QTime* time = nullptr)
 {
     static const QRegularExpression timePart(
         QStringLiteral("^(.*?)(?:[ T]+)(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\.\\d+)?\\s*([AaPp][Mm]?)?$"));
     const QRegularExpressionMatch m = timePart.match(s);
     if (!m.hasMatch()) return true;
-    const int h = m.captured(2).toInt(), minute = m.captured(3).toInt();
+    int h = m.captured(2).toInt();
+    const int minute = m.captured(3).toInt();
     const int second = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
     const bool meridian = !m.captured(5).isEmpty();
     if (minute > 59 || second > 59 || (meridian ? (h < 1 || h > 12) : h > 23)) return false;
+    if (meridian) h = h % 12 + (m.captured(5).startsWith(QLatin1Char('p'), Qt::CaseInsensitive) ? 12 : 0);
+    if (time) *time = QTime(h, minute, second);
     s = m.captured(1).trimmed();
     return true;
 }
@@ -832,10 +833,11 @@ QDate DateSerial(int year, int month, int day)
     return result.isValid() && result.year() >= 100 && result.year() <= 9999 ? result : QDate();
 }
 
-QDate parseDate(const QString& text)
+namespace {
+
+QDate parseDatePart(QString s)
 {
-    QString s = trimBlanks(text);
-    if (s.isEmpty() || !stripTime(s)) return QDate();
+    if (s.isEmpty()) return QDate();
 
     static const QRegularExpression monthDayYear(QStringLiteral("^(\\d{1,2})([/-])(\\d{1,2})\\2(\\d{1,4})$"));
     static const QRegularExpression monthDay(QStringLiteral("^(\\d{1,2})[/-](\\d{1,2})$"));
@@ -867,6 +869,24 @@ QDate parseDate(const QString& text)
     return QDate();
 }
 
+}  // namespace
+
+QDate parseDate(const QString& text)
+{
+    QString s = trimBlanks(text);
+    if (!stripTime(s)) return QDate();
+    return parseDatePart(s);
+}
+
+QDateTime parseDateTime(const QString& text)
+{
+    QString s = trimBlanks(text);
+    QTime time(0, 0);
+    if (!stripTime(s, &time)) return QDateTime();
+    const QDate date = parseDatePart(s);
+    return date.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
 bool IsDate(const QString& text) { return parseDate(text).isValid(); }
 
 QDate DateAdd(const QString& interval, int number, const QDate& date)
@@ -889,7 +909,7 @@ qint64 DateDiff(const QString& interval, const QDate& from, const QDate& to)
     const QStringList known = {QStringLiteral("yyyy"), QStringLiteral("q"), QStringLiteral("m"), QStringLiteral("d"),
                                QStringLiteral("y"), QStringLiteral("w"), QStringLiteral("ww")};
     if (!known.contains(unit)) invalidCall();
-    if (!from.isValid() || !to.isValid()) throw AppError(JetError::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+    if (!from.isValid() || !to.isValid()) throw AppError::invalidUseOfNull();
     if (unit == QLatin1String("yyyy")) return to.year() - from.year();
     if (unit == QLatin1String("q"))
         return (qint64(to.year()) * 4 + (to.month() - 1) / 3) - (qint64(from.year()) * 4 + (from.month() - 1) / 3);

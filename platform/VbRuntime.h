@@ -38,7 +38,11 @@ Currency ValCurrency(const QString& text);
 QDate DateSerial(int year, int month, int day);
 // Month/day/year text as the windows accept it: "12/31/2026", "1/5/26", "12-31-2026".
 // Two-digit years 00..29 are 2000..2029, 30..99 are 1930..1999. Invalid gives a null date.
+// A time of day after the date is allowed and dropped ("12/31/2026 2:05 PM"); an impossible one
+// makes the whole text invalid.
 QDate parseDate(const QString& text);
+// The same texts with their time of day kept (midnight when none): how every layer reads a date.
+QDateTime parseDateTime(const QString& text);
 bool IsDate(const QString& text);
 // DateAdd with "m" (months, clamped to month end), "d" and "yyyy".
 QDate DateAdd(const QString& interval, int number, const QDate& date);

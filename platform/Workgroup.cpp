@@ -83,7 +83,7 @@ bool passwordMatches(const QVariant& storedHash, const QString& password)
 
 AppError notFound(const QString& name)
 {
-    return AppError(JetError::ItemNotFound, QStringLiteral("Item not found in this collection. (%1)").arg(name));
+    return AppError::itemNotFound(name);
 }
 
 AppError notSignedIn()
@@ -253,7 +253,7 @@ Workgroup& Workgroup::operator=(Workgroup&&) noexcept = default;
 void Workgroup::createFile(const QString& path)
 {
     if (QFileInfo::exists(path))
-        throw AppError(JetError::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(path));
+        throw AppError::databaseExists(path);
     Workgroup wg(db::Database::create(path, QString::fromUtf8(kSchema)));
     db::Transaction txn(*wg.m_file);
     wg.insertAccount(AdminsGroup, true, QString());

@@ -20,15 +20,6 @@
 
 namespace db { class Database; }
 
-// Error numbers of the workgroup engine, with Jet's descriptions.
-namespace JetError {
-constexpr int InvalidAccountName = 3030;  // '|' isn't a valid account name
-constexpr int InvalidPassword = 3031;     // not a valid password (a wrong old password)
-constexpr int CannotPerform = 3032;       // cannot perform this operation
-constexpr int DatabaseExists = 3204;      // database already exists
-constexpr int AccountExists = 3390;       // account name already exists
-}
-
 class Workgroup {
 public:
     // Jet's permission bits (dbSec...). A right is granted when all of its bits are set.

@@ -59,6 +59,7 @@ protected:
             r.setValue(QStringLiteral("Name"), f.Name.leftJustified(50));
             r.setValue(QStringLiteral("FiscalYearEnd"), f.FiscalYearEnd.toInt());
             r.setValue(QStringLiteral("CurrentFiscalYear"), f.CurrentFiscalYear.toInt());
+            return true;
         });
     }
     bool saveDepartment(const CompaniesDepartments::DepartmentFields& f)
@@ -68,6 +69,7 @@ protected:
             r.setValue(QStringLiteral("Department Number"), f.DepartmentNumber.toInt());
             r.setValue(QStringLiteral("Name"), f.Name.leftJustified(50));
             r.setValue(QStringLiteral("Company Number"), f.CompanyNumber.toInt());
+            return true;
         });
     }
     qint64 saveAccount(const char* description, const QString& category)

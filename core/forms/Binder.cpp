@@ -369,8 +369,12 @@ bool move_scr_tbl(db::Recordset& record, QWidget* form)
             const int pos = record.fieldIndex(field);
             if (pos < 0) continue;
             if (!writeControl(record, control, record.fieldName(pos), record.fieldType(pos))) allWritten = false;
-        } catch (const AppError&) {
-            // A value the field refuses leaves the field as it was.
+        } catch (const AppError& e) {
+            // A value the field refuses (text wider than the field, a number out of its range)
+            // is not stored, and the caller is told so that it saves nothing of this record.
+            LogError::ReportError(e, QStringLiteral("The %1 entry was not saved.").arg(field), Msg::OKOnly,
+                                  TavrelGlobal::AppTitle);
+            allWritten = false;
         }
     }
     return allWritten;

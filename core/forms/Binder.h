@@ -21,9 +21,9 @@ namespace DorvGlobal {
 QString boundField(const QObject* control);
 
 // Copies every enabled bound control of the form into the current record. The caller has
-// called addNew or edit before and updates after. A field that refuses a value keeps its own.
-// A date text that is not a real date is refused with a message and the field keeps its
-// value; the result is then false, so the caller can keep the record from being saved.
+// called addNew or edit before and updates after. A value the field refuses (a date text that
+// is not a real date, a text wider than the field) is refused with a message and the field
+// keeps its value; the result is then false, and the caller must not save the record.
 bool move_scr_tbl(db::Recordset& record, QWidget* form);
 
 // Copies the current record into every bound control of the form, enabled or not.

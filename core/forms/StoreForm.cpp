@@ -1,5 +1,7 @@
 #include "core/forms/StoreForm.h"
 #include "core/FormSettings.h"
+#include "platform/Db.h"
+#include "platform/VbRuntime.h"
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnList.h"
 #include <QAbstractButton>
@@ -165,7 +167,7 @@ void StoreForm(QWidget* form)
         case Kind::Option:
             value = static_cast<QRadioButton*>(w)->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
             break;
-        case Kind::Date: value = FormSettings::dateText(static_cast<QDateTimeEdit*>(w)->date()); break;
+        case Kind::Date: value = db::toStored(static_cast<QDateTimeEdit*>(w)->date()).toString(); break;
         }
         FormSettings::store(name, ControlArray::nameOf(w), ControlArray::indexOf(w), value);
     });
@@ -193,7 +195,7 @@ void RecallForm(QWidget* form)
             break;
         }
         case Kind::Date: {
-            const QDate date = FormSettings::parseDate(value);
+            const QDate date = Vb::parseDate(value);
             if (date.isValid()) static_cast<QDateTimeEdit*>(w)->setDate(date);
             break;
         }

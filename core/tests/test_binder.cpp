@@ -263,6 +263,29 @@ TEST_F(Binder, TextIsKeptWhenTheFieldIsNarrowerThanTheControl)
     EXPECT_EQ(stored().text(QStringLiteral("Name")), QStringLiteral("Smith"));
 }
 
+// A text wider than its field is refused aloud: the caller learns of it and the field keeps
+// its value, whether the record is new or edited.
+TEST_F(Binder, TextWiderThanItsFieldIsRefusedWithAMessage)
+{
+    database->execute(QStringLiteral("INSERT INTO Bound (Name) VALUES ('Stored')"));
+    for (const bool adding : {true, false}) {
+        host.shown.clear();
+        db::Recordset rs = adding ? database->openRecordset(QStringLiteral("Bound")) : stored();
+        if (adding) rs.addNew();
+        else rs.edit();
+        Form entry;
+        entry.name->setMaxLength(32767);
+        entry.name->setText(QStringLiteral("A name of twenty-five ch"));
+        entry.count->setText(QStringLiteral("5"));
+        EXPECT_FALSE(move_scr_tbl(rs, &entry.widget)) << "adding " << adding;
+        ASSERT_EQ(host.shown.size(), 1u) << "adding " << adding;
+        EXPECT_TRUE(host.shown[0].text.contains(QStringLiteral("Name")) && host.shown[0].text.contains(QStringLiteral("3163")))
+            << host.shown[0].text.toStdString();
+        EXPECT_TRUE(adding ? rs.isNull(QStringLiteral("Name")) : rs.text(QStringLiteral("Name")) == QStringLiteral("Stored"));
+        rs.cancelUpdate();
+    }
+}
+
 TEST_F(Binder, TagsThatNameNoFieldAreSkipped)
 {
     Form form;

@@ -184,3 +184,12 @@ TEST_F(FormSettingsTest, AValueTheControlCannotTakeLeavesItAsItWas)
     EXPECT_EQ(d.cboMonth->currentIndex(), 0);
     EXPECT_EQ(d.dtStart->date(), QDate(2024, 2, 29));
 }
+
+// A date kept as the windows write it (month/day/year) reads back as that date.
+TEST_F(FormSettingsTest, ADateKeptAsMonthDayYearIsRestored)
+{
+    Settings::SaveSetting(TavrelGlobal::AppTitle, QStringLiteral("Forms_frmLedger"), QStringLiteral("dtStart_"), QStringLiteral("3/15/2025"));
+    Dialog d;
+    TavrelGlobal::RecallForm(&d.form);
+    EXPECT_EQ(d.dtStart->date(), QDate(2025, 3, 15));
+}

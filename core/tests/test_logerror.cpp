@@ -223,6 +223,20 @@ TEST_F(MessageRoutine, OverlongTextsAreCutToTheirColumns)
     EXPECT_EQ(logged[0].number, 3000);
 }
 
+// Every text of the row is cleaned of control characters, the user id as much as the message.
+TEST_F(MessageRoutine, EveryLoggedTextIsCleanedOfControlCharacters)
+{
+    TavrelGlobal::gUserID = QStringLiteral("jo\tnes\r\n");
+    LogError::setPendingError(AppError(3021, QStringLiteral("No current\nrecord.")));
+    LogError::WriteErrorLog(QStringLiteral("Line one\r\nline two"), 1, QStringLiteral("frmTest\x01_Load"));
+    const auto logged = rows();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].user, QStringLiteral("jones"));
+    EXPECT_EQ(logged[0].message, QStringLiteral("Line oneline two"));
+    EXPECT_EQ(logged[0].vbMessage, QStringLiteral("No currentrecord."));
+    EXPECT_EQ(logged[0].proc, QStringLiteral("frmTest_Load"));
+}
+
 TEST_F(MessageRoutine, FailedLogWriteIsSwallowed)
 {
     gHestraDb->execute(QStringLiteral("DROP TABLE [Error Log]"));

@@ -4,6 +4,7 @@
 #include "core/LogError.h"
 #include "core/clsReport.h"
 #include "platform/Workgroup.h"
+#include <QDir>
 #include <QFile>
 
 using namespace TavrelGlobal;
@@ -105,6 +106,36 @@ TEST_F(StartupTest, ALedgerThatIsNoDatabaseFailsTheSameWay)
     EXPECT_FALSE(gLedgerDb || gHestraDb);
     ASSERT_EQ(host.shown.size(), 1u);
     EXPECT_TRUE(host.shown[0].text.contains(QStringLiteral("Error 3343"))) << host.shown[0].text.toStdString();
+}
+
+// A damaged ledger is named damaged at start-up, never "already in use".
+TEST_F(StartupTest, ADamagedLedgerIsReportedAsDamaged)
+{
+    const struct { const char* what; qint64 keep; } cases[] = {{"cut short", 4096 + 700}, {"garbage after the header", 100}};
+    for (const auto& c : cases) {
+        makeDataFolder();
+        QFile ledger(ledgerFile());
+        ASSERT_TRUE(ledger.open(QIODevice::ReadWrite));
+        const qint64 size = ledger.size();
+        ASSERT_GT(size, c.keep) << c.what;
+        if (c.keep > 100) {
+            ledger.resize(c.keep);
+        } else {
+            ledger.seek(c.keep);
+            ledger.write(QByteArray(int(size - c.keep), '\x5a'));
+        }
+        ledger.close();
+        host.shown.clear();
+        const Startup::LoadResult r = loadWithoutPrompt();
+        EXPECT_FALSE(r.databasesOpen) << c.what;
+        ASSERT_EQ(host.shown.size(), 1u) << c.what;
+        const QString text = host.shown[0].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("Error 3049")) && text.contains(QStringLiteral("damaged")))
+            << c.what << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("in use"))) << c.what;
+        Startup::closeDatabases();
+        QDir(dataFolder()).removeRecursively();
+    }
 }
 
 TEST_F(StartupTest, MissingControlTableEndsTheProgram)

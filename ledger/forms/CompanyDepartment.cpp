@@ -191,7 +191,7 @@ void CompanyDepartment::openDepartment(DetailWindow::Mode mode, qint32 company, 
     db::Recordset record;
     try {
         owner = findCompany(ledgerDb(), company);
-        if (!owner) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+        if (!owner) throw AppError::noCurrentRecord();
     } catch (const AppError& e) {
         LogError::ReportError(e, failure, Msg::Critical, ListTitle);
         return;
@@ -216,7 +216,7 @@ void CompanyDepartment::moveDepartment()
     }
     try {
         const std::optional<ListLine> line = findDepartment(ledgerDb(), *department);
-        if (!line) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+        if (!line) throw AppError::noCurrentRecord();
         MoveDpt dialog(*line, this);
         dialog.exec();
     } catch (const AppError& e) {

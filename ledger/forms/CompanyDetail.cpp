@@ -55,7 +55,7 @@ void CompanyDetail::save()
                           field(QStringLiteral("State"))->Text(), field(QStringLiteral("Zip"))->Text(),
                           field(QStringLiteral("FederalID"))->Text(), field(QStringLiteral("StateID"))->Text(),
                           field(QStringLiteral("FiscalYearEnd"))->Text(), field(QStringLiteral("CurrentFiscalYear"))->Text()};
-    if (!saveCompany(m_record, adding(), f, [this](db::Recordset& record) { DorvGlobal::move_scr_tbl(record, this); }))
+    if (!saveCompany(m_record, adding(), f, [this](db::Recordset& record) { return DorvGlobal::move_scr_tbl(record, this); }))
         return;
     emit saved();
     close();

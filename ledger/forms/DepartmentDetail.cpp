@@ -46,7 +46,7 @@ void DepartmentDetail::save()
                              field(QStringLiteral("Street Address"))->Text(), field(QStringLiteral("City"))->Text(),
                              field(QStringLiteral("State"))->Text(), field(QStringLiteral("Zip"))->Text(),
                              field(QStringLiteral("Company Number"))->Text()};
-    if (!saveDepartment(m_record, adding(), f, [this](db::Recordset& record) { DorvGlobal::move_scr_tbl(record, this); }))
+    if (!saveDepartment(m_record, adding(), f, [this](db::Recordset& record) { return DorvGlobal::move_scr_tbl(record, this); }))
         return;
     emit saved();
     close();

@@ -33,6 +33,7 @@ protected:
             r.setValue(QStringLiteral("StateID"), f.StateID.leftJustified(11));
             r.setValue(QStringLiteral("FiscalYearEnd"), f.FiscalYearEnd.toInt());
             r.setValue(QStringLiteral("CurrentFiscalYear"), f.CurrentFiscalYear.toInt());
+            return true;
         });
     }
     bool save(bool addMode, const DepartmentFields& f)
@@ -45,6 +46,7 @@ protected:
             r.setValue(QStringLiteral("Name"), f.Name.leftJustified(50));
             r.setValue(QStringLiteral("State"), f.State.leftJustified(2));
             r.setValue(QStringLiteral("Zip"), f.Zip.leftJustified(11));
+            return true;
         });
     }
     qint64 count(const char* sql) { return ledger().scalar(QString::fromLatin1(sql)).toLongLong(); }
@@ -99,6 +101,19 @@ TEST_F(CompanyRules, SaveCompanyAddsEditsAndRefuses)
     }
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Company"), 1);
+}
+
+// A fill that refused a value (the binder said so) stores nothing of the record.
+TEST_F(CompanyRules, RefusedFillStoresNothing)
+{
+    const CompanyFields f = company(QStringLiteral("8"), QStringLiteral("6"), QStringLiteral("2025"));
+    db::Recordset rs = ledger().openTable(QStringLiteral("Company"));
+    EXPECT_FALSE(saveCompany(rs, true, f, [&](db::Recordset& r) {
+        r.setValue(QStringLiteral("CompanyNumber"), 8);
+        return false;
+    }));
+    EXPECT_FALSE(rs.editing());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Company WHERE CompanyNumber = 8"), 0);
 }
 
 TEST_F(CompanyRules, CompanyWithDepartmentsIsKeptUntilTheyMove)

@@ -2,6 +2,7 @@
 #include "platform/testsupport/TestSupport.h"
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -316,4 +317,127 @@ TEST_F(DbTest, TwoProcessesWriteTheSameFile)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process failed to write";
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(Database::open(path)->scalar("SELECT count(*) FROM Staging").toLongLong(), 2 * perProcess);
+}
+
+namespace {
+
+// A ledger of several pages, closed, so its file can be damaged on purpose.
+QString ledgerOfSeveralPages(const testsupport::TempFolder& dir)
+{
+    const QString path = dir.file("ledger.mdb");
+    auto d = Database::create(path, kSchema);
+    Transaction txn(*d);
+    for (int i = 0; i < 400; ++i)
+        d->execute("INSERT INTO Company (CompanyNumber, Name, Notes) VALUES (?, 'Co', ?)", {i, QString(200, QLatin1Char('n'))});
+    txn.commit();
+    d->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    d->close();
+    return path;
+}
+
+AppError openError(const QString& path, const OpenOptions& options = {})
+{
+    try {
+        Database::open(path, options)->scalar("SELECT count(*) FROM Company");
+    } catch (const AppError& e) {
+        return e;
+    }
+    return AppError(0, QString());
+}
+
+}  // namespace
+
+// A damaged ledger is called damaged, never "already in use", whatever the damage.
+TEST(DatabaseOpen, DamagedFilesAreReportedAsDamaged)
+{
+    const struct { const char* what; std::function<void(QFile&)> damage; } cases[] = {
+        {"cut short", [](QFile& f) { f.resize(4096 + 512); }},
+        {"garbage after the header", [](QFile& f) { f.seek(100); f.write(QByteArray(int(f.size()) - 100, '\x5a')); }},
+        {"garbage from the second page", [](QFile& f) { f.seek(4096); f.write(QByteArray(int(f.size()) - 4096, '\xa5')); }},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempFolder dir;
+        const QString path = ledgerOfSeveralPages(dir);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        c.damage(file);
+        file.close();
+        const AppError e = openError(path);
+        EXPECT_EQ(e.number(), JetError::Damaged) << c.what << ": " << e.what();
+        EXPECT_TRUE(e.description().contains(QLatin1String("damaged"))) << c.what << ": " << e.what();
+        EXPECT_TRUE(e.description().contains(path)) << c.what;
+    }
+}
+
+// Root ignores permission bits, so the user without rights is a child process that dropped
+// its privileges to "nobody"; it reports the error it saw through a pipe.
+TEST(DatabaseOpen, UnwritableFolderOrFileIsNamedNotCalledInUse)
+{
+    if (getuid() != 0) GTEST_SKIP() << "needs to drop privileges from root";
+    const struct { const char* what; int folderMode; int fileMode; int number; const char* says; } cases[] = {
+        {"folder and file read-only", 0755, 0644, JetError::CannotOpen, "cannot be written"},
+        {"folder read-only, file writable", 0755, 0666, JetError::CannotOpen, "cannot be written"},
+        {"file read-only in a writable folder", 0777, 0644, JetError::ReadOnly, "400 rows read; Cannot update"},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempFolder dir;
+        const QString path = ledgerOfSeveralPages(dir);
+        QFile::remove(path + "-wal");
+        QFile::remove(path + "-shm");
+        ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), c.folderMode), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), c.fileMode), 0);
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(channel[0]);
+            QByteArray seen = "no privileges dropped";
+            if (setgid(65534) == 0 && setuid(65534) == 0) {
+                QString what;
+                int number = 0;
+                try {
+                    auto d = Database::open(path);
+                    what = QString::number(d->scalar("SELECT count(*) FROM Company").toLongLong()) + " rows read; ";
+                    d->execute("UPDATE Company SET Name = 'x'");
+                } catch (const AppError& e) {
+                    number = e.number();
+                    what += e.description();
+                }
+                seen = QByteArray::number(number) + '|' + what.toUtf8();
+            }
+            if (write(channel[1], seen.constData(), size_t(seen.size())) < 0) _exit(2);
+            _exit(0);
+        }
+        close(channel[1]);
+        QByteArray seen;
+        char buffer[512];
+        for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, int(n));
+        close(channel[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        chmod(QFile::encodeName(dir.path()).constData(), 0700);
+        const QString report = QString::fromUtf8(seen);
+        EXPECT_EQ(report.section('|', 0, 0).toInt(), c.number) << c.what << ": " << report.toStdString();
+        EXPECT_TRUE(report.contains(QLatin1String(c.says))) << c.what << ": " << report.toStdString();
+        EXPECT_TRUE(report.contains(dir.path())) << c.what << ": the folder is named";
+        if (c.number == JetError::ReadOnly) {
+            EXPECT_TRUE(report.contains(QLatin1String("writes are refused"))) << c.what;
+        }
+        EXPECT_FALSE(report.contains(QLatin1String("in use"))) << c.what;
+    }
+}
+
+// Opened for reading only (the layer's own mode), a write is refused in words that say so.
+TEST_F(DbTest, ReadOnlyOpenRefusesWritesInPlainWords)
+{
+    d->close();
+    auto reader = Database::open(dir.file("ledger.mdb"), {.readOnly = true});
+    try {
+        reader->execute("INSERT INTO Company (CompanyNumber) VALUES (1)");
+        FAIL() << "a read-only connection wrote";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), JetError::ReadOnly);
+        EXPECT_TRUE(e.description().contains(QLatin1String("writes are refused"))) << e.what();
+    }
 }

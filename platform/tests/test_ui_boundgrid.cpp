@@ -1,3 +1,4 @@
+#include "platform/Db.h"
 #include "platform/Error.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/BoundGrid.h"
@@ -33,6 +34,7 @@ protected:
     void TearDown() override { QSqlDatabase::removeDatabase(m_name); }
 
     QSqlDatabase connection() const { return QSqlDatabase::database(m_name); }
+    QString path() const { return m_folder.file(QStringLiteral("tavrel.mdb")); }
     QStringList journals() const
     {
         QSqlQuery q(connection());
@@ -123,6 +125,38 @@ TEST_F(BoundGridTest, EditedAmountsAndDatesGoBackInStoredForm)
     EXPECT_EQ(q.value(0).toLongLong(), 10002500);
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("2006-02-03"));
     EXPECT_EQ(q.value(2).toInt(), 0);
+}
+
+// A date typed into the grid is stored exactly as a recordset stores the same text.
+TEST_F(BoundGridTest, TypedDatesAreStoredAsARecordsetStoresThem)
+{
+    BoundGrid grid;
+    grid.bindTable(connection(), QStringLiteral("Error Log"), true);
+    QAbstractItemModel* m = grid.model();
+    auto ledger = db::Database::open(path());
+    const auto storedText = [&](int row) {
+        QSqlQuery q(connection());
+        q.exec(QStringLiteral("SELECT TimeStamp FROM \"Error Log\" ORDER BY rowid LIMIT 1 OFFSET %1").arg(row));
+        return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
+    };
+    const struct { const char* typed; const char* stored; } cases[] = {
+        {"2/3/2006",          "2006-02-03"},
+        {"2/3/2006 0:00",     "2006-02-03"},
+        {"2/3/2006 2:05 PM",  "2006-02-03 14:05:00"},
+        {"2/3/06",            "2006-02-03"},
+        {"12-31-2026",        "2026-12-31"},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        EXPECT_TRUE(m->setData(m->index(0, 1), typed, Qt::EditRole)) << c.typed;
+        db::Recordset rs = ledger->openTable(QStringLiteral("Error Log"));
+        rs.moveLast();
+        rs.edit();
+        rs.setValue(QStringLiteral("TimeStamp"), typed);
+        rs.update();
+        EXPECT_EQ(storedText(0), QString::fromLatin1(c.stored)) << c.typed << " in the grid";
+        EXPECT_EQ(storedText(1), QString::fromLatin1(c.stored)) << c.typed << " by a recordset";
+    }
 }
 
 TEST_F(BoundGridTest, AmountsBeyondTheCurrencyRangeAreRefused)

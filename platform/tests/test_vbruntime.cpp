@@ -84,6 +84,21 @@ TEST(ParseDate, MonthDayYear)
     Clock::reset();
 }
 
+TEST(VbDates, ParseDateTimeKeepsTheTimeOfDay)
+{
+    const struct { const char* text; QDateTime expected; } cases[] = {
+        {"12/31/2026",          QDateTime(QDate(2026, 12, 31), QTime(0, 0))},
+        {"12/31/2026 10:30 PM", QDateTime(QDate(2026, 12, 31), QTime(22, 30))},
+        {"1/5/26 12:15 am",     QDateTime(QDate(2026, 1, 5), QTime(0, 15))},
+        {"2026-12-21 14:05:09", QDateTime(QDate(2026, 12, 21), QTime(14, 5, 9))},
+        {"2026-12-21T14:05",    QDateTime(QDate(2026, 12, 21), QTime(14, 5))},
+        {"12/31/2026 25:00",    QDateTime()},
+        {"2/30/2026 10:00",     QDateTime()},
+        {"14:05",               QDateTime()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Vb::parseDateTime(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
 TEST(DateArithmetic, AddAndDiff)
 {
     EXPECT_EQ(Vb::DateAdd(QStringLiteral("m"), 1, QDate(2026, 1, 31)), QDate(2026, 2, 28));

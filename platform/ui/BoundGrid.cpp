@@ -1,5 +1,7 @@
 #include "platform/ui/BoundGrid.h"
+#include "platform/Db.h"
 #include "platform/Error.h"
+#include "platform/VbRuntime.h"
 #include "platform/ui/DecimalText.h"
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -36,25 +38,16 @@ QVariant typedOf(Kind kind, const QVariant& stored)
     case Kind::YesNo: return stored.toLongLong() != 0;
     case Kind::Date: {
         const QString s = stored.toString();
-        if (s.size() > 10) return QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        return QDate::fromString(s, Qt::ISODate);
+        if (s.size() > 10) return Vb::parseDateTime(s);
+        return Vb::parseDate(s);
     }
     case Kind::Plain: break;
     }
     return stored;
 }
 
-QVariant storedOf(const QVariant& v)
-{
-    if (v.isNull()) return QVariant();
-    if (v.metaType() == QMetaType::fromType<Currency>()) return QVariant::fromValue<qint64>(v.value<Currency>().raw());
-    switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? -1 : 0;
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    default: return v;
-    }
-}
+// Stored the way a recordset stores it.
+QVariant storedOf(const QVariant& v) { return db::toStored(v); }
 
 // Text typed into a cell, in the stored form of its column; nullopt when it does not fit.
 std::optional<QVariant> storedOfTyped(Kind kind, const QString& typed)
@@ -69,15 +62,9 @@ std::optional<QVariant> storedOfTyped(Kind kind, const QString& typed)
         return QVariant::fromValue<qint64>(*raw);
     }
     case Kind::Date: {
-        for (const char* f : {"M/d/yyyy h:mm:ss", "M/d/yyyy h:mm", "yyyy-MM-dd hh:mm:ss"}) {
-            const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
-            if (dt.isValid()) return storedOf(dt);
-        }
-        for (const char* f : {"M/d/yyyy", "yyyy-MM-dd"}) {
-            const QDate d = QDate::fromString(t, QString::fromLatin1(f));
-            if (d.isValid()) return storedOf(d);
-        }
-        return std::nullopt;
+        const QDateTime dt = Vb::parseDateTime(t);
+        if (!dt.isValid()) return std::nullopt;
+        return storedOf(dt);
     }
     default:
         return QVariant(typed);
@@ -188,7 +175,7 @@ void BoundGrid::bindTable(const QSqlDatabase& connection, const QString& table, 
     model->setTable(table);
     if (model->record().isEmpty()) {
         delete model;
-        throw AppError(JetError::TableNotFound, QStringLiteral("The Microsoft Jet database engine cannot find the input table or query '%1'.").arg(table));
+        throw AppError::tableNotFound(table);
     }
     if (!sortField.isEmpty()) model->setSort(model->fieldIndex(sortField), order);
     attach(model);

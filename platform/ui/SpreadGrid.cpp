@@ -26,10 +26,6 @@ namespace {
 constexpr int FileVersion = 1;
 constexpr int MaxFileRows = 1000000;
 constexpr int MaxFileCols = 10000;
-// VB's numbers for file failures, which the message routine shows.
-constexpr int ErrFileNotFound = 53;
-constexpr int ErrFileAccess = 75;
-constexpr int ErrBadFileFormat = 321;
 
 class SpreadDelegate : public QStyledItemDelegate {
 public:
@@ -176,7 +172,7 @@ QVariant keyFromJson(const QJsonValue& v)
 
 [[noreturn]] void badFile(const QString& path, const QString& why)
 {
-    throw AppError(ErrBadFileFormat, QStringLiteral("Invalid file format: %1 (%2)").arg(path, why));
+    throw AppError(JetError::BadFileFormat, QStringLiteral("Invalid file format: %1 (%2)").arg(path, why));
 }
 
 class ListTable {
@@ -433,7 +429,7 @@ Currency SpreadGrid::currency(int row, int col) const
     const auto c = decimaltext::canonical(value(row, col));
     if (!c) return Currency();
     const auto raw = decimaltext::toRaw4(*c);
-    if (!raw) throw AppError(6, QStringLiteral("Overflow"));
+    if (!raw) throw AppError::overflow();
     return Currency::fromRaw(*raw);
 }
 
@@ -578,15 +574,15 @@ void SpreadGrid::saveToFile(const QString& path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0
         || !file.commit())
-        throw AppError(ErrFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+        throw AppError(FileError::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
 }
 
 void SpreadGrid::loadFromFile(const QString& path)
 {
     QFile file(path);
-    if (!file.exists()) throw AppError(ErrFileNotFound, QStringLiteral("File not found: %1").arg(path));
+    if (!file.exists()) throw AppError(FileError::FileNotFound, QStringLiteral("File not found: %1").arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(ErrFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+        throw AppError(FileError::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) badFile(path, parseError.errorString());
@@ -625,12 +621,12 @@ void SpreadGrid::exportXlsx(const QString& path, const QString& sheetName) const
     const QByteArray file = QFile::encodeName(path);
     const QByteArray sheet = sheetName.toUtf8();
     lxw_workbook* book = workbook_new(file.constData());
-    if (!book) throw AppError(ErrFileAccess, QStringLiteral("Path/File access error: %1").arg(path));
+    if (!book) throw AppError(FileError::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(path));
     lxw_worksheet* ws = workbook_add_worksheet(book, sheet.constData());
     if (!ws) {
         workbook_close(book);
         QFile::remove(path);
-        throw AppError(ErrFileAccess, QStringLiteral("Invalid sheet name: %1").arg(sheetName));
+        throw AppError(FileError::PathFileAccess, QStringLiteral("Invalid sheet name: %1").arg(sheetName));
     }
     std::map<int, lxw_format*> numberFormats;
     const auto numberFormat = [&](int decimals) {
@@ -671,6 +667,6 @@ void SpreadGrid::exportXlsx(const QString& path, const QString& sheetName) const
         }
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR)
-        throw AppError(ErrFileAccess, QStringLiteral("Path/File access error: %1 (%2)")
+        throw AppError(FileError::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)")
                                           .arg(path, QString::fromUtf8(lxw_strerror(result))));
 }

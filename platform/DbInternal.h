@@ -1,0 +1,22 @@
+#pragma once
+// Helpers the database layer's files share; not part of its interface.
+#include "platform/Db.h"
+
+namespace db {
+
+// A table or field name quoted for SQL; a bracketed name loses its brackets.
+QString quoted(const QString& name);
+QString bare(const QString& name);
+QString sqlLiteral(const QVariant& value);
+QVariant columnValue(sqlite3_stmt* st, int i);
+QString upperType(const QString& declared);
+int textWidth(const QString& declared);
+// The stored form of a value assigned to a column of the declared type.
+QVariant convertForColumn(const QVariant& value, const QString& declared, const QString& field);
+const char* accessWord(Database::Access a);
+
+// The access the authorizer refused last on this thread, for the error that follows.
+struct DeniedAccess { Database::Access access; QString table; bool set = false; };
+DeniedAccess& deniedAccess();
+
+}  // namespace db

@@ -1,0 +1,281 @@
+// Recordsets: forward-only queries and snapshots with a current position.
+#include "platform/DbInternal.h"
+#include <sqlite3.h>
+
+namespace db {
+
+// ---- Query ----------------------------------------------------------------------------
+
+Query::Query(Database& db, const QString& sql, const QVariantList& params)
+    : m_db(&db), m_stmt(db.prepare(sql, params)) {}
+
+Query::~Query()
+{
+    if (m_stmt) sqlite3_finalize(m_stmt);
+}
+
+Query::Query(Query&& o) noexcept : m_db(o.m_db), m_stmt(o.m_stmt), m_onRow(o.m_onRow) { o.m_stmt = nullptr; }
+
+bool Query::next()
+{
+    if (!m_stmt) return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) { m_onRow = true; return true; }
+    m_onRow = false;
+    if (rc == SQLITE_DONE) return false;
+    m_db->raise(sqlite3_errcode(m_db->handle()));
+}
+
+int Query::fieldCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+QString Query::fieldName(int pos) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, pos)); }
+
+QVariant Query::rawValue(int pos) const
+{
+    if (!m_onRow) throw AppError::noCurrentRecord();
+    return columnValue(m_stmt, pos);
+}
+
+QString Query::declaredType(int pos) const
+{
+    const char* t = sqlite3_column_decltype(m_stmt, pos);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+// ---- Recordset ------------------------------------------------------------------------
+
+void Recordset::load()
+{
+    m_rows.clear();
+    m_names.clear();
+    m_types.clear();
+    sqlite3_stmt* st = m_db->prepare(m_sql, m_params);
+    const int n = sqlite3_column_count(st);
+    const int first = editable() ? 1 : 0;      // an editable recordset reads the rowid first
+    for (int i = first; i < n; ++i) {
+        m_names << QString::fromUtf8(sqlite3_column_name(st, i));
+        const char* t = sqlite3_column_decltype(st, i);
+        m_types << (t ? QString::fromUtf8(t) : QString());
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        Row row;
+        if (editable()) row.rowid = sqlite3_column_int64(st, 0);
+        row.values.reserve(n - first);
+        for (int i = first; i < n; ++i) row.values.push_back(columnValue(st, i));
+        m_rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) m_db->raise(rc);
+    m_pos = 0;
+    m_mode = Mode::None;
+}
+
+int Recordset::fieldCount() const { return int(m_names.size()); }
+QString Recordset::fieldName(int pos) const { return m_names.value(pos); }
+QString Recordset::declaredType(int pos) const { return m_types.value(pos); }
+
+void Recordset::checkCurrent() const
+{
+    if (!m_db) throw AppError::objectInvalid();
+    if (m_pos < 0 || m_pos >= int(m_rows.size()))
+        throw AppError::noCurrentRecord();
+    if (m_rows[size_t(m_pos)].deleted) throw AppError::recordDeleted();
+}
+
+QVariant Recordset::rawValue(int pos) const
+{
+    if (pos < 0 || pos >= fieldCount()) throw AppError::itemNotFound();
+    if (m_mode != Mode::None) return m_buffer[size_t(pos)];
+    checkCurrent();
+    return m_rows[size_t(m_pos)].values[size_t(pos)];
+}
+
+bool Recordset::eof() const { return m_pos >= int(m_rows.size()) || recordCount() == 0; }
+bool Recordset::bof() const { return m_pos < 0 || recordCount() == 0; }
+
+int Recordset::recordCount() const
+{
+    int n = 0;
+    for (const Row& r : m_rows) n += r.deleted ? 0 : 1;
+    return n;
+}
+
+void Recordset::skipDeletedForward()
+{
+    while (m_pos < int(m_rows.size()) && m_rows[size_t(m_pos)].deleted) ++m_pos;
+}
+
+void Recordset::skipDeletedBackward()
+{
+    while (m_pos >= 0 && m_rows[size_t(m_pos)].deleted) --m_pos;
+}
+
+void Recordset::moveFirst() { m_mode = Mode::None; m_pos = 0; skipDeletedForward(); }
+void Recordset::moveLast() { m_mode = Mode::None; m_pos = int(m_rows.size()) - 1; skipDeletedBackward(); if (m_pos < 0) m_pos = int(m_rows.size()); }
+
+void Recordset::moveNext()
+{
+    if (m_pos >= int(m_rows.size())) throw AppError::noCurrentRecord();
+    m_mode = Mode::None;
+    ++m_pos;
+    skipDeletedForward();
+}
+
+void Recordset::movePrevious()
+{
+    if (m_pos < 0) throw AppError::noCurrentRecord();
+    m_mode = Mode::None;
+    --m_pos;
+    skipDeletedBackward();
+}
+
+int Recordset::bookmark() const { checkCurrent(); return m_pos; }
+
+void Recordset::setBookmark(int bookmark)
+{
+    m_mode = Mode::None;
+    m_pos = bookmark;
+    checkCurrent();
+}
+
+bool Recordset::findFirst(const std::function<bool(const Recordset&)>& test)
+{
+    moveFirst();
+    while (!eof()) {
+        if (test(*this)) return true;
+        moveNext();
+    }
+    return false;
+}
+
+bool Recordset::findNext(const std::function<bool(const Recordset&)>& test)
+{
+    if (eof()) return false;
+    moveNext();
+    while (!eof()) {
+        if (test(*this)) return true;
+        moveNext();
+    }
+    return false;
+}
+
+void Recordset::addNew()
+{
+    if (!editable()) throw AppError::readOnly();
+    m_buffer.assign(size_t(fieldCount()), QVariant());
+    m_dirty.assign(size_t(fieldCount()), false);
+    m_mode = Mode::Adding;
+}
+
+void Recordset::edit()
+{
+    if (!editable()) throw AppError::readOnly();
+    m_mode = Mode::None;
+    checkCurrent();
+    m_buffer = m_rows[size_t(m_pos)].values;
+    m_dirty.assign(size_t(fieldCount()), false);
+    m_mode = Mode::Editing;
+}
+
+void Recordset::setValue(const QString& name, const QVariant& value)
+{
+    const int i = requireField(name);
+    if (m_mode == Mode::None) throw AppError::updateWithoutEdit();
+    m_buffer[size_t(i)] = convertForColumn(value, m_types[i], m_names[i]);
+    m_dirty[size_t(i)] = true;
+}
+
+void Recordset::cancelUpdate() { m_mode = Mode::None; }
+
+void Recordset::update()
+{
+    if (m_mode == Mode::None) throw AppError::updateWithoutEdit();
+    QStringList cols;
+    QVariantList params;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (m_dirty[size_t(i)]) { cols << quoted(m_names[i]); params << m_buffer[size_t(i)]; }
+    const QString table = quoted(m_table);
+    if (m_mode == Mode::Adding) {
+        QString sql;
+        if (cols.isEmpty()) sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+        else sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')),
+                                                                       QStringLiteral("?,").repeated(int(cols.size())).chopped(1));
+        m_db->execute(sql, params);
+        m_lastInsertId = m_db->lastInsertId();
+        Row row;
+        row.rowid = m_lastInsertId;
+        // Read the stored row back (defaults and the counter filled in).
+        sqlite3_stmt* st = m_db->prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table), {m_lastInsertId});
+        row.values.clear();
+        if (sqlite3_step(st) == SQLITE_ROW)
+            for (int i = 0; i < fieldCount(); ++i) row.values.push_back(columnValue(st, i));
+        sqlite3_finalize(st);
+        // The current record stays the one that was current before addNew; an eof recordset stays eof.
+        const bool wasEof = m_pos >= int(m_rows.size());
+        m_rows.push_back(std::move(row));
+        if (wasEof) m_pos = int(m_rows.size());
+        m_lastModified = int(m_rows.size()) - 1;
+    } else {
+        Row& row = m_rows[size_t(m_pos)];
+        if (!cols.isEmpty()) {
+            QStringList sets;
+            for (const QString& c : cols) sets << c + QLatin1String(" = ?");
+            params << row.rowid;
+            const int changed = m_db->execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QLatin1Char(','))), params);
+            if (changed == 0) { m_mode = Mode::None; throw AppError::recordDeleted(); }
+            sqlite3_stmt* st = m_db->prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table), {row.rowid});
+            if (sqlite3_step(st) == SQLITE_ROW)
+                for (int i = 0; i < fieldCount(); ++i) row.values[size_t(i)] = columnValue(st, i);
+            sqlite3_finalize(st);
+        }
+        m_lastModified = m_pos;
+    }
+    m_mode = Mode::None;
+}
+
+void Recordset::deleteRecord()
+{
+    if (!editable()) throw AppError::readOnly();
+    m_mode = Mode::None;
+    checkCurrent();
+    Row& row = m_rows[size_t(m_pos)];
+    const int changed = m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_table)), {row.rowid});
+    row.deleted = true;
+    if (changed == 0) throw AppError::recordDeleted();
+}
+
+void Recordset::requery() { load(); }
+
+void Recordset::close()
+{
+    m_rows.clear();
+    m_db = nullptr;
+    m_mode = Mode::None;
+}
+
+Recordset Database::openRecordset(const QString& tableOrSql, const QVariantList& params)
+{
+    const QString t = tableOrSql.trimmed();
+    if (params.isEmpty() && tableExists(bare(t))) return openTable(bare(t));
+    Recordset rs;
+    rs.m_db = this;
+    rs.m_sql = tableOrSql;
+    rs.m_params = params;
+    rs.load();
+    return rs;
+}
+
+Recordset Database::openTable(const QString& table, const QString& where, const QVariantList& params, const QString& orderBy)
+{
+    Recordset rs;
+    rs.m_db = this;
+    rs.m_table = bare(table);
+    rs.m_sql = QStringLiteral("SELECT rowid, * FROM %1").arg(quoted(table));
+    if (!where.isEmpty()) rs.m_sql += QLatin1String(" WHERE ") + where;
+    if (!orderBy.isEmpty()) rs.m_sql += QLatin1String(" ORDER BY ") + orderBy;
+    rs.m_params = params;
+    rs.load();
+    return rs;
+}
+
+}  // namespace db

@@ -1,0 +1,204 @@
+// Schema: table, field and index definitions for the schema upgrade.
+#include "platform/DbInternal.h"
+
+namespace db {
+
+QString columnSql(const FieldDef& f)
+{
+    QString sql = quoted(f.name) + QLatin1Char(' ');
+    switch (f.type) {
+    case FieldType::Boolean: sql += QLatin1String("YESNO"); break;
+    case FieldType::Byte: sql += QLatin1String("BYTE"); break;
+    case FieldType::Integer: sql += QLatin1String("SHORT"); break;
+    case FieldType::Long: sql += QLatin1String("LONG"); break;
+    case FieldType::Counter: return sql + QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case FieldType::Currency: sql += QLatin1String("CURRENCY"); break;
+    case FieldType::Single: sql += QLatin1String("SINGLE"); break;
+    case FieldType::Double: sql += QLatin1String("DOUBLE"); break;
+    case FieldType::Date: sql += QLatin1String("DATETIME"); break;
+    case FieldType::Text: {
+        const int width = f.size > 0 ? f.size : 255;
+        sql += QStringLiteral("TEXT(%1) COLLATE NOCASE CHECK(length(%2) <= %1)").arg(width).arg(quoted(f.name));
+        break;
+    }
+    case FieldType::Memo: sql += QLatin1String("LONGTEXT COLLATE NOCASE"); break;
+    case FieldType::Binary: sql += QLatin1String("BLOB"); break;
+    }
+    if (f.required && !f.defaultValue.isNull()) sql += QLatin1String(" NOT NULL");
+    else if (f.required) sql += QLatin1String(" NOT NULL");
+    if (!f.defaultValue.isNull()) sql += QLatin1String(" DEFAULT ") + sqlLiteral(f.defaultValue);
+    return sql;
+}
+
+FieldDef fieldFromDeclared(const QString& name, const QString& declaredType)
+{
+    FieldDef f;
+    f.name = name;
+    const QString t = upperType(declaredType);
+    if (t.startsWith(QLatin1String("TEXT"))) { f.type = FieldType::Text; f.size = textWidth(declaredType); if (!f.size) f.size = 255; }
+    else if (t.startsWith(QLatin1String("LONGTEXT")) || t == QLatin1String("MEMO")) f.type = FieldType::Memo;
+    else if (t == QLatin1String("YESNO")) f.type = FieldType::Boolean;
+    else if (t == QLatin1String("BYTE")) f.type = FieldType::Byte;
+    else if (t == QLatin1String("SHORT")) f.type = FieldType::Integer;
+    else if (t == QLatin1String("LONG")) f.type = FieldType::Long;
+    else if (t == QLatin1String("INTEGER")) f.type = FieldType::Long;
+    else if (t == QLatin1String("CURRENCY")) f.type = FieldType::Currency;
+    else if (t == QLatin1String("SINGLE")) f.type = FieldType::Single;
+    else if (t == QLatin1String("DOUBLE") || t == QLatin1String("REAL")) f.type = FieldType::Double;
+    else if (t == QLatin1String("DATETIME") || t == QLatin1String("DATE")) f.type = FieldType::Date;
+    else if (t == QLatin1String("BLOB")) f.type = FieldType::Binary;
+    else f.type = FieldType::Text;
+    return f;
+}
+
+bool Database::tableExists(const QString& table) const
+{
+    auto* self = const_cast<Database*>(this);
+    return self->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                        {bare(table)}).toLongLong() > 0;
+}
+
+QStringList Database::tableNames() const
+{
+    auto* self = const_cast<Database*>(this);
+    QStringList names;
+    Query q = self->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    while (q.next()) names << q.text(QStringLiteral("name"));
+    return names;
+}
+
+namespace {
+QVariant parseDefault(const QVariant& dflt)
+{
+    if (dflt.isNull()) return QVariant();
+    QString s = dflt.toString().trimmed();
+    while (s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'))) s = s.mid(1, s.size() - 2).trimmed();
+    if (s.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) return QVariant();
+    if (s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\'')) && s.size() >= 2)
+        return s.mid(1, s.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    bool ok = false;
+    const qint64 n = s.toLongLong(&ok);
+    if (ok) return n;
+    const double d = s.toDouble(&ok);
+    if (ok) return d;
+    return s;   // an expression such as datetime('now')
+}
+}
+
+QList<FieldDef> Database::fields(const QString& table) const
+{
+    if (!tableExists(table))
+        throw AppError::tableNotFound(bare(table));
+    auto* self = const_cast<Database*>(this);
+    const QString createSql = self->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                                           {bare(table)}).toString();
+    const bool autoincrement = createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    QList<FieldDef> result;
+    Query q = self->query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {bare(table)});
+    while (q.next()) {
+        FieldDef f = fieldFromDeclared(q.text(QStringLiteral("name")), q.text(QStringLiteral("type")));
+        if (q.integer(QStringLiteral("pk")) == 1 && q.text(QStringLiteral("type")).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0
+            && autoincrement)
+            f.type = FieldType::Counter;
+        f.required = q.integer(QStringLiteral("notnull")) != 0;
+        f.defaultValue = parseDefault(q.value(QStringLiteral("dflt_value")));
+        if (f.type == FieldType::Currency && f.defaultValue.typeId() == QMetaType::LongLong)
+            f.defaultValue = QVariant::fromValue(Currency::fromRaw(f.defaultValue.toLongLong()));
+        result << f;
+    }
+    return result;
+}
+
+QList<IndexDef> Database::indexes(const QString& table) const
+{
+    auto* self = const_cast<Database*>(this);
+    const QString t = bare(table);
+    QList<IndexDef> result;
+    bool havePrimary = false;
+    Query list = self->query(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?) ORDER BY seq DESC"), {t});
+    while (list.next()) {
+        IndexDef idx;
+        const QString stored = list.text(QStringLiteral("name"));
+        idx.unique = list.integer(QStringLiteral("unique")) != 0;
+        idx.primary = list.text(QStringLiteral("origin")) == QLatin1String("pk");
+        idx.name = stored;
+        if (idx.name.startsWith(t + QLatin1Char('_'), Qt::CaseInsensitive)) idx.name = idx.name.mid(t.size() + 1);
+        if (idx.primary || stored.startsWith(QLatin1String("sqlite_autoindex"))) idx.name = idx.primary ? QStringLiteral("PrimaryKey") : idx.name;
+        Query cols = self->query(QStringLiteral("SELECT name, \"desc\", key FROM pragma_index_xinfo(?) ORDER BY seqno"), {stored});
+        while (cols.next())
+            if (cols.integer(QStringLiteral("key")) != 0)
+                idx.fields << (cols.integer(QStringLiteral("desc")) ? QStringLiteral("-") : QString()) + cols.text(QStringLiteral("name"));
+        havePrimary = havePrimary || idx.primary || idx.name.compare(QLatin1String("PrimaryKey"), Qt::CaseInsensitive) == 0;
+        result << idx;
+    }
+    if (!havePrimary) {
+        for (const FieldDef& f : fields(t))
+            if (f.type == FieldType::Counter) {
+                IndexDef pk;
+                pk.name = QStringLiteral("PrimaryKey");
+                pk.fields << f.name;
+                pk.primary = pk.unique = pk.required = true;
+                result.prepend(pk);
+            }
+    }
+    return result;
+}
+
+void Database::createTable(const TableDef& table)
+{
+    if (tableExists(table.name)) throw AppError::tableExists(table.name);
+    QStringList cols;
+    QString counter;
+    for (const FieldDef& f : table.fields) {
+        cols << columnSql(f);
+        if (f.type == FieldType::Counter) counter = f.name;
+    }
+    Transaction txn(*this);
+    execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), cols.join(QStringLiteral(", "))));
+    for (const IndexDef& idx : table.indexes) {
+        if (idx.primary && idx.fields.size() == 1 && idx.fields.first().compare(counter, Qt::CaseInsensitive) == 0) continue;
+        createIndex(table.name, idx);
+    }
+    txn.commit();
+}
+
+void Database::addField(const QString& table, const FieldDef& field)
+{
+    const QList<FieldDef> existing = fields(table);   // raises 3078 for a missing table
+    for (const FieldDef& f : existing)
+        if (f.name.compare(field.name, Qt::CaseInsensitive) == 0)
+            throw AppError::fieldExists();
+    FieldDef f = field;
+    if (f.type == FieldType::Counter) f.type = FieldType::Long;     // SQLite cannot add a key column
+    if (f.required && f.defaultValue.isNull()) f.required = false;  // existing rows would be null
+    execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), columnSql(f)));
+}
+
+void Database::createIndex(const QString& table, const IndexDef& index)
+{
+    QStringList cols;
+    for (const QString& c : index.fields) {
+        if (c.startsWith(QLatin1Char('-'))) cols << quoted(c.mid(1)) + QLatin1String(" DESC");
+        else cols << quoted(c);
+    }
+    const QString name = bare(table) + QLatin1Char('_') + index.name;
+    execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                .arg((index.unique || index.primary) ? QStringLiteral("UNIQUE ") : QString(), quoted(name), quoted(table),
+                     cols.join(QStringLiteral(", "))));
+}
+
+void Database::deleteIndex(const QString& table, const QString& indexName)
+{
+    const QString t = bare(table);
+    for (const QString& candidate : {t + QLatin1Char('_') + indexName, indexName}) {
+        const qint64 found = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE "
+                                                   "AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL"), {candidate, t}).toLongLong();
+        if (found) {
+            execute(QStringLiteral("DROP INDEX %1").arg(quoted(candidate)));
+            return;
+        }
+    }
+    throw AppError::notAnIndex(indexName);
+}
+
+}  // namespace db
