@@ -13,6 +13,8 @@
 #include "ledger/forms/edtTransEditList.h"
 #include "platform/MessageHost.h"
 #include "platform/ui/QtMessageHost.h"
+#include "reports/clsAccountMaster.h"
+#include "reports/clsCompany.h"
 #include "reports/clsTrialBalance.h"
 #include "reports/forms/frmTrialBalance.h"
 #include "textentry/Tessary.h"
@@ -37,6 +39,12 @@ int main(int argc, char** argv)
     // The preview keeps each report object alive for as long as it shows it.
     MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
         RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_acct"), [] {
+        RunReport([] { clsAccountMaster::create(); }, nullptr, QStringLiteral("Account Master List"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_company"), [] {
+        RunReport([] { clsCompany::create(); }, nullptr, QStringLiteral("Company Master List"));
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_trial"), [] {
         RunReport([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); }, nullptr, QStringLiteral("Trial Balance"));
