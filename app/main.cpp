@@ -15,7 +15,9 @@
 #include "platform/ui/QtMessageHost.h"
 #include "reports/clsAccountMaster.h"
 #include "reports/clsCompany.h"
+#include "reports/clsLedger.h"
 #include "reports/clsTrialBalance.h"
+#include "reports/forms/frmLedger.h"
 #include "reports/forms/frmTrialBalance.h"
 #include "textentry/Tessary.h"
 #include <QApplication>
@@ -36,6 +38,7 @@ int main(int argc, char** argv)
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return new GLentry; });
     edtTransEditList::install();
     frmTrialBalance::install();
+    frmLedger::install();
     // The preview keeps each report object alive for as long as it shows it.
     MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
         RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));
@@ -45,6 +48,9 @@ int main(int argc, char** argv)
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_company"), [] {
         RunReport([] { clsCompany::create(); }, nullptr, QStringLiteral("Company Master List"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_ledger"), [] {
+        RunReport([] { makeReportObject<clsLedger>()->Ledger(false); }, nullptr, QStringLiteral("General Ledger Report"));
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_trial"), [] {
         RunReport([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); }, nullptr, QStringLiteral("Trial Balance"));
