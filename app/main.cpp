@@ -15,8 +15,10 @@
 #include "platform/ui/QtMessageHost.h"
 #include "reports/clsAccountMaster.h"
 #include "reports/clsCompany.h"
+#include "reports/clsBalanceSheet.h"
 #include "reports/clsLedger.h"
 #include "reports/clsTrialBalance.h"
+#include "reports/forms/frmBalanceSheet.h"
 #include "reports/forms/frmLedger.h"
 #include "reports/forms/frmTrialBalance.h"
 #include "textentry/Tessary.h"
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
     edtTransEditList::install();
     frmTrialBalance::install();
     frmLedger::install();
+    frmBalanceSheet::install();
     // The preview keeps each report object alive for as long as it shows it.
     MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
         RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));
@@ -51,6 +54,9 @@ int main(int argc, char** argv)
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_ledger"), [] {
         RunReport([] { makeReportObject<clsLedger>()->Ledger(false); }, nullptr, QStringLiteral("General Ledger Report"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_balance"), [] {
+        RunReport([] { makeReportObject<clsBalanceSheet>()->BalanceSheet(false); }, nullptr, QStringLiteral("Balance Sheet"));
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_trial"), [] {
         RunReport([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); }, nullptr, QStringLiteral("Trial Balance"));
