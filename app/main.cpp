@@ -14,7 +14,13 @@
 #include "payables/forms/PayablesWindows.h"
 #include "platform/MessageHost.h"
 #include "platform/ui/QtMessageHost.h"
+#include "reports/clsAccountMaster.h"
+#include "reports/clsCompany.h"
+#include "reports/clsBalanceSheet.h"
+#include "reports/clsLedger.h"
 #include "reports/clsTrialBalance.h"
+#include "reports/forms/frmBalanceSheet.h"
+#include "reports/forms/frmLedger.h"
 #include "reports/forms/frmTrialBalance.h"
 #include "textentry/Tessary.h"
 #include <QApplication>
@@ -35,10 +41,24 @@ int main(int argc, char** argv)
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return new GLentry; });
     edtTransEditList::install();
     frmTrialBalance::install();
+    frmLedger::install();
+    frmBalanceSheet::install();
     PayablesWindows::install();
     // The preview keeps each report object alive for as long as it shows it.
     MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
         RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_acct"), [] {
+        RunReport([] { clsAccountMaster::create(); }, nullptr, QStringLiteral("Account Master List"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_company"), [] {
+        RunReport([] { clsCompany::create(); }, nullptr, QStringLiteral("Company Master List"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_ledger"), [] {
+        RunReport([] { makeReportObject<clsLedger>()->Ledger(false); }, nullptr, QStringLiteral("General Ledger Report"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_balance"), [] {
+        RunReport([] { makeReportObject<clsBalanceSheet>()->BalanceSheet(false); }, nullptr, QStringLiteral("Balance Sheet"));
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_trial"), [] {
         RunReport([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); }, nullptr, QStringLiteral("Trial Balance"));

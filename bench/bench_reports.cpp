@@ -1,0 +1,146 @@
+// Financial reports benchmark on the posting benchmark's ledger.
+//
+//   build/bench/bench_posting <folder>    (once: builds <folder>/bench_posting.mdb)
+//   build/bench/bench_reports <folder>
+//
+// On that ledger (30 companies x 5 departments, 300 accounts, 1,000,000 transactions over
+// eighteen months from last year's January) it measures, for company 1:
+//   - the general ledger of last calendar year, every account, consolidated;
+//   - the balance sheet of this year's June (current year), consolidated;
+// each one's time and peak memory, beside the plain SQL that reads the same rows (every
+// transaction line of the year in account order; the balances summed per account).
+// Lines go to a preview-less run, so nothing but the report itself holds memory.
+// Goals: memory that does not grow with the number of transactions, and each report within
+// 3x its plain query's time.
+#include "core/TavrelGlobal.h"
+#include "core/clsReport.h"
+#include "ledger/LedgerStructure.h"
+#include "platform/Clock.h"
+#include "platform/Db.h"
+#include "platform/MessageHost.h"
+#include "reports/clsBalanceSheet.h"
+#include "reports/clsLedger.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+using namespace TavrelGlobal;
+
+namespace {
+
+long statusKb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+void resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+struct Measure {
+    double seconds = 0;
+    long peakKb = 0;
+};
+
+Measure measure(const std::function<void()>& work)
+{
+    const long before = statusKb("VmRSS");
+    resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {double(timer.nsecsElapsed()) / 1e9, statusKb("VmHWM") - before};
+}
+
+void print(const char* what, const Measure& report, const Measure& plain, qint64 rows)
+{
+    std::printf("%-44s %8.3f s  +%7ld kB peak | plain SQL (%lld rows) %8.3f s  +%7ld kB | ratio %.2f (goal <= 3)\n", what,
+                report.seconds, report.peakKb, static_cast<long long>(rows), plain.seconds, plain.peakKb,
+                report.seconds / plain.seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_reports <folder holding bench_posting.mdb>\n");
+        return 2;
+    }
+    const QString path = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("bench_posting.mdb"));
+    if (!QFile::exists(path)) {
+        std::fprintf(stderr, "%s is missing: run bench_posting %s first\n", qPrintable(path), argv[1]);
+        return 2;
+    }
+    ScriptedMessageHost messages;
+    ScopedMessageHost scope(messages);
+    gLedgerDb = db::Database::open(path);
+    db::Database& d = *gLedgerDb;
+    const int year = Clock::today().year();
+    const QDate from(year - 1, 1, 1), to(year - 1, 12, 31);
+    getLedgerStructure();
+    std::printf("ledger %s: %lld transactions\n", qPrintable(path),
+                static_cast<long long>(d.scalar(QStringLiteral("SELECT count(*) FROM Transactions")).toLongLong()));
+
+    // General ledger, company 1, last calendar year, every account.
+    qint64 glRows = 0;
+    const Measure plainGl = measure([&] {
+        db::Query q(d, QStringLiteral("SELECT Date, CheckNumber, Journal, Source, Description, Amount FROM Transactions "
+                                      "WHERE CompanyNumber = ? AND Date >= ? AND Date < ? "
+                                      "ORDER BY AccountNumber, Date, DepartmentNumber"),
+                    {1, from, to.addDays(1)});
+        while (q.next()) {
+            (void)q.value(4);
+            ++glRows;
+        }
+    });
+    const Measure gl = measure([&] {
+        auto report = makeReportObject<clsLedger>();
+        report->Company = 1;
+        report->CompanyName = QStringLiteral("Company 1");
+        report->Consolidated = true;
+        report->StartDate = from;
+        report->EndDate = to;
+        clsReport run;
+        run.setTarget(clsReport::PreviewTarget);
+        report->print_report(run);
+    });
+    print("general ledger, company 1, a year, consolidated", gl, plainGl, glRows);
+
+    // Balance sheet, company 1, this year's June.
+    qint64 bsRows = 0;
+    const Measure plainBs = measure([&] {
+        db::Query q(d, QStringLiteral("SELECT AccountNumber, SUM(Amount) FROM Transactions WHERE CompanyNumber = ? "
+                                      "AND Date >= ? AND Date < ? GROUP BY AccountNumber"),
+                    {1, QDate(year, 1, 1), QDate(year, 7, 1)});
+        while (q.next()) ++bsRows;
+    });
+    const Measure bs = measure([&] {
+        auto report = makeReportObject<clsBalanceSheet>();
+        report->Company = 1;
+        report->CompanyName = QStringLiteral("Company 1");
+        report->Consolidated = true;
+        report->rptYear = -1;
+        report->rptMonth = 6;
+        clsReport run;
+        run.setTarget(clsReport::PreviewTarget);
+        report->print_report(run);
+    });
+    print("balance sheet, company 1, June, consolidated", bs, plainBs, bsRows);
+    gLedgerDb.reset();
+    return 0;
+}
