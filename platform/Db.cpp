@@ -1,4 +1,5 @@
 #include "platform/Db.h"
+#include "platform/Connection.h"
 #include <QAtomicInt>
 #include <cmath>
 #include <limits>
@@ -704,6 +705,7 @@ std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions&
             throw AppError(3045, QStringLiteral("Could not use '%1'; file already in use.").arg(path));
         }
     }
+    configureConnection(*d, options.busyTimeoutMs);
     d->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     return d;
 }

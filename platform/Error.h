@@ -27,6 +27,7 @@ private:
 
 // Error numbers raised by the database layer; the descriptions are Jet's own.
 namespace JetError {
+constexpr int Overflow = 6;
 constexpr int TypeMismatch = 13;
 constexpr int InvalidUseOfNull = 94;
 constexpr int TableExists = 3010;
