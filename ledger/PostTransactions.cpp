@@ -25,9 +25,6 @@ constexpr int kFirstBatchRows = 256;
 // Staging rows are read in chunks, each read whole before any of its rows is posted, so no
 // query is open on the table while it is written.
 constexpr int kChunkRows = 256;
-// Rows land all over the indexes of a large Transactions table: a page cache of the run's own
-// keeps them from being read and written again for every batch.
-constexpr int kRunCacheKib = 65536;
 
 // The fields the two tables share, all but IndexNumber, in their stored order. The amount is
 // the one read and checked, bound in its place.
@@ -194,7 +191,7 @@ private:
 PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
 {
     if (rowsPerCommit < 1) rowsPerCommit = 1;
-    const db::RunCache cache(ledger, kRunCacheKib);
+    const db::LongWriteRun run(ledger, kPostingCacheKib);
     PostingOutcome outcome;
     Poster poster(ledger);
     StagingReader reader(ledger);

@@ -10,6 +10,10 @@ namespace db { class Database; }
 
 namespace TavrelGlobal {
 
+// Rows land all over the indexes of a large Transactions table: posting runs with a page cache
+// of at least this size, so they are not read and written again for every batch.
+constexpr int kPostingCacheKib = 65536;
+
 struct PostingOutcome {
     int posted = 0;
     int errors = 0;        // rows kept back because their account does not exist

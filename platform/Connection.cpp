@@ -56,23 +56,27 @@ QString connectionSettings(Database& d)
         .arg(QLatin1String(temp >= 0 && temp <= 2 ? tempNames[temp] : "?"));
 }
 
-RunCache::RunCache(Database& d, int kib) : m_db(d)
+LongWriteRun::LongWriteRun(Database& d, int cacheKib) : m_db(d)
 {
-    m_previous = d.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+    m_cache = d.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+    m_synchronous = d.scalar(QStringLiteral("PRAGMA synchronous")).toLongLong();
+    m_autoCheckpoint = d.scalar(QStringLiteral("PRAGMA wal_autocheckpoint")).toLongLong();
     const qint64 pageSize = d.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-    const qint64 current = m_previous < 0 ? -m_previous : m_previous * pageSize / 1024;
-    if (current >= kib) return;
-    d.executeScript(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
-    m_changed = true;
+    const qint64 current = m_cache < 0 ? -m_cache : m_cache * pageSize / 1024;
+    if (current < cacheKib) d.executeScript(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKib));
+    if (m_synchronous > 1) d.executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    d.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
 }
 
-RunCache::~RunCache()
+LongWriteRun::~LongWriteRun()
 {
-    if (!m_changed) return;
     try {
-        m_db.executeScript(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
+        m_db.executeScript(QStringLiteral("PRAGMA cache_size = %1; PRAGMA synchronous = %2; PRAGMA wal_autocheckpoint = %3")
+                               .arg(m_cache).arg(m_synchronous).arg(m_autoCheckpoint));
+        // Syncs the log, then copies it into the database, without waiting for anyone.
+        m_db.scalar(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     } catch (const AppError&) {
-        // The connection keeps the larger cache; nothing is lost by it.
+        // The next commit of any connection syncs the log; nothing committed is lost by it.
     }
 }
 

@@ -21,18 +21,21 @@ void letOtherWritersIn();
 // "cache 2000 KiB, journal wal, synchronous full, temp store memory".
 QString connectionSettings(Database& d);
 
-// A page cache of at least the given size for the life of the object; the connection's own
-// comes back after.
-class RunCache {
+// The settings of one long run of many small transactions on a connection (posting): a page
+// cache of at least the given size, commits that do not wait for the disk one by one, and
+// checkpoints put off to the end of the run. Each transaction stays whole after a crash; one
+// that committed in the last moments before a power failure may be undone, never half done.
+// When the run ends, the connection's own settings come back and the log is written through
+// to the database and the disk, so what the run committed is then as durable as any commit.
+class LongWriteRun {
 public:
-    RunCache(Database& d, int kib);
-    ~RunCache();
-    RunCache(const RunCache&) = delete;
-    RunCache& operator=(const RunCache&) = delete;
+    LongWriteRun(Database& d, int cacheKib);
+    ~LongWriteRun();
+    LongWriteRun(const LongWriteRun&) = delete;
+    LongWriteRun& operator=(const LongWriteRun&) = delete;
 private:
     Database& m_db;
-    qint64 m_previous = 0;
-    bool m_changed = false;
+    qint64 m_cache = 0, m_synchronous = 0, m_autoCheckpoint = 0;
 };
 
 }  // namespace db
