@@ -106,6 +106,9 @@ private:
     db::Statement m_next;
 };
 
+// A row failed half-written in a batch without savepoints.
+struct RedoWithSavepoints {};
+
 // The statements of one run.
 class Poster {
 public:
@@ -131,18 +134,32 @@ public:
         return found;
     }
 
-    // False when the staging row was no longer there (another workstation posted it).
-    bool post(const StagingRow& row)
+    enum class Result { Posted, Taken };   // taken: another workstation posted it first
+
+    // Posts one row. With its own savepoint a failure undoes the row alone; without one (the
+    // quick way, for batches where no row fails) a row that fails once it has begun to write
+    // raises RedoWithSavepoints, and the caller undoes the batch and posts it again row by row.
+    Result post(const StagingRow& row, bool ownSavepoint)
     {
         if (row.problem) throw *row.problem;
         // Every check that needs no write comes first: most failing rows write nothing at all.
         const BalancesWriter::Change change = m_writer.plan(row.company, row.department, row.account, row.date, row.amount);
-        db::Transaction one(m_db);                 // rolls back unless committed
-        if (m_copy.bind(1, row.amount).bind(2, row.index).run() != 1) return false;
-        m_writer.apply(change);
-        if (m_delete.bind(1, row.index).run() != 1) return false;
-        one.commit();
-        return true;
+        std::optional<db::Transaction> one;   // rolls back unless committed
+        if (ownSavepoint) one.emplace(m_db);
+        // One statement: whole or not at all. No row copied means the staging row is gone.
+        if (m_copy.bind(1, row.amount).bind(2, row.index).run() != 1) return Result::Taken;
+        try {
+            m_writer.apply(change);
+            if (m_delete.bind(1, row.index).run() != 1) {
+                if (!ownSavepoint) throw RedoWithSavepoints{};
+                return Result::Taken;
+            }
+        } catch (const AppError&) {
+            if (!ownSavepoint) throw RedoWithSavepoints{};
+            throw;
+        }
+        if (one) one->commit();
+        return Result::Posted;
     }
 
 private:
@@ -197,6 +214,7 @@ PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
     StagingReader reader(ledger);
     BatchClock clock;
     qint64 after = 0;
+    bool savepoints = false;
     for (bool first = true;; first = false) {
         if (!first) db::letOtherWritersIn();
         // The write lock is taken before the batch is read: another workstation posting at the
@@ -204,36 +222,52 @@ PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
         db::Transaction batch(ledger);
         QElapsedTimer held;
         held.start();
+        const qint64 batchAfter = after;
         const int limit = clock.rowLimit(rowsPerCommit);
+        PostingOutcome counts;
         int rowsInBatch = 0;
         bool cut = false, done = false;
-        while (!cut && !done) {
-            const std::vector<StagingRow> rows = reader.next(after, std::min(kChunkRows, limit - rowsInBatch));
-            done = rows.empty();
-            for (const StagingRow& row : rows) {
-                if (rowsInBatch >= limit || clock.wouldOverrun(held.nsecsElapsed(), rowsInBatch)) {
-                    cut = true;
-                    break;
+        try {
+            while (!cut && !done) {
+                const std::vector<StagingRow> rows = reader.next(after, std::min(kChunkRows, limit - rowsInBatch));
+                done = rows.empty();
+                for (const StagingRow& row : rows) {
+                    if (rowsInBatch >= limit || clock.wouldOverrun(held.nsecsElapsed(), rowsInBatch)) {
+                        cut = true;
+                        break;
+                    }
+                    ++rowsInBatch;
+                    after = row.index;
+                    if (!poster.accountExists(row.account)) {
+                        ++counts.errors;
+                        continue;
+                    }
+                    try {
+                        if (poster.post(row, savepoints) == Poster::Result::Posted) ++counts.posted;
+                        else ++counts.taken;
+                    } catch (const AppError& error) {
+                        batch.commit();          // the rows before the failing one stay posted
+                        outcome.posted += counts.posted;
+                        outcome.errors += counts.errors;
+                        outcome.taken += counts.taken;
+                        throw PostingStopped(error, describe(row));
+                    }
                 }
-                ++rowsInBatch;
-                after = row.index;
-                if (!poster.accountExists(row.account)) {
-                    ++outcome.errors;
-                    continue;
-                }
-                try {
-                    if (poster.post(row)) ++outcome.posted;
-                    else ++outcome.taken;   // rolled back as its savepoint left scope
-                } catch (const AppError& error) {
-                    batch.commit();          // the rows before the failing one stay posted
-                    throw PostingStopped(error, describe(row));
-                }
+                if (rowsInBatch >= limit) cut = true;
             }
-            if (rowsInBatch >= limit) cut = true;
+        } catch (const RedoWithSavepoints&) {
+            // The batch is undone as it leaves scope; its rows go again, each in a savepoint.
+            after = batchAfter;
+            savepoints = true;
+            continue;
         }
         const qint64 workNs = held.nsecsElapsed();
         batch.commit();
         clock.learn(rowsInBatch, workNs, held.nsecsElapsed() - workNs);
+        outcome.posted += counts.posted;
+        outcome.errors += counts.errors;
+        outcome.taken += counts.taken;
+        savepoints = false;
         if (done) return outcome;
     }
 }
