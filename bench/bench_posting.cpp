@@ -1,16 +1,20 @@
 // Posting and trial-balance benchmark on a large ledger.
 //
-//   build/bench/bench_posting [folder]
+//   build/bench/bench_posting [folder [staged rows]]
 //
 // Builds a ledger of 30 companies with 5 departments each, 300 accounts and 1,000,000 posted
 // transactions in the folder (a temporary one when none is given), stages 100,000 rows and
-// measures, in one run:
-//   - staging rows posted per second by TavrelGlobal::PostTransactions;
+// measures, in one run and with the same connection settings (printed beside the figures):
+//   - staging rows posted per second by TavrelGlobal::PostTransactions, while a second
+//     connection makes a small write every few milliseconds and times how long it waits for
+//     the write lock; bytes written per posted row;
 //   - the same rows written by plain bulk SQL in one transaction (INSERT INTO Transactions
 //     SELECT ..., the Balances and Budgets updates, DELETE FROM TransactionTemp), and the ratio;
-//   - one company's trial balance with a line per department: time and peak memory.
-// Goals: posting at no less than a third of the bulk rate; the trial balance well under a
-// second, with memory that does not grow with the number of transactions.
+//   - one company's trial balance with a line per department beside the one grouped query that
+//     reads the same sums: time and peak memory.
+// Goals: posting at no less than 0.8 of the bulk rate; no wait of the second connection longer
+// than a quarter of a second; the trial balance within 1.5 times the grouped query, with memory
+// that does not grow with the number of transactions.
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
 #include "data/Schema.h"
@@ -18,6 +22,7 @@
 #include "ledger/LedgerStructure.h"
 #include "ledger/PostTransactions.h"
 #include "platform/Clock.h"
+#include "platform/Connection.h"
 #include "platform/Db.h"
 #include "platform/MessageHost.h"
 #include "reports/clsTrialBalance.h"
@@ -26,6 +31,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -40,7 +49,7 @@ constexpr int kCompanies = 30;
 constexpr int kDepartments = 5;
 constexpr int kAccounts = 300;
 constexpr int kPosted = 1000000;
-constexpr int kStaged = 100000;
+int kStaged = 100000;
 
 long statusKb(const char* field)
 {
@@ -58,6 +67,70 @@ void resetPeak()
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
 }
+
+// Bytes this process has handed to write() so far (database, log and temporary files).
+long long writtenBytes()
+{
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (in >> key >> value)
+        if (key == "wchar:") return value;
+    return -1;
+}
+
+// Another workstation: a small write every few milliseconds on a connection of its own, timing
+// how long each waits for the write lock.
+class SecondWorkstation {
+public:
+    explicit SecondWorkstation(QString path) : m_path(std::move(path)) {}
+    void start() { m_thread = std::thread([this] { run(); }); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    void print() const
+    {
+        if (m_waits.empty()) {
+            std::printf("second connection: no writes (%s)\n", qPrintable(m_failure));
+            return;
+        }
+        std::vector<double> sorted = m_waits;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("second connection: %zu small writes during posting; lock wait longest %.3f s, median %.4f s "
+                    "(goal <= 0.25 s); longest whole write %.3f s%s\n",
+                    sorted.size(), sorted.back(), sorted[sorted.size() / 2], m_longestWrite,
+                    m_failure.isEmpty() ? "" : qPrintable(QStringLiteral(" [%1]").arg(m_failure)));
+    }
+
+private:
+    void run()
+    {
+        try {
+            auto d = db::Database::open(m_path);
+            while (!m_stop) {
+                QElapsedTimer t;
+                t.start();
+                db::Transaction txn(*d);
+                const double wait = double(t.nsecsElapsed()) / 1e9;
+                d->execute(QStringLiteral("INSERT INTO BenchProbe (At) VALUES (?)"), {QDateTime::currentDateTime()});
+                txn.commit();
+                m_waits.push_back(wait);
+                m_longestWrite = std::max(m_longestWrite, double(t.nsecsElapsed()) / 1e9);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+        } catch (const AppError& e) {
+            m_failure = e.description();
+        }
+    }
+    QString m_path;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::vector<double> m_waits;
+    double m_longestWrite = 0;
+    QString m_failure;
+};
 
 QString shared() { return QStringLiteral("CompanyNumber, DepartmentNumber, AccountNumber, FiscalYear, Date, Journal, "
                                          "Source, Description, VendorNumber, CheckNumber, Amount, MajorCategory, MinorCategory"); }
@@ -115,6 +188,7 @@ void buildLedger(db::Database& d, int thisYear)
     d.executeScript(generated(QStringLiteral("Transactions"), kPosted, 7, thisYear - 1));
     d.executeScript(QStringLiteral("INSERT INTO Balances (CompanyNumber, DepartmentNumber, AccountNumber) "
                                    "SELECT DISTINCT CompanyNumber, DepartmentNumber, AccountNumber FROM Transactions;"));
+    d.executeScript(QStringLiteral("CREATE TABLE BenchProbe (At DATETIME);"));
     d.executeScript(QStringLiteral("COMMIT; PRAGMA wal_checkpoint(TRUNCATE); PRAGMA cache_size = %1;").arg(cache.toLongLong()));
 }
 
@@ -178,6 +252,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir temp;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    if (argc > 2) kStaged = std::max(1, std::atoi(argv[2]));
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("bench_posting.mdb"));
     for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
@@ -195,31 +270,65 @@ int main(int argc, char** argv)
     std::printf("ledger: %d companies x %d departments, %d accounts, %d transactions built in %.1f s (%s)\n",
                 kCompanies, kDepartments, kAccounts, kPosted, double(timer.elapsed()) / 1000.0, qPrintable(path));
 
-    // Posting through PostTransactions.
+    // Posting through PostTransactions, with another workstation writing now and then.
     timer.restart();
     stage(d, thisYear);
     std::printf("staged %d rows in %.1f s\n", kStaged, double(timer.elapsed()) / 1000.0);
+    d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     qint64 before = balancesTotal(d);
-    timer.restart();
-    PostTransactions();
-    const double postSeconds = double(timer.nsecsElapsed()) / 1e9;
+    double postSeconds = 0;
+    long long postBytes = 0;
+    QString postSettings;
+    {
+        {
+            // The settings posting runs with, as posting sets them.
+            const db::LongWriteRun run(d, kPostingCacheKib);
+            postSettings = db::connectionSettings(d);
+        }
+        SecondWorkstation other(path);
+        other.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const long long bytes = writtenBytes();
+        timer.restart();
+        PostTransactions();
+        postSeconds = double(timer.nsecsElapsed()) / 1e9;
+        postBytes = writtenBytes() - bytes;
+        other.stop();
+        std::printf("PostTransactions: %d rows in %.2f s = %.0f rows/s, %.0f bytes written per row (%s)\n", kStaged,
+                    postSeconds, kStaged / postSeconds, double(postBytes) / kStaged,
+                    messages.shown.empty() ? "no message" : qPrintable(messages.shown.back().text));
+        std::printf("  settings: %s\n", qPrintable(postSettings));
+        other.print();
+    }
     const qint64 postedDelta = balancesTotal(d) - before;
     const qint64 leftAfterPost = d.scalar(QStringLiteral("SELECT count(*) FROM TransactionTemp")).toLongLong();
-    std::printf("PostTransactions: %d rows in %.2f s = %.0f rows/s (%s)\n", kStaged, postSeconds, kStaged / postSeconds,
-                messages.shown.empty() ? "no message" : qPrintable(messages.shown.back().text));
 
-    // The same rows again, by bulk SQL.
+    // The same rows again, by bulk SQL, with the same settings.
     stage(d, thisYear);
+    d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     before = balancesTotal(d);
-    timer.restart();
-    bulkPost(d, thisYear);
-    const double bulkSeconds = double(timer.nsecsElapsed()) / 1e9;
+    double bulkSeconds = 0;
+    {
+        QString settings;
+        const long long bytes = writtenBytes();
+        timer.restart();
+        {
+            // Its end (settings back, the log written through) counts, as it does for posting.
+            const db::LongWriteRun run(d, kPostingCacheKib);
+            settings = db::connectionSettings(d);
+            bulkPost(d, thisYear);
+        }
+        bulkSeconds = double(timer.nsecsElapsed()) / 1e9;
+        const long long bulkBytes = writtenBytes() - bytes;
+        std::printf("bulk SQL baseline: %d rows in %.2f s = %.0f rows/s, %.0f bytes written per row\n", kStaged,
+                    bulkSeconds, kStaged / bulkSeconds, double(bulkBytes) / kStaged);
+        std::printf("  settings: %s%s\n", qPrintable(settings), settings == postSettings ? "" : "  [DIFFERENT FROM POSTING]");
+    }
     const qint64 bulkDelta = balancesTotal(d) - before;
-    std::printf("bulk SQL baseline: %d rows in %.2f s = %.0f rows/s\n", kStaged, bulkSeconds, kStaged / bulkSeconds);
-    std::printf("posting rate / baseline rate = %.2f (goal >= 0.33)%s\n", bulkSeconds / postSeconds,
+    std::printf("posting rate / baseline rate = %.2f (goal >= 0.8)%s\n", bulkSeconds / postSeconds,
                 (postedDelta == bulkDelta && leftAfterPost == 0) ? "" : "  [MISMATCH: the two postings differ]");
 
-    // One company's trial balance, one line per department.
+    // One company's trial balance, one line per department, beside the grouped query alone.
     auto report = makeReportObject<clsTrialBalance>();
     report->Company = 1;
     report->CompanyName = QStringLiteral("Company 1");
@@ -227,6 +336,22 @@ int main(int argc, char** argv)
     report->Consolidated = false;
     report->rptMonth = 12;
     getLedgerStructure();
+    {
+        clsReport warm;   // both read from a warm cache
+        warm.captureText(true);
+        warm.setTarget(clsReport::PrinterTarget);
+        report->print_report(warm);
+    }
+    timer.restart();
+    qint64 groups = 0;
+    {
+        db::Query q(d, QStringLiteral("SELECT DepartmentNumber, AccountNumber, SUM(Amount) FROM Transactions "
+                                      "WHERE CompanyNumber = ? AND Date >= ? AND Date < ? "
+                                      "GROUP BY DepartmentNumber, AccountNumber"),
+                    {1, report->firstDay(), report->lastDay().addDays(1)});
+        while (q.next()) ++groups;
+    }
+    const double querySeconds = double(timer.nsecsElapsed()) / 1e9;
     const long rssBefore = statusKb("VmRSS");
     resetPeak();
     timer.restart();
@@ -236,8 +361,10 @@ int main(int argc, char** argv)
     report->print_report(run);
     const double tbSeconds = double(timer.nsecsElapsed()) / 1e9;
     const long peak = statusKb("VmHWM");
-    std::printf("trial balance, company 1, every department: %lld lines in %.3f s; resident %ld kB before, peak %ld kB (+%ld kB)\n",
-                static_cast<long long>(run.capturedText().size()), tbSeconds, rssBefore, peak, peak - rssBefore);
+    std::printf("trial balance, company 1, every department: %lld lines in %.3f s; grouped query alone (%lld sums) "
+                "%.3f s; ratio %.2f (goal <= 1.5); resident %ld kB before, peak %ld kB (+%ld kB)\n",
+                static_cast<long long>(run.capturedText().size()), tbSeconds, static_cast<long long>(groups),
+                querySeconds, tbSeconds / querySeconds, rssBefore, peak, peak - rssBefore);
     gLedgerDb.reset();
     return 0;
 }

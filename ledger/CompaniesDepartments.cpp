@@ -86,7 +86,7 @@ db::Recordset recordOf(db::Database& d, const QString& table, const QString& num
 {
     if (!number) return d.openTable(table);
     db::Recordset record = d.openTable(table, QLatin1Char('"') + numberField + QStringLiteral("\" = ?"), {*number});
-    if (record.eof()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+    if (record.eof()) throw AppError::noCurrentRecord();
     return record;
 }
 }  // namespace

@@ -144,21 +144,60 @@ QString acctBalSql(bool oneDepartment)
     return sql;
 }
 
-Currency AcctBal(qint32 company, qint32 account, const QDate& fromDate, const QDate& toDate,
-                 qint32 department)
+namespace {
+
+// The stored range of dates from and to, both days included: the end is the day after the to
+// date, and an empty date is the zero date of the stored system.
+QVariantList dateRange(const QDate& fromDate, const QDate& toDate)
 {
-    const Proc proc("TavrelGlobal_AcctBal");
-    // An empty date is the zero date of the stored system.
     const QDate zeroDate(1899, 12, 30);
     const QDate from = fromDate.isValid() ? fromDate : zeroDate;
     const QDate to = toDate.isValid() ? toDate : zeroDate;
-    QVariantList params{company, account, from, to.addDays(1)};
-    if (department > 0) params << department;
-    const QVariant sum = ledgerDb().scalar(acctBalSql(department > 0), params);
+    return {from, to.addDays(1)};
+}
+
+Currency sumOf(const QVariant& sum)
+{
     if (sum.isNull()) return Currency();
     // Amounts are stored as ten-thousandths; the sum of integers stays an integer.
     if (sum.typeId() == QMetaType::LongLong) return Currency::fromRaw(sum.toLongLong());
     return Currency::fromDouble(sum.toDouble() / double(Currency::Scale));
+}
+
+}  // namespace
+
+Currency AcctBal(qint32 company, qint32 account, const QDate& fromDate, const QDate& toDate,
+                 qint32 department)
+{
+    const Proc proc("TavrelGlobal_AcctBal");
+    QVariantList params = QVariantList{company, account} + dateRange(fromDate, toDate);
+    if (department > 0) params << department;
+    return sumOf(ledgerDb().scalar(acctBalSql(department > 0), params));
+}
+
+AccountBalances AcctBalances(qint32 company, const QDate& fromDate, const QDate& toDate, DepartmentScope scope,
+                             qint32 department)
+{
+    const Proc proc("TavrelGlobal_AcctBalances");
+    QString sql = QStringLiteral("SELECT %1\"AccountNumber\", SUM(\"Amount\") AS \"Balance\" FROM \"Transactions\""
+                                 " WHERE \"CompanyNumber\" = ? AND \"Date\" >= ? AND \"Date\" < ?");
+    QVariantList params = QVariantList{company} + dateRange(fromDate, toDate);
+    const bool perDepartment = scope == DepartmentScope::EachDepartment;
+    if (scope == DepartmentScope::OneDepartment) {
+        sql += QStringLiteral(" AND \"DepartmentNumber\" = ?");
+        params << department;
+    }
+    sql += perDepartment ? QStringLiteral(" GROUP BY \"DepartmentNumber\", \"AccountNumber\"")
+                         : QStringLiteral(" GROUP BY \"AccountNumber\"");
+    sql = sql.arg(perDepartment ? QStringLiteral("\"DepartmentNumber\", ") : QString());
+    AccountBalances balances;
+    db::Query q(ledgerDb(), sql, params);
+    const int last = perDepartment ? 2 : 1;
+    while (q.next()) {
+        const qint64 departmentKey = perDepartment ? q.value(0).toLongLong() : 0;
+        balances.insert({departmentKey, q.value(last - 1).toLongLong()}, sumOf(q.value(last)));
+    }
+    return balances;
 }
 
 }  // namespace TavrelGlobal

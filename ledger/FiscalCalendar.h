@@ -3,6 +3,8 @@
 // year and quarter, the span of posted dates, and an account's balance over a date range.
 #include "platform/Currency.h"
 #include <QDate>
+#include <QHash>
+#include <QPair>
 #include <QString>
 
 namespace TavrelGlobal {
@@ -51,6 +53,15 @@ void TransDateRange(qint32 company, QDate& firstDate, QDate& lastDate);
 // one department when department > 0, else all of them. Debits are positive.
 Currency AcctBal(qint32 company, qint32 account, const QDate& fromDate, const QDate& toDate,
                  qint32 department = 0);
+
+// Every account's AcctBal over one date range in one grouped query, for reports that list many
+// accounts: all departments together, one department, or each department apart. Keyed by
+// (department, account); the department is 0 unless each department is apart. An account
+// with nothing posted in the range has no entry (its balance is 0).
+enum class DepartmentScope { AllDepartments, OneDepartment, EachDepartment };
+using AccountBalances = QHash<QPair<qint64, qint64>, Currency>;
+AccountBalances AcctBalances(qint32 company, const QDate& fromDate, const QDate& toDate, DepartmentScope scope,
+                             qint32 department = 0);
 
 // The statement AcctBal runs, for the check that it stays on an index.
 QString acctBalSql(bool oneDepartment);

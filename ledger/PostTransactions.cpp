@@ -1,15 +1,13 @@
 #include "ledger/PostTransactions.h"
-#include "core/LogError.h"
-#include "ledger/FiscalCalendar.h"
 #include "core/LedgerDb.h"
-#include "platform/Clock.h"
+#include "core/LogError.h"
+#include "platform/Connection.h"
 #include "platform/Db.h"
+#include "platform/Statement.h"
 #include "platform/VbRuntime.h"
 #include <QElapsedTimer>
 #include <QHash>
-#include <sqlite3.h>
-#include <array>
-#include <memory>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -18,108 +16,109 @@ namespace TavrelGlobal {
 namespace {
 
 const QString kTitle = QStringLiteral("Post Transactions");
-constexpr qint64 kLongestBatchMs = 2000;
 
-// The fields the two tables share, all but IndexNumber, in their stored order.
+// Another workstation waits for the write lock while a batch runs; it must not wait longer
+// than a quarter of a second, so a batch ends well before, its commit included.
+constexpr qint64 kLockBudgetNs = 180'000'000;
+// Until the first commit has been timed, a batch stays small.
+constexpr int kFirstBatchRows = 256;
+// Staging rows are read in chunks, each read whole before any of its rows is posted, so no
+// query is open on the table while it is written.
+constexpr int kChunkRows = 256;
+
+// The fields the two tables share, all but IndexNumber, in their stored order. The amount is
+// the one read and checked, bound in its place.
 const QString kSharedFields = QStringLiteral(
     "\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"FiscalYear\", \"Date\", \"Journal\", "
     "\"Source\", \"Description\", \"VendorNumber\", \"CheckNumber\", \"Amount\", \"MajorCategory\", "
     "\"MinorCategory\"");
-
-const char* const kMonths[12] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"};
-
-QString monthColumn(const char* prefix, int month)
-{
-    if (month < 1 || month > 12) throw AppError::invalidCall();
-    return QString::fromLatin1(prefix) + QLatin1String(kMonths[month - 1]);
-}
-
-// One statement prepared once per run and stepped again for every row.
-class Statement {
-public:
-    Statement(db::Database& d, QString sql)
-        : m_db(d), m_sql(std::move(sql)), m_st(nullptr)
-    {
-        // Database::prepare binds as many values as the text has placeholders.
-        const int count = int(m_sql.count(QLatin1Char('?')));
-        m_st = m_db.prepare(m_sql, QVariantList(count));
-    }
-    ~Statement() { sqlite3_finalize(m_st); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& bind(int pos, const std::optional<qint64>& value)
-    {
-        if (!m_bound) { sqlite3_reset(m_st); m_bound = true; }
-        const int rc = value ? sqlite3_bind_int64(m_st, pos, *value) : sqlite3_bind_null(m_st, pos);
-        if (rc != SQLITE_OK) m_db.raise(rc, m_sql);
-        return *this;
-    }
-    // Runs to the end; the number of rows changed.
-    int run()
-    {
-        if (!m_bound) sqlite3_reset(m_st);
-        m_bound = false;
-        int rc;
-        while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {}
-        if (rc != SQLITE_DONE) {
-            const int code = sqlite3_extended_errcode(m_db.handle());
-            sqlite3_reset(m_st);
-            m_db.raise(code, m_sql);
-        }
-        const int changed = sqlite3_changes(m_db.handle());
-        sqlite3_reset(m_st);
-        return changed;
-    }
-    // True when the query gives a row.
-    bool exists()
-    {
-        if (!m_bound) sqlite3_reset(m_st);
-        m_bound = false;
-        const int rc = sqlite3_step(m_st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            const int code = sqlite3_extended_errcode(m_db.handle());
-            sqlite3_reset(m_st);
-            m_db.raise(code, m_sql);
-        }
-        sqlite3_reset(m_st);
-        return rc == SQLITE_ROW;
-    }
-
-private:
-    db::Database& m_db;
-    QString m_sql;
-    sqlite3_stmt* m_st;
-    bool m_bound = false;
-};
+const QString kCopiedFields = QString(kSharedFields).replace(QStringLiteral("\"Amount\""), QStringLiteral("?"));
 
 struct StagingRow {
     qint64 index = 0;
     std::optional<qint64> company, department, account;
     QDate date;
+    QString storedDate;            // as stored, for the message when it is no date
+    bool hasDate = false;
     Currency amount;
+    QString storedAmount;          // as stored, when it is no amount
+    std::optional<AppError> problem;   // a value that cannot be posted, found as the row was read
 };
 
-std::optional<qint64> optionalInteger(const db::Query& q, int pos)
+// "IndexNumber 57, date 03/05/2026, account 3, amount 10.00"
+QString describe(const StagingRow& row)
 {
-    const QVariant v = q.value(pos);
-    if (v.isNull()) return std::nullopt;
-    return v.toLongLong();
+    QString date = QStringLiteral("no date");
+    if (row.date.isValid()) date = Vb::Format(row.date, QStringLiteral("mm/dd/yyyy"));
+    else if (row.hasDate) date = QStringLiteral("invalid date \"%1\"").arg(row.storedDate);
+    const QString account = row.account ? QString::number(*row.account) : QStringLiteral("none");
+    const QString amount = row.storedAmount.isNull() ? Vb::Format(row.amount, QStringLiteral("###,###,##0.00"))
+                                                     : QStringLiteral("\"%1\"").arg(row.storedAmount);
+    return QStringLiteral("IndexNumber %1, date %2, account %3, amount %4").arg(row.index).arg(date, account, amount);
 }
 
-// The statements of one run: month columns are prepared the first time a row needs them.
+// The next staging rows in stored order, a chunk at a time.
+class StagingReader {
+public:
+    explicit StagingReader(db::Database& d)
+        : m_next(d, QStringLiteral("SELECT \"IndexNumber\", \"CompanyNumber\", \"DepartmentNumber\", "
+                                   "\"AccountNumber\", \"Date\", \"Amount\" FROM \"TransactionTemp\" "
+                                   "WHERE \"IndexNumber\" > ? ORDER BY \"IndexNumber\" LIMIT ?"))
+    {
+    }
+
+    std::vector<StagingRow> next(qint64 after, int count)
+    {
+        std::vector<StagingRow> rows;
+        rows.reserve(size_t(count));
+        m_next.bind(1, after).bind(2, qint64(count));
+        while (m_next.step()) rows.push_back(read());
+        m_next.reset();
+        return rows;
+    }
+
+private:
+    StagingRow read()
+    {
+        StagingRow row;
+        row.index = m_next.integer(0);
+        row.company = m_next.optionalInteger(1);
+        row.department = m_next.optionalInteger(2);
+        row.account = m_next.optionalInteger(3);
+        row.hasDate = !m_next.isNull(4);
+        row.date = m_next.date(4);
+        if (!row.hasDate) {
+            row.problem = AppError::invalidUseOfNull();
+        } else if (!row.date.isValid()) {
+            row.storedDate = m_next.storedText(4);
+            row.problem = AppError::typeMismatch();
+        }
+        try {
+            row.amount = m_next.currency(5);
+        } catch (const AppError& e) {
+            // Not a number, or beyond the currency range: this row's error, found when it is reached.
+            row.storedAmount = m_next.storedText(5);
+            if (!row.problem) row.problem = e;
+        }
+        return row;
+    }
+
+    db::Statement m_next;
+};
+
+// A row failed half-written in a batch without savepoints.
+struct RedoWithSavepoints {};
+
+// The statements of one run.
 class Poster {
 public:
     explicit Poster(db::Database& d)
         : m_db(d),
+          m_writer(d),
           m_accountExists(d, QStringLiteral("SELECT 1 FROM \"Accounts\" WHERE \"Key\" = ?")),
-          m_copy(d, QStringLiteral("INSERT INTO \"Transactions\" (%1) SELECT %1 FROM \"TransactionTemp\" "
-                                   "WHERE \"IndexNumber\" = ?").arg(kSharedFields)),
-          m_delete(d, QStringLiteral("DELETE FROM \"TransactionTemp\" WHERE \"IndexNumber\" = ?")),
-          m_addBalance(d, QStringLiteral("INSERT INTO \"Balances\" (\"CompanyNumber\", \"DepartmentNumber\", "
-                                         "\"AccountNumber\") VALUES (?, ?, ?)")),
-          m_addBudget(d, QStringLiteral("INSERT INTO \"Budgets\" (\"CompanyNumber\", \"DepartmentNumber\", "
-                                        "\"AccountNumber\") VALUES (?, ?, ?)"))
+          m_copy(d, QStringLiteral("INSERT INTO \"Transactions\" (%1) SELECT %2 FROM \"TransactionTemp\" "
+                                   "WHERE \"IndexNumber\" = ?").arg(kSharedFields, kCopiedFields)),
+          m_delete(d, QStringLiteral("DELETE FROM \"TransactionTemp\" WHERE \"IndexNumber\" = ?"))
     {
     }
 
@@ -128,164 +127,148 @@ public:
         if (!account) return false;
         const auto cached = m_accounts.constFind(*account);
         if (cached != m_accounts.cend()) return *cached;
-        const bool found = m_accountExists.bind(1, account).exists();
+        m_accountExists.bind(1, *account);
+        const bool found = m_accountExists.step();
+        m_accountExists.reset();
         m_accounts.insert(*account, found);
         return found;
     }
 
-    // False when the staging row was no longer there (another workstation posted it).
-    bool post(const StagingRow& row)
+    enum class Result { Posted, Taken };   // taken: another workstation posted it first
+
+    // Posts one row. With its own savepoint a failure undoes the row alone; without one (the
+    // quick way, for batches where no row fails) a row that fails once it has begun to write
+    // raises RedoWithSavepoints, and the caller undoes the batch and posts it again row by row.
+    Result post(const StagingRow& row, bool ownSavepoint)
     {
-        if (!row.date.isValid())
-            throw AppError::invalidUseOfNull();
-        if (m_copy.bind(1, row.index).run() != 1) return false;
-        const int month = row.date.month();
-        const bool prior = row.date < fiscalStart(row.company.value_or(0));
-        add(m_addBalance, balanceUpdate(prior, month), row);
-        if (row.date.year() < Clock::today().year()) add(m_addBudget, budgetUpdate(month), row);
-        return m_delete.bind(1, row.index).run() == 1;
+        if (row.problem) throw *row.problem;
+        // Every check that needs no write comes first: most failing rows write nothing at all.
+        const BalancesWriter::Change change = m_writer.plan(row.company, row.department, row.account, row.date, row.amount);
+        std::optional<db::Transaction> one;   // rolls back unless committed
+        if (ownSavepoint) one.emplace(m_db);
+        // One statement: whole or not at all. No row copied means the staging row is gone.
+        if (m_copy.bind(1, row.amount).bind(2, row.index).run() != 1) return Result::Taken;
+        try {
+            m_writer.apply(change);
+            if (m_delete.bind(1, row.index).run() != 1) {
+                if (!ownSavepoint) throw RedoWithSavepoints{};
+                return Result::Taken;
+            }
+        } catch (const AppError&) {
+            if (!ownSavepoint) throw RedoWithSavepoints{};
+            throw;
+        }
+        if (one) one->commit();
+        return Result::Posted;
     }
 
 private:
-    QDate fiscalStart(qint64 company)
-    {
-        const auto found = m_fiscalStarts.constFind(company);
-        if (found != m_fiscalStarts.cend()) return *found;
-        const QDate start = CurrentFiscalYear(qint32(company));
-        m_fiscalStarts.insert(company, start);
-        return start;
-    }
-
-    static QString updateSql(const QString& table, const QString& column)
-    {
-        return QStringLiteral("UPDATE \"%1\" SET \"%2\" = COALESCE(\"%2\", 0) + ? WHERE \"CompanyNumber\" = ? "
-                              "AND \"DepartmentNumber\" = ? AND \"AccountNumber\" = ?").arg(table, column);
-    }
-    Statement& balanceUpdate(bool prior, int month)
-    {
-        auto& slot = m_balanceUpdates[size_t(prior ? 12 : 0) + size_t(month - 1)];
-        if (!slot) slot = std::make_unique<Statement>(m_db, updateSql(QStringLiteral("Balances"), balanceColumn(prior, month)));
-        return *slot;
-    }
-    Statement& budgetUpdate(int month)
-    {
-        auto& slot = m_budgetUpdates[size_t(month - 1)];
-        if (!slot) slot = std::make_unique<Statement>(m_db, updateSql(QStringLiteral("Budgets"), budgetActualColumn(month)));
-        return *slot;
-    }
-
-    // Raises the row's month column, adding the key's row (all months 0) when there is none.
-    void add(Statement& addRow, Statement& update, const StagingRow& row)
-    {
-        const auto bindUpdate = [&] {
-            update.bind(1, row.amount.raw()).bind(2, row.company).bind(3, row.department).bind(4, row.account);
-        };
-        bindUpdate();
-        if (update.run() > 0) return;
-        addRow.bind(1, row.company).bind(2, row.department).bind(3, row.account).run();
-        bindUpdate();
-        update.run();
-    }
-
     db::Database& m_db;
-    Statement m_accountExists, m_copy, m_delete, m_addBalance, m_addBudget;
-    std::array<std::unique_ptr<Statement>, 24> m_balanceUpdates;
-    std::array<std::unique_ptr<Statement>, 12> m_budgetUpdates;
+    BalancesWriter m_writer;
+    db::Statement m_accountExists, m_copy, m_delete;
     QHash<qint64, bool> m_accounts;
-    QHash<qint64, QDate> m_fiscalStarts;
 };
 
-// The next rows in stored order after the given IndexNumber; a small batch, read whole before
-// any of them is posted, so no query is open on the table while it is written.
-std::vector<StagingRow> nextRows(db::Database& d, qint64 after, int count)
-{
-    std::vector<StagingRow> rows;
-    rows.reserve(size_t(count));
-    db::Query q(d, QStringLiteral("SELECT \"IndexNumber\", \"CompanyNumber\", \"DepartmentNumber\", "
-                                  "\"AccountNumber\", \"Date\", \"Amount\" FROM \"TransactionTemp\" "
-                                  "WHERE \"IndexNumber\" > ? ORDER BY \"IndexNumber\" LIMIT ?"),
-                {after, count});
-    while (q.next()) {
-        StagingRow row;
-        row.index = q.value(0).toLongLong();
-        row.company = optionalInteger(q, 1);
-        row.department = optionalInteger(q, 2);
-        row.account = optionalInteger(q, 3);
-        row.date = q.date(QStringLiteral("Date"));
-        row.amount = q.currency(QStringLiteral("Amount"));
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-class CacheForRun {
+// How long rows and commits take, learned batch by batch, so a batch ends before its commit
+// would carry the write lock past the budget.
+class BatchClock {
 public:
-    explicit CacheForRun(db::Database& d) : m_db(d)
+    int rowLimit(int rowsPerCommit) const { return m_learned ? rowsPerCommit : std::min(rowsPerCommit, kFirstBatchRows); }
+
+    // Whether one more row, and the commit after it, would overrun.
+    bool wouldOverrun(qint64 heldNs, int rows) const
     {
-        m_previous = d.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
-        if (m_previous > -kRunCacheKb && m_previous < kRunCacheKb / 4)
-            d.executeScript(QStringLiteral("PRAGMA cache_size = -%1").arg(kRunCacheKb));
+        if (!m_learned || rows == 0) return false;
+        const double next = rows + 1;
+        const double commit = std::max(m_commitNsPerRow * next * 1.5, m_minCommitNs);
+        return double(heldNs) + 2 * m_rowNs + commit > double(kLockBudgetNs);
     }
-    ~CacheForRun()
+
+    void learn(int rows, qint64 workNs, qint64 commitNs)
     {
-        try {
-            m_db.executeScript(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
-        } catch (...) {
-        }
+        if (rows <= 0) return;
+        const double rowNs = double(workNs) / rows;
+        const double commitPerRow = double(commitNs) / rows;
+        // Quick to rise, slow to fall: a slow disk shows at once, a lucky batch counts less.
+        m_rowNs = m_learned ? std::max(rowNs, 0.7 * m_rowNs + 0.3 * rowNs) : rowNs;
+        m_commitNsPerRow = m_learned ? std::max(commitPerRow, 0.7 * m_commitNsPerRow + 0.3 * commitPerRow) : commitPerRow;
+        m_minCommitNs = std::min(double(commitNs), 20e6);
+        m_learned = true;
     }
+
 private:
-    static constexpr qint64 kRunCacheKb = 65536;
-    db::Database& m_db;
-    qint64 m_previous = 0;
+    bool m_learned = false;
+    double m_rowNs = 0;
+    double m_commitNsPerRow = 0;
+    double m_minCommitNs = 0;
 };
 
 }  // namespace
 
-QString balanceColumn(bool priorYear, int month) { return monthColumn(priorYear ? "P_Month" : "C_Month", month); }
-QString budgetActualColumn(int month) { return monthColumn("Actual", month); }
-
 PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
 {
     if (rowsPerCommit < 1) rowsPerCommit = 1;
-    // Rows land all over the indexes of a large Transactions table: a page cache of the run's
-    // own keeps them from being read and written again for every batch.
-    const CacheForRun cache(ledger);
+    const db::LongWriteRun run(ledger, kPostingCacheKib);
     PostingOutcome outcome;
     Poster poster(ledger);
+    StagingReader reader(ledger);
+    BatchClock clock;
     qint64 after = 0;
-    for (;;) {
+    bool savepoints = false;
+    for (bool first = true;; first = false) {
+        if (!first) db::letOtherWritersIn();
         // The write lock is taken before the batch is read: another workstation posting at the
         // same time waits, and then reads only the rows this one left.
         db::Transaction batch(ledger);
-        const std::vector<StagingRow> rows = nextRows(ledger, after, rowsPerCommit);
-        if (rows.empty()) {
-            batch.commit();
-            return outcome;
-        }
         QElapsedTimer held;
         held.start();
-        for (const StagingRow& row : rows) {
-            // Other workstations wait for the write lock while a batch runs: keep it short.
-            if (held.elapsed() > kLongestBatchMs) break;
-            after = row.index;
-            if (!poster.accountExists(row.account)) {
-                ++outcome.errors;
-                continue;
-            }
-            try {
-                db::Transaction one(ledger);
-                if (poster.post(row)) {
-                    one.commit();
-                    ++outcome.posted;
-                } else {
-                    ++outcome.taken;   // rolled back as the savepoint leaves scope
+        const qint64 batchAfter = after;
+        const int limit = clock.rowLimit(rowsPerCommit);
+        PostingOutcome counts;
+        int rowsInBatch = 0;
+        bool cut = false, done = false;
+        try {
+            while (!cut && !done) {
+                const std::vector<StagingRow> rows = reader.next(after, std::min(kChunkRows, limit - rowsInBatch));
+                done = rows.empty();
+                for (const StagingRow& row : rows) {
+                    if (rowsInBatch >= limit || clock.wouldOverrun(held.nsecsElapsed(), rowsInBatch)) {
+                        cut = true;
+                        break;
+                    }
+                    ++rowsInBatch;
+                    after = row.index;
+                    if (!poster.accountExists(row.account)) {
+                        ++counts.errors;
+                        continue;
+                    }
+                    try {
+                        if (poster.post(row, savepoints) == Poster::Result::Posted) ++counts.posted;
+                        else ++counts.taken;
+                    } catch (const AppError& error) {
+                        batch.commit();          // the rows before the failing one stay posted
+                        outcome.posted += counts.posted;
+                        outcome.errors += counts.errors;
+                        outcome.taken += counts.taken;
+                        throw PostingStopped(error, describe(row));
+                    }
                 }
-            } catch (const AppError&) {
-                batch.commit();        // the rows before the failing one stay posted
-                throw;
+                if (rowsInBatch >= limit) cut = true;
             }
+        } catch (const RedoWithSavepoints&) {
+            // The batch is undone as it leaves scope; its rows go again, each in a savepoint.
+            after = batchAfter;
+            savepoints = true;
+            continue;
         }
+        const qint64 workNs = held.nsecsElapsed();
         batch.commit();
+        clock.learn(rowsInBatch, workNs, held.nsecsElapsed() - workNs);
+        outcome.posted += counts.posted;
+        outcome.errors += counts.errors;
+        outcome.taken += counts.taken;
+        savepoints = false;
+        if (done) return outcome;
     }
 }
 
@@ -295,6 +278,12 @@ void PostTransactions()
     PostingOutcome outcome;
     try {
         outcome = postStagingRows(ledgerDb());
+    } catch (const PostingStopped& stopped) {
+        LogError::ReportError(stopped,
+                              QStringLiteral("Posting stopped at the staging row with %1. Correct or delete the row "
+                                             "in the edit list, then post again.").arg(stopped.row()),
+                              Msg::OKOnly, kTitle);
+        return;
     } catch (const AppError& error) {
         LogError::ReportError(error, QString(), Msg::OKOnly, kTitle);
         return;

@@ -77,7 +77,7 @@ Invoice readInvoice(db::Database& d, qint64 invoiceKey)
     db::Query q(d, QStringLiteral("SELECT VendorNumber, Amount, Company, Department FROM [%1] WHERE InvoiceKey = ?")
                        .arg(gInvoiceTable),
                 {invoiceKey});
-    if (!q.next()) throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+    if (!q.next()) throw AppError::noCurrentRecord();
     return {invoiceKey, qint32(q.integer(QStringLiteral("VendorNumber"))), q.currency(QStringLiteral("Amount")),
             qint32(q.integer(QStringLiteral("Company"))), qint32(q.integer(QStringLiteral("Department")))};
 }

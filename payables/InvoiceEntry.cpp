@@ -146,7 +146,7 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
                 for (const QString& c : columns.split(QStringLiteral(", "))) sets << c + QStringLiteral(" = ?");
                 if (d.execute(QStringLiteral("UPDATE [%1] SET %2 WHERE InvoiceKey = ?").arg(invoices, sets.join(QStringLiteral(", "))),
                               values + QVariantList{key}) == 0)
-                    throw AppError(JetError::NoCurrentRecord, QStringLiteral("No current record."));
+                    throw AppError::noCurrentRecord();
             } else {
                 d.execute(QStringLiteral("INSERT INTO [%1] (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                               .arg(invoices, columns),

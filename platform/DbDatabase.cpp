@@ -1,5 +1,6 @@
 // The database: opening files, statements, transactions and whole-file utilities.
 #include "platform/DbInternal.h"
+#include "platform/Connection.h"
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -94,6 +95,7 @@ std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions&
         }
     }
     if (const int rc = runOpening(d->m_handle, "SELECT count(*) FROM sqlite_master")) refuseOpening(*d, rc);
+    db::configureConnection(*d, options.busyTimeoutMs);
     return d;
 }
 

@@ -38,6 +38,7 @@ struct TrialBalanceRun {
     int lines = 0;
     Currency debits, credits;
     std::vector<qint32> departments;   // of the company, when one line per department
+    TavrelGlobal::AccountBalances balances;   // the period's sums, read once for the run
 
     void heading()
     {
@@ -94,14 +95,12 @@ struct TrialBalanceRun {
         const qint32 account = qint32(Vb::Val(key));
         QString name = rtpad(Vb::Trim(description).left(30), 31);
         if (tb.Consolidated) {
-            line(name, Space(5), TavrelGlobal::AcctBal(tb.Company, account, first, last, 0));
+            line(name, Space(5), balances.value({0, account}));
         } else if (tb.Department > 0) {
-            line(name, departmentColumn(tb.Department),
-                 TavrelGlobal::AcctBal(tb.Company, account, first, last, tb.Department));
+            line(name, departmentColumn(tb.Department), balances.value({0, account}));
         } else {
             for (const qint32 department : departments) {
-                if (line(name, departmentColumn(department),
-                         TavrelGlobal::AcctBal(tb.Company, account, first, last, department)))
+                if (line(name, departmentColumn(department), balances.value({department, account})))
                     name = Space(31);
             }
         }
@@ -130,9 +129,16 @@ struct TrialBalanceRun {
                         {tb.Company});
             while (q.next()) departments.push_back(qint32(q.integer(QStringLiteral("Department Number"))));
         }
+        // One grouped query for the whole run instead of one per account and department.
+        using TavrelGlobal::DepartmentScope;
+        const DepartmentScope scope = tb.Consolidated       ? DepartmentScope::AllDepartments
+                                      : tb.Department > 0 ? DepartmentScope::OneDepartment
+                                                          : DepartmentScope::EachDepartment;
+        balances = TavrelGlobal::AcctBalances(tb.Company, first, last, scope, tb.Department);
         heading();
+        // Every top-level category the chart holds, whatever its number.
         const TavrelGlobal::LedgerStructure& chart = TavrelGlobal::gLedgerStructure;
-        for (int top = 1; top <= 5; ++top)
+        for (int top = 0; top < chart.topCount(); ++top)
             for (int row = 0; row < chart.rowCount(top); ++row)
                 for (int column = 0; column < chart.columnCount(top, row); ++column) {
                     const TavrelGlobal::LedgerNode& node = chart.at(top, row, column);

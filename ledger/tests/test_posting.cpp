@@ -3,6 +3,7 @@
 #include "test_posting_fixture.h"
 #include "ledger/PostTransactions.h"
 #include "platform/Db.h"
+#include <limits>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +157,82 @@ TEST_F(Posting, FailureOnTheThirdOfFiveRowsLeavesItAndTheRestStaged)
     EXPECT_EQ(messages.shown[0].flags, 0);
     EXPECT_EQ(messages.shown[0].title, QStringLiteral("Post Transactions"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 1);   // rows 4 and 5 went, 3 stayed
+}
+
+TEST_F(Posting, RowThatCannotBePostedStopsPostingAndIsNamed)
+{
+    // Values another program can leave in a staging row, and sums the currency cannot hold.
+    constexpr qint64 nearMax = std::numeric_limits<qint64>::max() - 5;
+    const struct {
+        const char* name; QVariant date; QVariant amount; const char* balance; int number; const char* shown;
+    } cases[] = {
+        {"impossible date", QStringLiteral("2026-02-30"), QVariant(), nullptr, JetError::TypeMismatch,
+         "date invalid date \"2026-02-30\", account 3, amount 10.00"},
+        {"no date", QVariant(), QVariant(), nullptr, JetError::InvalidUseOfNull, "date no date, account 3"},
+        {"amount that is not a number", QDate(2026, 3, 3), QStringLiteral("ten dollars"), nullptr,
+         JetError::TypeMismatch, "date 03/03/2026, account 3, amount \"ten dollars\""},
+        {"amount beyond the currency range", QDate(2026, 3, 3), 1e30, nullptr, JetError::Overflow, "amount \"1e+30\""},
+        {"balance sum beyond the range", QDate(2026, 3, 3), QVariant(), "C_Month03", JetError::Overflow,
+         "date 03/03/2026, account 3, amount 10.00"},
+        {"budget sum beyond the range", QDate(2025, 12, 3), QVariant(), "Actual12", JetError::Overflow,
+         "date 12/03/2025, account 3, amount 10.00"},
+    };
+    for (const auto& c : cases) {
+        for (const char* table : {"TransactionTemp", "Transactions", "Balances", "Budgets"})
+            ledger().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        std::vector<qint64> staged;
+        for (int i = 1; i <= 5; ++i)
+            staged.push_back(stage({.account = i, .date = i == 3 ? c.date : QVariant(QDate(2026, 3, i)), .amount = "10"}));
+        if (c.amount.isValid())
+            ledger().execute(QStringLiteral("UPDATE TransactionTemp SET Amount = ? WHERE IndexNumber = ?"), {c.amount, staged[2]});
+        if (c.balance) {
+            const QString table = QLatin1String(c.balance).startsWith(u"Actual") ? QStringLiteral("Budgets") : QStringLiteral("Balances");
+            ledger().execute(QStringLiteral("INSERT INTO %1 (CompanyNumber, DepartmentNumber, AccountNumber, %2) VALUES (1, 1, 3, ?)")
+                                 .arg(table, QLatin1String(c.balance)), {nearMax});
+        }
+        messages.shown.clear();
+        PostTransactions();
+
+        ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+        const QString shown = messages.shown[0].text;
+        EXPECT_TRUE(shown.contains(QStringLiteral("IndexNumber %1, ").arg(staged[2]))) << c.name << ": " << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QLatin1String(c.shown))) << c.name << ": " << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Error %1 ").arg(c.number))) << c.name << ": " << shown.toStdString();
+        EXPECT_EQ(messages.shown[0].title, QStringLiteral("Post Transactions"));
+        // The rows before it are posted; it and the rows after it stay staged, untouched.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions")), 2) << c.name;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp WHERE IndexNumber >= ?"), {staged[2]}), 3) << c.name;
+        const bool budget = c.balance && QLatin1String(c.balance).startsWith(u"Actual");
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Balances WHERE AccountNumber = 3")), c.balance && !budget ? 1 : 0) << c.name;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Budgets WHERE AccountNumber = 3")), budget ? 1 : 0) << c.name;
+        if (c.balance) {
+            const QString table = budget ? QStringLiteral("Budgets") : QStringLiteral("Balances");
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE typeof(%2) = 'integer' AND %2 = ?")
+                                .arg(table, QLatin1String(c.balance)), {nearMax}), 1) << c.name;   // never a real
+        }
+        EXPECT_EQ(ledger().transactionDepth(), 0) << c.name;
+    }
+}
+
+TEST_F(Posting, SharedWriterAddsToTheMonthColumnsAndRefusesASumBeyondTheRange)
+{
+    // One amount at a time, as check entry, reconciliation and the year-end close post theirs.
+    addToBalances(ledger(), 2, 4, 5, QDate(2025, 6, 15), money("7.25"));    // prior year June, budget actual
+    addToBalances(ledger(), 2, 4, 5, QDate(2025, 6, 30), money("-2"));
+    addToBalances(ledger(), 2, 4, 5, QDate(2026, 1, 2), money("1"));       // current year, no budget
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("P_Month06"), 2, 4, 5), money("5.25"));
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month01"), 2, 4, 5), money("1"));
+    EXPECT_EQ(column(QStringLiteral("Budgets"), QStringLiteral("Actual06"), 2, 4, 5), money("5.25"));
+    EXPECT_EQ(column(QStringLiteral("Budgets"), QStringLiteral("Actual01"), 2, 4, 5), Currency());
+
+    const Currency largest = Currency::fromRaw(std::numeric_limits<qint64>::max());
+    EXPECT_EQ(testsupport::errorNumber([&] { addToBalances(ledger(), 2, 4, 5, QDate(2026, 1, 3), largest); }),
+              JetError::Overflow);
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month01"), 2, 4, 5), money("1"));
+    addToBalances(ledger(), 2, 4, 6, QDate(2026, 1, 3), -largest);
+    EXPECT_EQ(testsupport::errorNumber([&] { addToBalances(ledger(), 2, 4, 6, QDate(2026, 1, 4), money("-1")); }),
+              JetError::Overflow);
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month01"), 2, 4, 6), -largest);
 }
 
 TEST_F(Posting, RowAlreadyTakenIsRolledBackAndPostingGoesOn)

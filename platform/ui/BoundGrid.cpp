@@ -1,6 +1,7 @@
 #include "platform/ui/BoundGrid.h"
 #include "platform/Db.h"
 #include "platform/Error.h"
+#include "platform/Statement.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/DecimalText.h"
 #include <QHeaderView>
@@ -10,9 +11,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlResult>
 #include <QSqlTableModel>
-#include <sqlite3.h>
 
 namespace {
 // How a column is stored (Db.h): Currency as ten-thousandths, dates as ISO text, yes/no as -1/0.
@@ -220,14 +219,8 @@ void BoundGrid::refresh()
         if (!query.exec()) throw AppError(JetError::QueryError, query.lastError().text());
         // The declared types of the result's columns tell amounts and dates from plain values.
         m_shown->kinds.clear();
-        const QVariant handle = query.result()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0) {
-            auto* stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
-            for (int c = 0; stmt && c < sqlite3_column_count(stmt); ++c) {
-                const char* declared = sqlite3_column_decltype(stmt, c);
-                m_shown->kinds.push_back(kindOfDeclared(QString::fromUtf8(declared ? declared : "")));
-            }
-        }
+        for (const QString& declared : db::Statement::declaredTypes(query))
+            m_shown->kinds.push_back(kindOfDeclared(declared));
         m_source->setQuery(std::move(query));
     }
     fetchAll();

@@ -72,27 +72,41 @@ protected:
     }
 };
 
-TEST_F(TrialBalanceTest, ConsolidatedLines)
+TEST_F(TrialBalanceTest, LinesOfEachLayoutMatchTheirExpectedText)
 {
+    const struct {
+        const char* expected; bool consolidated; qint32 department; bool workArea; bool zeroBalances;
+    } cases[] = {
+        {"trialbalance_consolidated.txt", true, 0, false, false},
+        {"trialbalance_departments.txt", false, -1, true, false},   // a line per department
+        {"trialbalance_zero.txt", false, 101, false, true},          // one department
+    };
+    for (const auto& c : cases) {
+        auto tb = report();
+        tb->Consolidated = c.consolidated;
+        tb->Department = c.department;
+        tb->XWorkArea = c.workArea;
+        tb->ZeroBalances = c.zeroBalances;
+        testsupport::expectLines(run(*tb), QStringLiteral("reports/tests/expected/") + QLatin1String(c.expected));
+    }
+}
+
+TEST_F(TrialBalanceTest, TopLevelCategoryAboveTheFifthIsPrintedAndCounted)
+{
+    // An imported chart can hold a top-level key past "005_"; leaving it out unbalances the totals.
+    ledger().execute(QStringLiteral("INSERT INTO Category (Key, SubOf, CategoryDescription, Sequence) "
+                                    "VALUES ('007_', '0_', 'Suspense', 7)"));
+    account(8, "Clearing", "007_", "007_");
+    post(1, 101, 8, QDate(2026, 2, 2), "25");
+    post(1, 101, 1, QDate(2026, 2, 2), "-25");
+    getLedgerStructure();
     auto tb = report();
     tb->Consolidated = true;
-    testsupport::expectLines(run(*tb), QStringLiteral("reports/tests/expected/trialbalance_consolidated.txt"));
-}
-
-TEST_F(TrialBalanceTest, OneLinePerDepartmentWithExtendedWorkArea)
-{
-    auto tb = report();
-    tb->Department = -1;
-    tb->XWorkArea = true;
-    testsupport::expectLines(run(*tb), QStringLiteral("reports/tests/expected/trialbalance_departments.txt"));
-}
-
-TEST_F(TrialBalanceTest, OneDepartmentWithZeroBalances)
-{
-    auto tb = report();
-    tb->Department = 101;
-    tb->ZeroBalances = true;
-    testsupport::expectLines(run(*tb), QStringLiteral("reports/tests/expected/trialbalance_zero.txt"));
+    const QStringList lines = run(*tb);
+    EXPECT_TRUE(lines.contains(QStringLiteral("     SUSPENSE")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("     Clearing                                    25.00               "
+                                              "_____________ _____________")));
+    EXPECT_EQ(lines.last(), QStringLiteral("     TOTALS=>                                  1550.50       1550.50"));
 }
 
 TEST_F(TrialBalanceTest, PeriodRunsFromJanuaryToTheMonthsEnd)

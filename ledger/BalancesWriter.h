@@ -1,0 +1,70 @@
+#pragma once
+// The one writer of posted amounts into the monthly totals, used by everything that posts to
+// the ledger (staging rows, check entry, reconciliation, the year-end close, disbursements):
+// the amount goes into the Balances column of its calendar month, current or prior fiscal year
+// by the company's fiscal start, adding the company/department/account row when there is none;
+// an amount dated in an earlier calendar year than today's also goes into that month's Budgets
+// actual column, adding the Budgets row the same way.
+#include "platform/Currency.h"
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace db { class Database; class Statement; }
+
+namespace TavrelGlobal {
+
+// Column names of the month columns, from the month number alone (1..12; anything else raises 5).
+QString balanceColumn(bool priorYear, int month);     // "C_Month07", "P_Month07"
+QString budgetActualColumn(int month);                // "Actual07"
+
+// Adds one amount. Call it inside the caller's transaction: nothing is written when it raises.
+// A sum beyond the currency range raises 6 (Overflow); a null date raises 94.
+void addToBalances(db::Database& ledger, qint32 company, qint32 department, qint32 account,
+                   const QDate& date, Currency amount);
+
+// The same writer for many amounts in a row: statements prepared once, fiscal starts read once
+// per company. Each amount is planned first (reads and checks only) and then applied, so a
+// caller can make every check of a row before it writes any of it.
+class BalancesWriter {
+public:
+    explicit BalancesWriter(db::Database& ledger);
+    ~BalancesWriter();
+    BalancesWriter(const BalancesWriter&) = delete;
+    BalancesWriter& operator=(const BalancesWriter&) = delete;
+
+    struct Target {
+        int slot = -1;                 // which month column; -1 when none
+        bool exists = false;           // the row is there already
+        Currency sum;                  // the column's value after the amount is added
+    };
+    struct Change {
+        std::optional<qint64> company, department, account;
+        Target balance, budget;        // budget.slot is -1 when Budgets is left alone
+    };
+
+    // Reads the columns the amount goes to and checks the sums; writes nothing. A key left
+    // empty is refused by the database when the change is applied.
+    Change plan(const std::optional<qint64>& company, const std::optional<qint64>& department,
+                const std::optional<qint64>& account, const QDate& date, Currency amount);
+    void apply(const Change& change);
+    void add(qint32 company, qint32 department, qint32 account, const QDate& date, Currency amount)
+    {
+        apply(plan(company, department, account, date, amount));
+    }
+
+private:
+    struct Columns;
+    Target read(Columns& table, int slot, const Change& key, Currency amount);
+    void write(Columns& table, const Target& target, const Change& key);
+    QDate fiscalStart(qint64 company);
+
+    db::Database& m_db;
+    std::unique_ptr<Columns> m_balances, m_budgets;
+    QHash<qint64, QDate> m_fiscalStarts;
+};
+
+}  // namespace TavrelGlobal

@@ -1,0 +1,86 @@
+#pragma once
+// A statement prepared once and run again and again with new values, for work that goes row
+// by row over many rows (posting). Values bind by position from 1, columns read by position
+// from 0, typed by the column's declared type as every recordset reads them. Failures raise
+// AppError with Jet's numbers, as the rest of the database layer does.
+#include "platform/Currency.h"
+#include "platform/Db.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+class QSqlQuery;
+
+namespace db {
+
+class Statement : public RowValues {
+public:
+    Statement(Database& db, const QString& sql);
+    ~Statement() override;
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binding a value ends the previous run, so a statement can be bound again straight away.
+    Statement& bind(int pos, qint64 value);
+    Statement& bind(int pos, const std::optional<qint64>& value);
+    Statement& bind(int pos, Currency value);
+    Statement& bind(int pos, const QString& value);
+    Statement& bind(int pos, const QDate& value);       // an invalid date binds null
+    Statement& bind(int pos, const QVariant& value);    // any value, in its stored form
+    Statement& bindNull(int pos);
+
+    // Steps to the next row: false after the last one.
+    bool step();
+    // Runs to the end and gets ready to run again; the number of rows changed.
+    int run();
+    // Ends the current run; the bound values stay.
+    void reset();
+
+    // The current row's columns.
+    enum class Storage { Null, Integer, Real, Text, Blob };
+    Storage storage(int col) const;                     // as stored, whatever the declared type
+    bool isNull(int col) const { return storage(col) == Storage::Null; }
+    std::optional<qint64> optionalInteger(int col) const;   // null is nullopt
+    qint64 integer(int col) const;                      // null is 0
+    QString text(int col) const;                        // null is ""
+    QString storedText(int col) const;                  // as stored, for messages about bad values
+    // A stored form that reads as no date (null, or an impossible day such as 2026-02-30) is an
+    // invalid date; storage() tells the two apart.
+    QDate date(int col) const;
+    // Null is 0. A text that is not an amount raises 13, a value beyond the currency range 6.
+    Currency currency(int col) const;
+
+    using RowValues::currency;
+    using RowValues::date;
+    using RowValues::integer;
+    using RowValues::isNull;
+    using RowValues::text;
+
+    int fieldCount() const override;
+    QString fieldName(int pos) const override;
+
+    // The declared types of the columns of a query that Qt's SQLite driver has run, so a grid
+    // can tell amounts and dates from plain values; empty when the query is not one of ours.
+    static QStringList declaredTypes(const QSqlQuery& executed);
+
+protected:
+    QVariant rawValue(int pos) const override;
+    QString declaredType(int pos) const override;
+
+private:
+    [[noreturn]] void fail(int code) const;
+    void check(int rc) const;
+    void beginBinding();
+
+    Database* m_db;
+    QString m_sql;
+    sqlite3_stmt* m_st = nullptr;
+    bool m_running = false;      // stepped since the last reset
+    bool m_onRow = false;
+};
+
+}  // namespace db
