@@ -10,6 +10,8 @@
 #include "ledger/forms/Categories.h"
 #include "ledger/forms/CompanyDepartment.h"
 #include "ledger/forms/GLentry.h"
+#include "ledger/forms/JournalNames.h"
+#include "ledger/forms/frmMaintenance.h"
 #include "ledger/forms/edtTransEditList.h"
 #include "platform/MessageHost.h"
 #include "platform/ui/QtMessageHost.h"
@@ -32,6 +34,15 @@ int main(int argc, char** argv)
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_categories"), [] { return new Categories; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_company"), [] { return new CompanyDepartment; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return new GLentry; });
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_journalnames"), [] { return new JournalNames; });
+    MenuRegistry::registerWindow(QStringLiteral("mnutasksmaint_company"), [] {
+        TavrelGlobal::gMaintenanceMode = 0;
+        return new frmMaintenance;
+    });
+    MenuRegistry::registerWindow(QStringLiteral("mnutasksmaint_department"), [] {
+        TavrelGlobal::gMaintenanceMode = 1;
+        return new frmMaintenance;
+    });
     edtTransEditList::install();
     frmTrialBalance::install();
     // The preview keeps each report object alive for as long as it shows it.
