@@ -11,6 +11,7 @@
 #include "ledger/forms/CompanyDepartment.h"
 #include "ledger/forms/GLentry.h"
 #include "ledger/forms/JournalNames.h"
+#include "ledger/forms/frmCorrect.h"
 #include "ledger/forms/frmMaintenance.h"
 #include "ledger/forms/edtTransEditList.h"
 #include "platform/MessageHost.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
         TavrelGlobal::gMaintenanceMode = 1;
         return new frmMaintenance;
     });
+    MenuRegistry::registerWindow(QStringLiteral("mnt_correct"), [] { return new frmCorrect; });
     edtTransEditList::install();
     frmTrialBalance::install();
     // The preview keeps each report object alive for as long as it shows it.
