@@ -8,6 +8,7 @@
 #include "core/forms/Main.h"
 #include "ledger/clsTransEditList.h"
 #include "ledger/forms/Categories.h"
+#include "ledger/forms/BalFwdOld.h"
 #include "ledger/forms/CompanyDepartment.h"
 #include "ledger/forms/GLentry.h"
 #include "ledger/forms/JournalNames.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
         return new frmMaintenance;
     });
     MenuRegistry::registerWindow(QStringLiteral("mnt_correct"), [] { return new frmCorrect; });
+    MenuRegistry::registerWindow(QStringLiteral("mnt_balfwddos"), [] { return new BalFwdOld; });
     edtTransEditList::install();
     frmTrialBalance::install();
     // The preview keeps each report object alive for as long as it shows it.
