@@ -21,7 +21,8 @@ QString numbers(const QList<int>& list)
     return out.join(QStringLiteral(", "));
 }
 
-QString records(int n) { return n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n); }
+QString counted(int n, const QString& one, const QString& many) { return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many); }
+QString records(int n) { return counted(n, QStringLiteral("record"), QStringLiteral("records")); }
 
 // The first account with these old numbers, compared as stored; 0 when none.
 qint64 accountOf(db::Database& ledger, const OldRecord& r)
@@ -155,8 +156,10 @@ QString summary(const std::vector<FileResult>& results)
             parts << name + QStringLiteral(": nothing was imported (%1).").arg(r.failure);
             continue;
         }
-        parts << name + QStringLiteral(": %1, %2 balance rows set, %3 opening rows staged.")
-                            .arg(records(r.records)).arg(r.written).arg(r.staged);
+        parts << name + QStringLiteral(": %1, %2 set, %3 staged.")
+                            .arg(records(r.records),
+                                 counted(r.written, QStringLiteral("balance row"), QStringLiteral("balance rows")),
+                                 counted(r.staged, QStringLiteral("opening row"), QStringLiteral("opening rows")));
         if (!r.unreadable.isEmpty()) {
             QStringList named;
             for (const auto& [n, why] : r.unreadable) named << QStringLiteral("record %1 (%2)").arg(n).arg(why);

@@ -23,7 +23,7 @@ BalFwdOld::BalFwdOld(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BalFwdOld"));
     setWindowTitle(OldBalances::Title);
-    resize(586, 324);
+    resize(sizeHint());
     m_files = new QListWidget(this);
     m_files->setObjectName(QStringLiteral("lstCompanies"));
     m_files->setSelectionMode(QAbstractItemView::ExtendedSelection);

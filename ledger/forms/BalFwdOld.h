@@ -16,6 +16,8 @@ class BalFwdOld : public QWidget {
     Q_OBJECT
 public:
     explicit BalFwdOld(QWidget* parent = nullptr);
+    // The designed size: the workspace frames a child at its size hint.
+    QSize sizeHint() const override { return {586, 324}; }
     QListWidget* files() const { return m_files; }
 
 protected:

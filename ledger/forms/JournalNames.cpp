@@ -20,7 +20,7 @@ JournalNames::JournalNames(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("JournalNames"));
     setWindowTitle(JournalNameRules::Title);
-    resize(430, 240);
+    resize(sizeHint());
     m_grid = new QTableWidget(0, 1, this);
     m_grid->setObjectName(QStringLiteral("XGrid1"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("JournalName")});

@@ -12,6 +12,8 @@ class JournalNames : public QWidget {
     Q_OBJECT
 public:
     explicit JournalNames(QWidget* parent = nullptr);
+    // The designed size: the workspace frames a child at its size hint.
+    QSize sizeHint() const override { return {430, 240}; }
 
     void fill();
     QTableWidget* grid() const { return m_grid; }

@@ -20,7 +20,7 @@ frmCorrect::frmCorrect(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmCorrect"));
     setWindowTitle(QStringLiteral("Update Orphaned Transactions"));
-    resize(639, 346);
+    resize(sizeHint());
     m_grid = new SpreadGrid(this);
     m_grid->setObjectName(QStringLiteral("XGrid1"));
     m_label = new QLabel(this);

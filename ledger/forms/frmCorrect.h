@@ -13,6 +13,8 @@ class frmCorrect : public QWidget {
 public:
     // Searches at once, as the window opens.
     explicit frmCorrect(QWidget* parent = nullptr);
+    // The designed size: the workspace frames a child at its size hint.
+    QSize sizeHint() const override { return {639, 346}; }
     SpreadGrid* grid() const { return m_grid; }
     // The pairs whose new-account cell holds a chosen account, in grid order.
     std::vector<OrphanRepair::Repair> chosenRepairs() const;

@@ -15,7 +15,7 @@ frmMaintenance::frmMaintenance(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMaintenance"));
     setWindowTitle(HestraImport::caption(m_mode));
-    resize(533, 302);
+    resize(sizeHint());
     m_replace = new QCheckBox(QStringLiteral("Replace Existing Records"), this);
     m_replace->setObjectName(QStringLiteral("Check1"));
     m_clear = new QCheckBox(QStringLiteral("Clear All Existing Records"), this);

@@ -13,6 +13,8 @@ class frmMaintenance : public QWidget {
 public:
     // The mode comes from gMaintenanceMode, as the menu sets it.
     explicit frmMaintenance(QWidget* parent = nullptr);
+    // The designed size: the workspace frames a child at its size hint.
+    QSize sizeHint() const override { return {533, 302}; }
     HestraImport::Mode mode() const { return m_mode; }
 
 protected:

@@ -129,7 +129,7 @@ TEST_F(OldBalancesTest, UnreadableRecordsAreCountedAndNamed)
     EXPECT_EQ(r.written, 1);
     EXPECT_EQ(row(plumbing)[1], 0);
     EXPECT_EQ(summary({r, convert(ledger(), folder.path(), {2, 7}, both())}),
-              QStringLiteral("A01001.txt: 4 records, 1 balance rows set, 1 opening rows staged.  "
+              QStringLiteral("A01001.txt: 4 records, 1 balance row set, 1 opening row staged.  "
                              "3 records could not be read: record 2 (month 2 holds no amount), record 3 (month 1 holds no amount), "
                              "record 4 (only 100 of its 289 bytes are in the file).  "
                              "A02007.txt could not be opened."));
