@@ -8,8 +8,12 @@
 #include "core/forms/Main.h"
 #include "ledger/clsTransEditList.h"
 #include "ledger/forms/Categories.h"
+#include "ledger/forms/BalFwdOld.h"
 #include "ledger/forms/CompanyDepartment.h"
 #include "ledger/forms/GLentry.h"
+#include "ledger/forms/JournalNames.h"
+#include "ledger/forms/frmCorrect.h"
+#include "ledger/forms/frmMaintenance.h"
 #include "ledger/forms/edtTransEditList.h"
 #include "payables/forms/PayablesWindows.h"
 #include "platform/MessageHost.h"
@@ -39,6 +43,17 @@ int main(int argc, char** argv)
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_categories"), [] { return new Categories; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_company"), [] { return new CompanyDepartment; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return new GLentry; });
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_journalnames"), [] { return new JournalNames; });
+    MenuRegistry::registerWindow(QStringLiteral("mnutasksmaint_company"), [] {
+        TavrelGlobal::gMaintenanceMode = 0;
+        return new frmMaintenance;
+    });
+    MenuRegistry::registerWindow(QStringLiteral("mnutasksmaint_department"), [] {
+        TavrelGlobal::gMaintenanceMode = 1;
+        return new frmMaintenance;
+    });
+    MenuRegistry::registerWindow(QStringLiteral("mnt_correct"), [] { return new frmCorrect; });
+    MenuRegistry::registerWindow(QStringLiteral("mnt_balfwddos"), [] { return new BalFwdOld; });
     edtTransEditList::install();
     frmTrialBalance::install();
     frmLedger::install();
