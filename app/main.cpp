@@ -7,6 +7,7 @@
 #include "core/clsReport.h"
 #include "core/forms/Main.h"
 #include "ledger/clsTransEditList.h"
+#include "ledger/forms/BatchJrnEdit.h"
 #include "ledger/forms/Categories.h"
 #include "ledger/forms/CompanyDepartment.h"
 #include "ledger/forms/GLentry.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_categories"), [] { return new Categories; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_company"), [] { return new CompanyDepartment; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return new GLentry; });
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_batch"), [] { return new BatchJrnEdit; });
     edtTransEditList::install();
     frmTrialBalance::install();
     // The preview keeps each report object alive for as long as it shows it.
