@@ -9,6 +9,8 @@
 #include "ledger/clsTransEditList.h"
 #include "ledger/forms/BatchJrnEdit.h"
 #include "ledger/forms/Categories.h"
+#include "ledger/forms/CloseYear.h"
+#include "ledger/YearEnd.h"
 #include "ledger/forms/CompanyDepartment.h"
 #include "ledger/forms/GLentry.h"
 #include "ledger/forms/edtTransEditList.h"
@@ -34,6 +36,14 @@ int main(int argc, char** argv)
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_company"), [] { return new CompanyDepartment; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return new GLentry; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_batch"), [] { return new BatchJrnEdit; });
+    MenuRegistry::registerWindow(QStringLiteral("yearend_gl"), [] {
+        TavrelGlobal::gCloseYearMode = false;
+        return new CloseYear;
+    });
+    MenuRegistry::registerWindow(QStringLiteral("yearend_balances"), [] {
+        TavrelGlobal::gCloseYearMode = true;
+        return new CloseYear;
+    });
     edtTransEditList::install();
     frmTrialBalance::install();
     // The preview keeps each report object alive for as long as it shows it.

@@ -27,14 +27,36 @@ QString fixedWidth(const QString& text, int width)
     return DorvGlobal::rtpad(text.left(width), width);
 }
 
-QDate ledgerStart(int year, int endMonth)
+Currency sumOf(const QVariant& sum)
 {
-    const int startMonth = endMonth == 12 || endMonth == 0 ? 1 : endMonth + 1;
+    if (sum.isNull()) return Currency();
+    // Amounts are stored as ten-thousandths; the sum of integers stays an integer.
+    if (sum.typeId() == QMetaType::LongLong) return Currency::fromRaw(sum.toLongLong());
+    return Currency::fromDouble(sum.toDouble() / double(Currency::Scale));
+}
+
+QVariantList acctBalParams(qint32 company, qint32 account, const QDate& fromDate, const QDate& toDate)
+{
+    // An empty date is the zero date of the stored system.
+    const QDate zeroDate(1899, 12, 30);
+    const QDate from = fromDate.isValid() ? fromDate : zeroDate;
+    const QDate to = toDate.isValid() ? toDate : zeroDate;
+    return {company, account, from, to.addDays(1)};
+}
+
+}  // namespace
+
+QDate fiscalYearStart(int year, int fiscalYearEnd)
+{
+    const int startMonth = fiscalYearEnd == 12 || fiscalYearEnd == 0 ? 1 : fiscalYearEnd + 1;
     if (year < 2000) year = 2000;
     return Vb::DateSerial(year, startMonth, 1);
 }
 
-}  // namespace
+BalanceMonth balanceMonth(const QDate& fiscalStart, const QDate& date)
+{
+    return BalanceMonth{date < fiscalStart, date.month()};
+}
 
 qint16 Get_Company(qint32 company)
 {
@@ -96,7 +118,7 @@ QDate CurrentFiscalYear(qint32 company)
             if (gCompany.hasFiscalYearEnd) endMonth = gCompany.FiscalYearEnd;
         }
     }
-    return ledgerStart(year, endMonth);
+    return fiscalYearStart(year, endMonth);
 }
 
 QDate CurrentQuarter(qint32 company, const QDate& d)
@@ -148,17 +170,18 @@ Currency AcctBal(qint32 company, qint32 account, const QDate& fromDate, const QD
                  qint32 department)
 {
     const Proc proc("TavrelGlobal_AcctBal");
-    // An empty date is the zero date of the stored system.
-    const QDate zeroDate(1899, 12, 30);
-    const QDate from = fromDate.isValid() ? fromDate : zeroDate;
-    const QDate to = toDate.isValid() ? toDate : zeroDate;
-    QVariantList params{company, account, from, to.addDays(1)};
+    QVariantList params = acctBalParams(company, account, fromDate, toDate);
     if (department > 0) params << department;
-    const QVariant sum = ledgerDb().scalar(acctBalSql(department > 0), params);
-    if (sum.isNull()) return Currency();
-    // Amounts are stored as ten-thousandths; the sum of integers stays an integer.
-    if (sum.typeId() == QMetaType::LongLong) return Currency::fromRaw(sum.toLongLong());
-    return Currency::fromDouble(sum.toDouble() / double(Currency::Scale));
+    return sumOf(ledgerDb().scalar(acctBalSql(department > 0), params));
+}
+
+Currency AcctBalOfDepartment(qint32 company, qint32 account, const QDate& fromDate, const QDate& toDate,
+                             qint32 department)
+{
+    const Proc proc("TavrelGlobal_AcctBal");
+    QVariantList params = acctBalParams(company, account, fromDate, toDate);
+    params << department;
+    return sumOf(ledgerDb().scalar(acctBalSql(true), params));
 }
 
 }  // namespace TavrelGlobal
