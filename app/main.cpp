@@ -7,6 +7,7 @@
 #include "core/clsReport.h"
 #include "core/forms/Main.h"
 #include "ledger/clsTransEditList.h"
+#include "ledger/forms/BalanceDisp.h"
 #include "ledger/forms/BatchJrnEdit.h"
 #include "ledger/forms/Categories.h"
 #include "ledger/forms/CloseYear.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv)
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_company"), [] { return new CompanyDepartment; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return new GLentry; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_batch"), [] { return new BatchJrnEdit; });
+    // The main window counts and places the balance windows.
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_cmp"), [] { return new CmpBalanceDisp; });
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_cmpdpt"), [] { return new BalanceDisp; });
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_acct"), [] { return new BalanceByAcct; });
     MenuRegistry::registerWindow(QStringLiteral("yearend_gl"), [] {
         TavrelGlobal::gCloseYearMode = false;
         return new CloseYear;

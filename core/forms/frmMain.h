@@ -77,6 +77,8 @@ private:
     QMenu* addMenu(QMenu* parent, const QString& name, const QString& caption);
     void runBuiltin(const QString& name);
     void openWindow(const MenuEntry& entry);
+    // The balance windows alive, written into gBalanceWindowCount.
+    int countBalanceWindows();
     void showOptions();
     void editCommand(const char* slot);
     void MDIForm_Resize();
