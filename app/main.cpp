@@ -9,6 +9,8 @@
 #include "ledger/clsTransEditList.h"
 #include "ledger/forms/BalanceDisp.h"
 #include "ledger/forms/BatchJrnEdit.h"
+#include "ledger/forms/BudgetDisp.h"
+#include "ledger/forms/BudgetMaint.h"
 #include "ledger/forms/Categories.h"
 #include "ledger/forms/CloseYear.h"
 #include "ledger/YearEnd.h"
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
     MenuRegistry::registerWindow(QStringLiteral("disp_balance_cmp"), [] { return new CmpBalanceDisp; });
     MenuRegistry::registerWindow(QStringLiteral("disp_balance_cmpdpt"), [] { return new BalanceDisp; });
     MenuRegistry::registerWindow(QStringLiteral("disp_balance_acct"), [] { return new BalanceByAcct; });
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_budgets"), [] { return new BudgetDisp; });
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_budmaint"), [] { return new BudgetMaint; });
     MenuRegistry::registerWindow(QStringLiteral("yearend_gl"), [] {
         TavrelGlobal::gCloseYearMode = false;
         return new CloseYear;
