@@ -72,8 +72,6 @@ CloseYear::CloseYear(QWidget* parent) : QWidget(parent), m_forwardMode(TavrelGlo
 
     connect(lstYear, QOverload<int>::of(&QComboBox::activated), this, [this] { lstYear_Click(); });
     connect(lstAccounts, QOverload<int>::of(&QComboBox::activated), this, [this] { lstAccounts_Click(); });
-    connect(grdCompanies, &SpreadGrid::clicked, this,
-            [this](const QModelIndex& index) { grdCompanies_Click(index.row() + 1, index.column() + 1); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { close(); });
 }

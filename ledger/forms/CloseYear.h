@@ -23,6 +23,7 @@ public:
     void Form_Load();
     void lstYear_Click();
     void lstAccounts_Click();
+    // A click on a tick cell toggles it (the grid's tick cells do so themselves).
     void grdCompanies_Click(int row, int col);
     void cmdClose_Click();
 
