@@ -7,8 +7,14 @@
 #include "core/clsReport.h"
 #include "core/forms/Main.h"
 #include "ledger/clsTransEditList.h"
+#include "ledger/forms/BalanceDisp.h"
+#include "ledger/forms/BatchJrnEdit.h"
+#include "ledger/forms/BudgetDisp.h"
+#include "ledger/forms/BudgetMaint.h"
 #include "ledger/forms/Categories.h"
 #include "ledger/forms/BalFwdOld.h"
+#include "ledger/forms/CloseYear.h"
+#include "ledger/YearEnd.h"
 #include "ledger/forms/CompanyDepartment.h"
 #include "ledger/forms/GLentry.h"
 #include "ledger/forms/JournalNames.h"
@@ -54,6 +60,21 @@ int main(int argc, char** argv)
     });
     MenuRegistry::registerWindow(QStringLiteral("mnt_correct"), [] { return new frmCorrect; });
     MenuRegistry::registerWindow(QStringLiteral("mnt_balfwddos"), [] { return new BalFwdOld; });
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_batch"), [] { return new BatchJrnEdit; });
+    // The main window counts and places the balance windows.
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_cmp"), [] { return new CmpBalanceDisp; });
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_cmpdpt"), [] { return new BalanceDisp; });
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_acct"), [] { return new BalanceByAcct; });
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_budgets"), [] { return new BudgetDisp; });
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_budmaint"), [] { return new BudgetMaint; });
+    MenuRegistry::registerWindow(QStringLiteral("yearend_gl"), [] {
+        TavrelGlobal::gCloseYearMode = false;
+        return new CloseYear;
+    });
+    MenuRegistry::registerWindow(QStringLiteral("yearend_balances"), [] {
+        TavrelGlobal::gCloseYearMode = true;
+        return new CloseYear;
+    });
     edtTransEditList::install();
     frmTrialBalance::install();
     frmLedger::install();

@@ -27,14 +27,27 @@ QString fixedWidth(const QString& text, int width)
     return DorvGlobal::rtpad(text.left(width), width);
 }
 
-QDate ledgerStart(int year, int endMonth)
+Currency sumOf(const QVariant& sum)
 {
-    const int startMonth = endMonth == 12 || endMonth == 0 ? 1 : endMonth + 1;
+    if (sum.isNull()) return Currency();
+    // Amounts are stored as ten-thousandths; the sum of integers stays an integer.
+    if (sum.typeId() == QMetaType::LongLong) return Currency::fromRaw(sum.toLongLong());
+    return Currency::fromDouble(sum.toDouble() / double(Currency::Scale));
+}
+
+}  // namespace
+
+QDate fiscalYearStart(int year, int fiscalYearEnd)
+{
+    const int startMonth = fiscalYearEnd == 12 || fiscalYearEnd == 0 ? 1 : fiscalYearEnd + 1;
     if (year < 2000) year = 2000;
     return Vb::DateSerial(year, startMonth, 1);
 }
 
-}  // namespace
+BalanceMonth balanceMonth(const QDate& fiscalStart, const QDate& date)
+{
+    return BalanceMonth{date < fiscalStart, date.month()};
+}
 
 qint16 Get_Company(qint32 company)
 {
@@ -96,7 +109,7 @@ QDate CurrentFiscalYear(qint32 company)
             if (gCompany.hasFiscalYearEnd) endMonth = gCompany.FiscalYearEnd;
         }
     }
-    return ledgerStart(year, endMonth);
+    return fiscalYearStart(year, endMonth);
 }
 
 QDate CurrentQuarter(qint32 company, const QDate& d)
@@ -156,14 +169,6 @@ QVariantList dateRange(const QDate& fromDate, const QDate& toDate)
     return {from, to.addDays(1)};
 }
 
-Currency sumOf(const QVariant& sum)
-{
-    if (sum.isNull()) return Currency();
-    // Amounts are stored as ten-thousandths; the sum of integers stays an integer.
-    if (sum.typeId() == QMetaType::LongLong) return Currency::fromRaw(sum.toLongLong());
-    return Currency::fromDouble(sum.toDouble() / double(Currency::Scale));
-}
-
 }  // namespace
 
 Currency AcctBal(qint32 company, qint32 account, const QDate& fromDate, const QDate& toDate,
@@ -173,6 +178,15 @@ Currency AcctBal(qint32 company, qint32 account, const QDate& fromDate, const QD
     QVariantList params = QVariantList{company, account} + dateRange(fromDate, toDate);
     if (department > 0) params << department;
     return sumOf(ledgerDb().scalar(acctBalSql(department > 0), params));
+}
+
+Currency AcctBalOfDepartment(qint32 company, qint32 account, const QDate& fromDate, const QDate& toDate,
+                             qint32 department)
+{
+    const Proc proc("TavrelGlobal_AcctBal");
+    QVariantList params = QVariantList{company, account} + dateRange(fromDate, toDate);
+    params << department;
+    return sumOf(ledgerDb().scalar(acctBalSql(true), params));
 }
 
 AccountBalances AcctBalances(qint32 company, const QDate& fromDate, const QDate& toDate, DepartmentScope scope,

@@ -39,6 +39,19 @@ qint16 Get_Company(qint32 company);
 // Company row calls it (the company window, the year-end close, the import).
 void InvalidateCompanyCache();
 
+// First day of a fiscal year by its year and the month it ends in (12 or 0: a January start);
+// years below 2000 count as 2000. A pure rule: the company's stored values go in.
+QDate fiscalYearStart(int year, int fiscalYearEnd);
+
+// The Balances month column a date falls in: its calendar month, in the prior-year columns
+// when the date lies before the company's fiscal start. Posting, the year-end close, the
+// balance windows and the budgets all take the column from here.
+struct BalanceMonth {
+    bool priorYear = false;
+    int month = 1;           // 1..12, the calendar month whatever month the year starts in
+};
+BalanceMonth balanceMonth(const QDate& fiscalStart, const QDate& date);
+
 // First day of the company's current fiscal year (of the ledger when company <= 0). A company
 // without a row is given the ledger's year and a January start. Years below 2000 count as
 // 2000. Never raises; a null date when no date can be formed.
@@ -62,6 +75,10 @@ enum class DepartmentScope { AllDepartments, OneDepartment, EachDepartment };
 using AccountBalances = QHash<QPair<qint64, qint64>, Currency>;
 AccountBalances AcctBalances(qint32 company, const QDate& fromDate, const QDate& toDate, DepartmentScope scope,
                              qint32 department = 0);
+
+// The same sum for exactly one department, 0 included (AcctBal reads 0 as every department).
+Currency AcctBalOfDepartment(qint32 company, qint32 account, const QDate& fromDate, const QDate& toDate,
+                             qint32 department);
 
 // The statement AcctBal runs, for the check that it stays on an index.
 QString acctBalSql(bool oneDepartment);

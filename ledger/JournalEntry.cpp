@@ -1,4 +1,5 @@
 #include "ledger/JournalEntry.h"
+#include "ledger/Templates.h"
 #include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "platform/Db.h"
@@ -123,30 +124,6 @@ QList<TavrelGlobal::ListRow> departments(qint32 company) { return TavrelGlobal::
 
 Template readTemplate(qint64 key) { return readTemplate(TavrelGlobal::ledgerDb(), key); }
 
-Template readTemplate(db::Database& ledger, qint64 key)
-{
-    Template t;
-    db::Query header(ledger, QStringLiteral("SELECT \"Company\", \"Journal\", \"Source\" FROM \"BatchJrnHeader\" WHERE \"Key\" = ?"),
-                     {key});
-    if (!header.next()) return t;
-    const QVariant company = header.value(QStringLiteral("Company"));
-    if (!company.isNull() && company.toLongLong() >= 0) t.company = company.toLongLong();
-    t.journal = Vb::Trim(header.text(QStringLiteral("Journal")));
-    t.source = header.text(QStringLiteral("Source"));
-    db::Query lines(ledger, QStringLiteral("SELECT \"Department\", \"Account\", \"Description\", \"Amount\" FROM \"BatchJrnEntries\" "
-                                           "WHERE \"Key\" = ? ORDER BY rowid"),
-                    {key});
-    while (lines.next()) {
-        Line line;
-        line.department = lines.value(QStringLiteral("Department"));
-        line.account = lines.value(QStringLiteral("Account"));
-        line.accountBlank = line.account.isNull();
-        line.description = lines.text(QStringLiteral("Description"));
-        const QVariant amount = lines.value(QStringLiteral("Amount"));
-        if (!amount.isNull()) line.amount = amount.value<Currency>().toString();
-        t.lines.push_back(std::move(line));
-    }
-    return t;
-}
+Template readTemplate(db::Database& ledger, qint64 key) { return Templates::read(ledger, key); }
 
 }  // namespace JournalEntry

@@ -79,6 +79,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 
 frmMain::~frmMain()
 {
+    // The workspace's windows go after this object: they must not count into it.
+    for (const QPointer<QWidget>& w : std::as_const(m_balanceWindows))
+        if (w) disconnect(w, nullptr, this, nullptr);
+    m_balanceWindows.clear();
+    TavrelGlobal::gBalanceWindowCount = 0;
     if (TavrelGlobal::gMainForm == this) TavrelGlobal::gMainForm = nullptr;
 }
 
@@ -384,6 +389,13 @@ void frmMain::showChild(QWidget* child, Placing placing)
     m_mdi->setActiveSubWindow(sub);
 }
 
+int frmMain::countBalanceWindows()
+{
+    m_balanceWindows.removeIf([](const QPointer<QWidget>& p) { return p.isNull(); });
+    TavrelGlobal::gBalanceWindowCount = qint16(m_balanceWindows.size());
+    return int(m_balanceWindows.size());
+}
+
 QList<QWidget*> frmMain::childWindows() const
 {
     QList<QWidget*> children;
@@ -396,16 +408,23 @@ void frmMain::openWindow(const MenuEntry& e)
 {
     const MenuRegistry::WindowMaker maker = MenuRegistry::window(e.name);
     if (e.target == Target::Balance) {
-        // At most two balance windows at a time; each frees its place when it goes.
-        if (TavrelGlobal::gBalanceWindowCount >= 2) return;
+        // At most two balance windows at a time. The count is always the number of balance
+        // windows alive, never raised or lowered on its own, so no path can leave it wrong.
+        if (countBalanceWindows() >= 2) return;
+        const int before = countBalanceWindows();
         QWidget* w = maker();
         if (!w) return;
-        ++TavrelGlobal::gBalanceWindowCount;
-        // Touches no member: the window may go while the main window is being destroyed.
-        connect(w, &QObject::destroyed, w, [] {
-            if (TavrelGlobal::gBalanceWindowCount > 0) --TavrelGlobal::gBalanceWindowCount;
+        m_balanceWindows.append(QPointer<QWidget>(w));
+        countBalanceWindows();
+        connect(w, &QObject::destroyed, this, [this](QObject* gone) {
+            // A widget tells of its going before its guards are cleared.
+            m_balanceWindows.removeIf([gone](const QPointer<QWidget>& p) { return p.data() == gone; });
+            countBalanceWindows();
         });
         showChild(w);
+        // Each one 1000 twips further from the workspace's corner than the count before it.
+        const int offset = int(std::lround(1000.0 * before / twipsPerPixel()));
+        if (QWidget* frame = w->parentWidget()) frame->move(offset, offset);
         return;
     }
     QWidget* w = maker();

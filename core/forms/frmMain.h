@@ -77,6 +77,8 @@ private:
     QMenu* addMenu(QMenu* parent, const QString& name, const QString& caption);
     void runBuiltin(const QString& name);
     void openWindow(const MenuEntry& entry);
+    // The balance windows alive, written into gBalanceWindowCount.
+    int countBalanceWindows();
     void showOptions();
     void editCommand(const char* slot);
     void MDIForm_Resize();
@@ -92,6 +94,7 @@ private:
     QTimer* m_clockTimer = nullptr;
     QHash<QString, QAction*> m_entries;
     QHash<QString, MenuEntry> m_targets;
+    QList<QPointer<QWidget>> m_balanceWindows;
     Startup::Placement m_restored;
     bool m_unloaded = false;
 };

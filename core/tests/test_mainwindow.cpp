@@ -151,6 +151,29 @@ TEST_F(MainWindowTest, AtMostTwoBalanceWindows)
     w.runEntry(QStringLiteral("disp_balance_cmp"));
     EXPECT_EQ(made, 3);
     EXPECT_EQ(gBalanceWindowCount, 2);
+    // The one opened while another was open stands 1000 twips from the corner.
+    const QList<QMdiSubWindow*> frames = w.workspace()->subWindowList();
+    EXPECT_EQ(frames.last()->pos(), QPoint(67, 67));
+}
+
+TEST_F(MainWindowTest, TheBalanceCountOutlivesNoMainWindow)
+{
+    MenuRegistry::registerWindow(QStringLiteral("disp_balance_cmp"), [] { return newChild(QStringLiteral("Balances")); });
+    {
+        frmMain w;
+        w.runEntry(QStringLiteral("disp_balance_cmp"));
+        w.runEntry(QStringLiteral("disp_balance_cmp"));
+        EXPECT_EQ(gBalanceWindowCount, 2);
+        // Someone else's write to the count does not open a third window.
+        gBalanceWindowCount = 0;
+        w.runEntry(QStringLiteral("disp_balance_cmp"));
+        EXPECT_EQ(w.childWindows().size(), 2);
+        EXPECT_EQ(gBalanceWindowCount, 2);
+    }   // the main window goes with its balance windows open
+    EXPECT_EQ(gBalanceWindowCount, 0);
+    frmMain next;
+    next.runEntry(QStringLiteral("disp_balance_cmp"));
+    EXPECT_EQ(gBalanceWindowCount, 1);
 }
 
 TEST_F(MainWindowTest, ChildWindowsAndTheWindowMenu)

@@ -1,0 +1,380 @@
+#include "ledger/forms/BatchJrnEdit.h"
+#include "core/DorvGlobal.h"
+#include "core/LogError.h"
+#include "core/forms/ListFill.h"
+#include "ledger/Templates.h"
+#include "platform/VbRuntime.h"
+#include "platform/ui/MultiColumnCombo.h"
+#include "platform/ui/SpreadGrid.h"
+#include "textentry/Tessary.h"
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Batch Journal Entry Maintenance");
+
+MultiColumnCombo* list(QWidget* parent, const char* name, bool fp)
+{
+    auto* combo = new MultiColumnCombo(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    if (fp) {
+        combo->setProperty("Tag", TavrelGlobal::FPTag);
+        combo->setColumns({QStringLiteral("Name"), QStringLiteral("Key")});
+    }
+    return combo;
+}
+
+QList<SpreadGrid::ListItem> itemsOf(const MultiColumnCombo* list)
+{
+    QList<SpreadGrid::ListItem> items;
+    for (int row = 0; row < list->rowCount(); ++row) items.append({list->text(row, 0), list->key(row)});
+    return items;
+}
+
+void selectItemByKey(SpreadGrid* grid, int row, int col, const QVariant& key)
+{
+    const QList<SpreadGrid::ListItem> items = grid->listItems(row, col);
+    for (int i = 0; i < items.size(); ++i)
+        if (listsearch::sameKey(items[i].key, key)) {
+            grid->setListIndex(row, col, i);
+            return;
+        }
+}
+
+}  // namespace
+
+BatchJrnEdit::BatchJrnEdit(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BatchJrnEdit"));
+    setWindowTitle(kCaption);
+    lstBatch = list(this, "lstBatch", true);
+    const char* batchCaptions[4] = {"DELETE", "ADD NEW", "SAVE", "CANCEL"};
+    auto* batchRow = new QHBoxLayout;
+    batchRow->addWidget(lstBatch, 1);
+    for (int i = 0; i < 4; ++i) {
+        cmdBatch[size_t(i)] = new QPushButton(QString::fromLatin1(batchCaptions[i]), this);
+        cmdBatch[size_t(i)]->setObjectName(QStringLiteral("cmdBatch_%1").arg(i));
+        connect(cmdBatch[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdBatch_Click(i); });
+    }
+    lblBatch = new QLabel(QStringLiteral("Batch Name"), this);
+    txtBatch = new QLineEdit(this);
+    txtBatch->setObjectName(QStringLiteral("txtBatch"));
+    batchRow->addWidget(cmdBatch[0]);
+    batchRow->addWidget(cmdBatch[1]);
+    batchRow->addWidget(lblBatch);
+    batchRow->addWidget(txtBatch);
+    batchRow->addWidget(cmdBatch[2]);
+    batchRow->addWidget(cmdBatch[3]);
+
+    lstCompanies = list(this, "lstCompanies", true);
+    lstJournals = list(this, "lstJournals", false);
+    txtSource = new Tessary(this);
+    txtSource->setObjectName(QStringLiteral("txtSource"));
+    txtSource->letSTYLE(Tessary::txtTEXT);
+    txtSource->letMaxLength(32);
+    lstAccounts = list(this, "lstAccounts", true);
+    lstDepartments = list(this, "lstDepartments", true);
+    lstAccounts->hide();
+    lstDepartments->hide();
+    grdEntries = new SpreadGrid(this);
+    grdEntries->setObjectName(QStringLiteral("grdEntries"));
+    grdEntries->setMaxCols(4);
+    grdEntries->setMaxRows(EntryRows);
+    const char* headings[4] = {"Account", "Department", "Description", "Amount"};
+    for (int c = 1; c <= 4; ++c) grdEntries->setColumnHeader(c, QString::fromLatin1(headings[c - 1]));
+    grdEntries->setTextCell(SpreadGrid::AllRows, DescriptionCol, 60);
+    grdEntries->setNumberCell(SpreadGrid::AllRows, AmountCol, 2);
+    txtTotal = new Tessary(this);
+    txtTotal->setObjectName(QStringLiteral("txtTotal"));
+    txtTotal->letText(QStringLiteral(" "));
+    txtTotal->letSTYLE(Tessary::txtNUMERIC);
+    txtTotal->letMaxLength(13);
+    txtTotal->letDecimals(2);
+    txtTotal->letJustify(Tessary::txtRight);
+    txtTotal->letEnabled(false);
+    lblHint = new QLabel(QStringLiteral("To delete a transaction line: select the line and press DEL"), this);
+    const char* captions[3] = {"SAVE", "CLEAR", "EXIT"};
+    auto* buttons = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
+        buttons->addWidget(Cmd[size_t(i)]);
+        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
+    }
+    buttons->addWidget(lblHint);
+    buttons->addStretch();
+    buttons->addWidget(txtTotal);
+
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(QStringLiteral("Batch"), this), 0, 0);
+    top->addLayout(batchRow, 0, 1, 1, 3);
+    top->addWidget(new QLabel(QStringLiteral("Company:"), this), 1, 0);
+    top->addWidget(lstCompanies, 1, 1);
+    top->addWidget(new QLabel(QStringLiteral("Journal:"), this), 2, 0);
+    top->addWidget(lstJournals, 2, 1);
+    top->addWidget(new QLabel(QStringLiteral("Source:"), this), 2, 2);
+    top->addWidget(txtSource, 2, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grdEntries, 1);
+    layout->addLayout(buttons);
+    resize(720, 363);   // 10800 by 5445 twips
+    showNameControls(false);
+
+    connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
+    connect(lstBatch, QOverload<int>::of(&QComboBox::activated), this, [this] { lstBatch_Click(); });
+    connect(grdEntries, &SpreadGrid::leaveCell, this, &BatchJrnEdit::grdEntries_LeaveCell);
+    connect(grdEntries, &SpreadGrid::cellChanged, this, [this](int, int col) {
+        if (col == AmountCol) recomputeTotal();
+    });
+    connect(grdEntries, &SpreadGrid::focusLeft, this, [this] { recomputeTotal(); });
+    connect(grdEntries, &SpreadGrid::keyPressed, this, [this](int key, int, int) { grdEntries_KeyDown(key); });
+}
+
+void BatchJrnEdit::showNameControls(bool shown)
+{
+    lblBatch->setVisible(shown);
+    txtBatch->setVisible(shown);
+    cmdBatch[2]->setVisible(shown);
+    cmdBatch[3]->setVisible(shown);
+}
+
+void BatchJrnEdit::reloadTemplates()
+{
+    TavrelGlobal::fillList(lstBatch, JournalEntry::lists().templates);
+}
+
+void BatchJrnEdit::Form_Load()
+{
+    const Proc proc("BatchJrnEdit_Form_Load");
+    m_loaded = true;
+    const JournalEntry::Lists rows = JournalEntry::lists();
+    TavrelGlobal::fillList(lstBatch, rows.templates);
+    QList<TavrelGlobal::ListRow> companies = rows.companies;
+    companies.append({QString(), qint64(0)});     // the no-company row
+    TavrelGlobal::fillList(lstCompanies, companies);
+    TavrelGlobal::fillList(lstJournals, rows.journals);
+    TavrelGlobal::fillList(lstAccounts, rows.accounts);
+    grdEntries->setDropDownCell(SpreadGrid::AllRows, AccountCol, itemsOf(lstAccounts));
+    grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, {});
+    grdEntries->setLocked(SpreadGrid::AllRows, DepartmentCol, true);
+    grdEntries->setActiveCell(1, AccountCol);
+}
+
+void BatchJrnEdit::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_loaded) return;
+    Form_Load();
+    lstBatch->setFocus();
+}
+
+void BatchJrnEdit::lstCompanies_Click()
+{
+    const int row = lstCompanies->currentRow();
+    const qint64 company = row < 0 ? 0 : lstCompanies->currentKey().toLongLong();
+    if (company <= 0) {
+        lstDepartments->clearRows();
+        for (int r = 1; r <= grdEntries->maxRows(); ++r) grdEntries->clearCell(r, DepartmentCol);
+        grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, {});
+        grdEntries->setLocked(SpreadGrid::AllRows, DepartmentCol, true);
+    } else {
+        TavrelGlobal::fillList(lstDepartments, JournalEntry::departments(qint32(company)));
+        grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, itemsOf(lstDepartments));
+        grdEntries->setLocked(SpreadGrid::AllRows, DepartmentCol, false);
+        lstDepartments->setCurrentRow(lstDepartments->rowCount() > 0 ? 0 : -1);
+    }
+    if (row >= 0) grdEntries->setActiveCell(1, AccountCol);
+}
+
+void BatchJrnEdit::lstBatch_Click()
+{
+    const Proc proc("BatchJrnEdit_lstBatch_Click");
+    const int picked = lstBatch->currentRow();
+    if (picked < 0) return;
+    grdEntries->setRedraw(false);
+    grdEntries->clearValues();
+    try {
+        const JournalEntry::Template t = Templates::read(lstBatch->currentKey().toLongLong());
+        if (t.company.isNull() || !lstCompanies->selectKey(t.company)) lstCompanies->setCurrentRow(-1);
+        lstCompanies_Click();
+        lstJournals->setCurrentRow(lstJournals->findRow(t.journal, 0));
+        txtSource->letText(t.source);
+        int row = 0;
+        for (const JournalEntry::Line& line : t.lines) {
+            if (++row > grdEntries->maxRows()) break;
+            selectItemByKey(grdEntries, row, AccountCol, line.account);
+            selectItemByKey(grdEntries, row, DepartmentCol, line.department);
+            grdEntries->setText(row, DescriptionCol, line.description);
+            if (!line.amount.isEmpty()) grdEntries->setText(row, AmountCol, Vb::Trim(line.amount));
+        }
+    } catch (const AppError& error) {
+        LogError::ReportError(error, QStringLiteral(" While getting Batch Journal Entries"), Msg::OKOnly, QString());
+    }
+    lstBatch->setCurrentRow(picked);
+    grdEntries->setRedraw(true);
+    recomputeTotal();
+}
+
+void BatchJrnEdit::grdEntries_LeaveCell(int row, int col, int newRow, int newCol)
+{
+    (void)col;
+    if (newRow <= 0 || newCol <= 0) return;
+    if (newRow < row || newRow > row + 1) return;
+    if (newCol == DepartmentCol && grdEntries->isLocked(newRow, DepartmentCol)) return;
+    if (newRow == 1) {
+        if (newCol == DepartmentCol && grdEntries->listIndex(1, DepartmentCol) < 0
+            && !grdEntries->listItems(1, DepartmentCol).isEmpty())
+            grdEntries->setListIndex(1, DepartmentCol, 0);
+        return;
+    }
+    if (newCol == DepartmentCol) {
+        const int above = grdEntries->listIndex(newRow - 1, DepartmentCol);
+        if (grdEntries->listIndex(newRow, DepartmentCol) < 0 && above >= 0)
+            grdEntries->setListIndex(newRow, DepartmentCol, above);
+    } else if (newCol == DescriptionCol) {
+        if (grdEntries->isBlank(newRow, DescriptionCol))
+            grdEntries->setText(newRow, DescriptionCol, grdEntries->text(newRow - 1, DescriptionCol));
+    }
+}
+
+void BatchJrnEdit::grdEntries_KeyDown(int key)
+{
+    if (key != Qt::Key_Delete) return;
+    const int row = grdEntries->activeRow();
+    if (row < 1) return;
+    if (LogError::ErrMsgBox(QStringLiteral("DELETE this transaction line?"), Msg::YesNo) != Msg::Yes) return;
+    const int rows = grdEntries->maxRows();
+    grdEntries->deleteRows(row);
+    grdEntries->setMaxRows(rows);
+    recomputeTotal();
+}
+
+std::vector<JournalEntry::Line> BatchJrnEdit::lines() const
+{
+    std::vector<JournalEntry::Line> out;
+    for (int row = 1; row <= grdEntries->maxRows(); ++row) {
+        JournalEntry::Line line;
+        line.accountBlank = grdEntries->isBlank(row, AccountCol);
+        if (grdEntries->listIndex(row, AccountCol) >= 0) line.account = grdEntries->key(row, AccountCol);
+        else line.accountBlank = true;     // a text that names no account stores nothing
+        if (grdEntries->listIndex(row, DepartmentCol) >= 0) line.department = grdEntries->key(row, DepartmentCol);
+        line.description = grdEntries->text(row, DescriptionCol);
+        line.amount = grdEntries->value(row, AmountCol);
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+void BatchJrnEdit::recomputeTotal()
+{
+    txtTotal->letText(DorvGlobal::lpad(Vb::Format(JournalEntry::total(lines()), QStringLiteral("#########0.00")), 13));
+}
+
+void BatchJrnEdit::clearEntry()
+{
+    lstCompanies->setCurrentRow(-1);
+    lstJournals->setCurrentRow(-1);
+    txtSource->letText(QString());
+    grdEntries->clearValues();
+    txtTotal->letText(QString());
+    lstCompanies->setFocus();
+}
+
+void BatchJrnEdit::resetWindow()
+{
+    reloadTemplates();
+    lstBatch->setCurrentRow(-1);
+    lstJournals->setCurrentRow(-1);
+    txtSource->letText(QString());
+    grdEntries->clearValues();
+    recomputeTotal();
+}
+
+void BatchJrnEdit::cmdBatch_Click(int index)
+{
+    const Proc proc("BatchJrnEdit_cmdBatch_Click");
+    try {
+        switch (index) {
+        case 0:   // DELETE
+            if (lstBatch->currentRow() < 0) {
+                LogError::ErrMsgBox(Templates::NoBatchToDelete);
+            } else if (LogError::ErrMsgBox(Templates::DeleteQuestion, Msg::YesNo) == Msg::Yes) {
+                Templates::remove(lstBatch->currentKey().toLongLong());
+            }
+            resetWindow();
+            break;
+        case 1:   // ADD NEW
+            txtBatch->clear();
+            showNameControls(true);
+            txtBatch->setFocus();
+            break;
+        case 2: {   // SAVE the new name
+            const QString refusal = Templates::nameRefusal(txtBatch->text());
+            if (!refusal.isEmpty()) {
+                LogError::ErrMsgBox(refusal, Msg::OKOnly, kCaption);
+                return;
+            }
+            const qint64 key = Templates::addNew(txtBatch->text());
+            reloadTemplates();
+            if (lstBatch->selectKey(key)) lstBatch_Click();
+            showNameControls(false);
+            break;
+        }
+        default:   // CANCEL
+            showNameControls(false);
+            lstBatch->setFocus();
+            break;
+        }
+    } catch (const AppError& error) {
+        LogError::ReportError(error, QString(), Msg::OKOnly, kCaption);
+    }
+}
+
+void BatchJrnEdit::saveLines()
+{
+    const Proc proc("BatchJrnEdit_Save");
+    if (lstBatch->currentRow() < 0) {
+        LogError::ErrMsgBox(Templates::NoBatchToSave, Msg::OKOnly, kCaption);
+        return;
+    }
+    recomputeTotal();
+    const std::vector<JournalEntry::Line> entered = lines();
+    if (!JournalEntry::total(entered).isZero()) {
+        const int answer = LogError::ErrMsgBox(QStringLiteral("Entries do not balance.  Save anyway?"), Msg::YesNoCancel,
+                                               JournalEntry::Title);
+        if (answer == Msg::Cancel) return;
+        if (answer == Msg::No) {
+            clearEntry();
+            return;
+        }
+    }
+    Templates::Contents contents;
+    contents.company = lstCompanies->currentRow() >= 0 ? lstCompanies->currentKey().toLongLong() : 0;
+    contents.journal = lstJournals->currentRow() >= 0 ? lstJournals->text(lstJournals->currentRow(), 0) : QString();
+    contents.source = txtSource->Text();
+    contents.lines = entered;
+    try {
+        Templates::save(lstBatch->currentKey().toLongLong(), contents);
+    } catch (const AppError& error) {
+        // Rolled back: the stored template is as it was, and the window keeps the entry.
+        LogError::ReportError(error, QStringLiteral("The batch could not be saved. "), Msg::OKOnly, kCaption);
+        return;
+    }
+    clearEntry();
+}
+
+void BatchJrnEdit::Cmd_Click(int index)
+{
+    switch (index) {
+    case 0: saveLines(); break;
+    case 1: clearEntry(); break;
+    default: close(); break;
+    }
+}
