@@ -56,7 +56,7 @@ frmOperatingStatement::frmOperatingStatement(QWidget* parent) : QDialog(parent)
     lstStatement->setObjectName(QStringLiteral("lstStatement"));
     lstStatement->setEditable(true);
     lstStatement->setInsertPolicy(QComboBox::NoInsert);
-    lstStatement->lineEdit()->installEventFilter(this);
+    lstStatement->installEventFilter(this);   // the line edit's focus goes through the combo
     lstCompanies = fpCombo(this, "lstCompanies");
     lstDepartments = fpCombo(this, "lstDepartments");
     chkConsolidated = check(this, "chkConsolidated", "Consolidated");
@@ -145,7 +145,7 @@ void frmOperatingStatement::install()
 // Leaving the name for another control of the dialog; not the list's own popup, not another window.
 bool frmOperatingStatement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lstStatement->lineEdit() && event->type() == QEvent::FocusOut) {
+    if (watched == lstStatement && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) lstStatement_LostFocus();
     }
@@ -163,6 +163,7 @@ void frmOperatingStatement::loadControls()
     m_loading = true;
     // Every step ignores its own errors.
     try {
+        adjustSize();
         centre(this);
         lstYear->clear();
         const int year = Clock::today().year();
@@ -188,6 +189,12 @@ void frmOperatingStatement::loadControls()
         }
     } catch (...) {
     }
+    // Nothing saved yet leaves the lists unchosen and no option set.
+    if (lstMonth->currentIndex() < 0) lstMonth->setCurrentIndex(Clock::today().month() - 1);
+    if (lstYear->currentIndex() < 0) lstYear->setCurrentIndex(lstYear->count() > 2 ? 1 : 0);
+    for (auto* options : {&optDetail, &optCurrent})
+        if (!(*options)[0]->isChecked() && !(*options)[1]->isChecked() && !(*options)[2]->isChecked())
+            (*options)[0]->setChecked(true);
     if (clas && clas->Company > 0) {
         try {
             const int company = rowOfKey(lstCompanies, clas->Company);

@@ -219,6 +219,10 @@ protected:
 
 TEST_F(OperatingStatementDialogTest, DisplayRefusesWithoutACompanyOrADepartment)
 {
+    // Nothing saved yet: this month, the second of six years, the first options.
+    EXPECT_EQ(dialog.lstMonth->currentText(), QStringLiteral("March"));
+    EXPECT_EQ(dialog.lstYear->currentText(), QStringLiteral("2022"));
+    EXPECT_TRUE(dialog.optDetail[0]->isChecked() && dialog.optCurrent[0]->isChecked());
     dialog.Cmd_Click(0);
     pickCompany();
     // The fiscal year's starting year and the one before, nothing else.
