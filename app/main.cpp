@@ -28,9 +28,11 @@
 #include "reports/clsCompany.h"
 #include "reports/clsBalanceSheet.h"
 #include "reports/clsLedger.h"
+#include "reports/clsOperatingStatement.h"
 #include "reports/clsTrialBalance.h"
 #include "reports/forms/frmBalanceSheet.h"
 #include "reports/forms/frmLedger.h"
+#include "reports/forms/frmOperatingStatement.h"
 #include "reports/forms/frmTrialBalance.h"
 #include "textentry/Tessary.h"
 #include <QApplication>
@@ -79,6 +81,7 @@ int main(int argc, char** argv)
     frmTrialBalance::install();
     frmLedger::install();
     frmBalanceSheet::install();
+    frmOperatingStatement::install();
     PayablesWindows::install();
     // The preview keeps each report object alive for as long as it shows it.
     MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
@@ -95,6 +98,10 @@ int main(int argc, char** argv)
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_balance"), [] {
         RunReport([] { makeReportObject<clsBalanceSheet>()->BalanceSheet(false); }, nullptr, QStringLiteral("Balance Sheet"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_opstmt"), [] {
+        RunReport([] { makeReportObject<clsOperatingStatement>()->OperatingStatement(false); }, nullptr,
+                  QStringLiteral("Operating Statement"));
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_trial"), [] {
         RunReport([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); }, nullptr, QStringLiteral("Trial Balance"));

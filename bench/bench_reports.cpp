@@ -7,19 +7,26 @@
 // eighteen months from last year's January) it measures, for company 1:
 //   - the general ledger of last calendar year, every account, consolidated;
 //   - the balance sheet of this year's June (current year), consolidated;
+//   - an operating statement of every income and expense account (saved in the ledger as the
+//     definition "Bench"), fiscal year to date to December of the fiscal year's starting
+//     year, with percentages, the column from 1 January and the prior year;
 // each one's time and peak memory, beside the plain SQL that reads the same rows (every
-// transaction line of the year in account order; the balances summed per account).
+// transaction line of the year in account order; the balances summed per account, for the
+// operating statement over its three ranges).
 // Lines go to a preview-less run, so nothing but the report itself holds memory.
 // Goals: memory that does not grow with the number of transactions, and each report within
 // 3x its plain query's time.
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
+#include "ledger/AccountRanges.h"
+#include "ledger/FiscalCalendar.h"
 #include "ledger/LedgerStructure.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/MessageHost.h"
 #include "reports/clsBalanceSheet.h"
 #include "reports/clsLedger.h"
+#include "reports/clsOperatingStatement.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,6 +148,42 @@ int main(int argc, char** argv)
         report->print_report(run);
     });
     print("balance sheet, company 1, June, consolidated", bs, plainBs, bsRows);
+
+    // Operating statement, company 1, fiscal year to date to December.
+    const QString stmt = AccountRanges::reportName(QStringLiteral("OpStmt"), QStringLiteral("Bench"));
+    for (const auto& [section, category] : {std::pair{1, QStringLiteral("004_")}, std::pair{2, QStringLiteral("005_")}}) {
+        auto lines = AccountRanges::load(d, stmt, section, category);
+        AccountRanges::setAll(lines, true);
+        AccountRanges::save(d, stmt, section, lines);
+    }
+    auto os = makeReportObject<clsOperatingStatement>();
+    os->StmtName = QStringLiteral("Bench");
+    os->ReportName = stmt;
+    os->Company = 1;
+    os->CompanyName = QStringLiteral("Company 1");
+    os->Consolidated = true;
+    os->Department = -1;
+    os->rptYear = qint16(CurrentFiscalYear(1).year());
+    os->rptMonth = 12;
+    os->CurrentQtdYtd = 2;
+    os->ShowPercentage = os->ShowYTD = os->ShowPriorYear = true;
+    const clsOperatingStatement::Periods periods = os->periods();
+    qint64 osRows = 0;
+    const Measure plainOs = measure([&] {
+        for (const auto& [first, last] : {std::pair{periods.first, periods.last}, std::pair{periods.priorFirst, periods.priorLast},
+                                          std::pair{periods.fromJanuary, periods.last}}) {
+            db::Query q(d, QStringLiteral("SELECT AccountNumber, SUM(Amount) FROM Transactions WHERE CompanyNumber = ? "
+                                          "AND Date >= ? AND Date < ? GROUP BY AccountNumber"),
+                        {1, first, last.addDays(1)});
+            while (q.next()) ++osRows;
+        }
+    });
+    const Measure opStmt = measure([&] {
+        clsReport run;
+        run.setTarget(clsReport::PreviewTarget);
+        os->print_report(run);
+    });
+    print("operating statement, company 1, fiscal YTD", opStmt, plainOs, osRows);
     gLedgerDb.reset();
     return 0;
 }
