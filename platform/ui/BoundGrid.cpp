@@ -243,7 +243,7 @@ void BoundGrid::refresh()
         }
         m_source->setQuery(std::move(query));
     }
-    fetchAll();
+    if (!m_fetchOnDemand || m_table) fetchAll();
     if (row >= 0 && row < rowCount()) setCurrentIndex(m_shown->index(row, col));
     emit refreshed(rowCount());
 }
