@@ -1,6 +1,7 @@
 // tavrel: the main program. Installs the window-system pieces that the logic reaches through
 // hooks (message boxes, the entry-field class), lets each layer register its menu entries, then
 // runs start-up.
+#include "core/DatabaseCommands.h"
 #include "core/MenuRegistry.h"
 #include "core/ReportObject.h"
 #include "core/TavrelGlobal.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     Tessary::registerClass();
 
     // Each later layer's entries; what is not registered stays disabled.
+    DatabaseCommands::install();
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_categories"), [] { return new Categories; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_company"), [] { return new CompanyDepartment; });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_manual"), [] { return new GLentry; });

@@ -90,18 +90,26 @@ QString captionSuffix(const QString& userId, const QString& ledgerPath, const QS
     return QStringLiteral(" userid <%1> - database <%2> <%3>").arg(userId, ledgerPath, dataFolder);
 }
 
-void openDatabases(const DatabasePaths& paths, const QString& user, const PasswordPrompt& askPassword)
+Workgroup signInTo(const QString& workgroupFile, const QString& user, const PasswordPrompt& askPassword)
 {
-    closeDatabases();
-    const QString workgroupFile = Paths::toLocal(paths.workgroup);
+    Workgroup wg = Workgroup::open(workgroupFile);
     QString password;
-    if (Workgroup::open(workgroupFile).hasPassword(user)) {
+    // An unknown user asks for nothing: signIn refuses it as a wrong name.
+    if (wg.hasUser(user) && wg.hasPassword(user)) {
         std::optional<QString> typed = askPassword ? askPassword(user) : std::nullopt;
         if (!typed) throw AppError(JetError::NotLoggedIn, QStringLiteral("The sign-in was cancelled."));
         password = std::move(*typed);
     }
-    Workgroup::Session session = Workgroup::signIn(workgroupFile, user, password);
+    wg.signIn(user, password);
     password.fill(QLatin1Char(' '));
+    return wg;
+}
+
+void openDatabases(const DatabasePaths& paths, const QString& user, const PasswordPrompt& askPassword)
+{
+    closeDatabases();
+    const QString workgroupFile = Paths::toLocal(paths.workgroup);
+    Workgroup::Session session = *signInTo(workgroupFile, user, askPassword).session();
 
     try {
         db::OpenOptions shared;

@@ -74,6 +74,11 @@ struct LoadResult {
 // program then runs without databases, or ends when endProgram is set.
 LoadResult load(const QStringList& arguments, const PasswordPrompt& askPassword);
 
+// The workgroup file opened and signed in as the user, asking for the password only when the
+// account has one (Tavrel, Wardrel and Faultlens sign in the same way). 3029 when the password is
+// wrong or the prompt was cancelled.
+Workgroup signInTo(const QString& workgroupFile, const QString& user, const PasswordPrompt& askPassword);
+
 // Signs in to the workgroup file and opens the ledger (shared) and Hestra's database, whose
 // tables the session's permissions then guard. Throws AppError; nothing stays open on failure.
 void openDatabases(const DatabasePaths& paths, const QString& user, const PasswordPrompt& askPassword);

@@ -417,6 +417,8 @@ void Workgroup::deleteUser(const QString& name)
     const Account u = requireUser(name);
     if (u.name.compare(AdminUser, Qt::CaseInsensitive) == 0)
         throw refused(QStringLiteral("The Admin user cannot be deleted."));
+    if (sameName(u.name, m_session->user()))
+        throw refused(QStringLiteral("The signed-in user cannot be deleted."));
     if (isMember(u.name, AdminsGroup)) requireAdminsKeepMember(u.id);
     db::Transaction txn(*m_file);
     // Rights go with the account, so a later account of the same name starts with none.
@@ -497,11 +499,16 @@ void Workgroup::setGroupsOf(const QString& user, const QStringList& groups)
         return g.compare(AdminsGroup, Qt::CaseInsensitive) == 0;
     });
     if (!staysAdmin && isMember(u.name, AdminsGroup)) requireAdminsKeepMember(u.id);
+    // Only the difference is written: memberships kept are never removed, even for a moment.
+    QSet<qint64> wanted(groupIds.begin(), groupIds.end());
+    QSet<qint64> held;
+    for (db::Query q = m_file->query(QStringLiteral("SELECT GroupId FROM Members WHERE UserId = ?"), {u.id}); q.next();)
+        held.insert(q.integer(QStringLiteral("GroupId")));
     db::Transaction txn(*m_file);
-    m_file->execute(QStringLiteral("DELETE FROM Members WHERE UserId = ?"), {u.id});
-    for (const qint64 groupId : groupIds)
-        m_file->execute(QStringLiteral("INSERT OR IGNORE INTO Members (GroupId, UserId) VALUES (?, ?)"),
-                        {groupId, u.id});
+    for (const qint64 groupId : held - wanted)
+        m_file->execute(QStringLiteral("DELETE FROM Members WHERE GroupId = ? AND UserId = ?"), {groupId, u.id});
+    for (const qint64 groupId : wanted - held)
+        m_file->execute(QStringLiteral("INSERT INTO Members (GroupId, UserId) VALUES (?, ?)"), {groupId, u.id});
     txn.commit();
 }
 
@@ -522,6 +529,17 @@ void Workgroup::setPermissions(const QString& table, const QString& account, int
     m_file->execute(QStringLiteral("INSERT INTO Permissions (TableName, AccountId, Rights) VALUES (?, ?, ?) "
                                    "ON CONFLICT (TableName, AccountId) DO UPDATE SET Rights = excluded.Rights"),
                     {table, a.id, rights});
+}
+
+void Workgroup::setPermissions(const QStringList& tables, const QString& account, int rights)
+{
+    for (const QString& table : tables) {
+        requireAdmin(table);
+        checkTableName(table);
+    }
+    db::Transaction txn(*m_file);
+    for (const QString& table : tables) setPermissions(table, account, rights);
+    txn.commit();
 }
 
 void Workgroup::enforce(db::Database& hestraDb, const Session& session) const

@@ -82,14 +82,15 @@ public:
     // Names: 1 to 20 characters, no leading blank, no control characters and none of
     // " \ [ ] : | < > + = ; , . ? * (3030); taken by a user or group: 3390.
     void addUser(const QString& name, const QString& password = QString());
-    void deleteUser(const QString& name);                   // also its memberships and permissions
+    // Also its memberships and permissions; never the signed-in user.
+    void deleteUser(const QString& name);
     void resetPassword(const QString& user, const QString& newPassword);
     void addGroup(const QString& name);
     void deleteGroup(const QString& name);
     void addMember(const QString& user, const QString& group);     // no change when already one
     void removeMember(const QString& user, const QString& group);
-    // Makes the user's groups exactly these, checked as a whole (so the last member of
-    // "Admins" may move through it as long as it stays one).
+    // Makes the user's groups exactly these in one transaction, writing only the difference,
+    // checked as a whole (so the last member of "Admins" may move through it as long as it stays one).
     void setGroupsOf(const QString& user, const QStringList& groups);
 
     // Signed in as that user or as a member of "Admins" (3033 otherwise), with the old password
@@ -99,6 +100,8 @@ public:
     // The rights stored for a user or group on a table of Hestra's database; 0 when none were set.
     int permissions(const QString& table, const QString& account) const;
     void setPermissions(const QString& table, const QString& account, int rights);
+    // The same rights on each of the tables, written together or not at all.
+    void setPermissions(const QStringList& tables, const QString& account, int rights);
 
     // Installs on hestraDb a guard that allows reading, inserting, updating and deleting rows of
     // a table of its main database only when the session's user, itself or through one of its

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmSignIn::frmSignIn(const QString& user, QWidget* parent) : QDialog(parent)
+frmSignIn::frmSignIn(const QString& user, QWidget* parent, const QString& program) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSignIn"));
-    setWindowTitle(QStringLiteral("Sign In - %1").arg(TavrelGlobal::AppTitle));
+    setWindowTitle(QStringLiteral("Sign In - %1").arg(program.isEmpty() ? TavrelGlobal::AppTitle : program));
     setModal(true);
 
     m_user = new QLabel(user, this);
@@ -44,9 +44,9 @@ frmSignIn::~frmSignIn()
 
 QString frmSignIn::password() const { return m_password->text(); }
 
-std::optional<QString> frmSignIn::ask(const QString& user, QWidget* parent)
+std::optional<QString> frmSignIn::ask(const QString& user, QWidget* parent, const QString& program)
 {
-    frmSignIn box(user, parent);
+    frmSignIn box(user, parent, program);
     if (box.exec() != QDialog::Accepted) return std::nullopt;
     return box.password();
 }

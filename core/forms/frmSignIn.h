@@ -10,11 +10,13 @@ class QLabel;
 class frmSignIn : public QDialog {
     Q_OBJECT
 public:
-    explicit frmSignIn(const QString& user, QWidget* parent = nullptr);
+    // program names the program signing in, in the box's title ("Tavrel" when empty).
+    explicit frmSignIn(const QString& user, QWidget* parent = nullptr, const QString& program = QString());
     ~frmSignIn() override;
 
     // nullopt when cancelled.
-    static std::optional<QString> ask(const QString& user, QWidget* parent = nullptr);
+    static std::optional<QString> ask(const QString& user, QWidget* parent = nullptr,
+                                      const QString& program = QString());
 
     QString password() const;
 

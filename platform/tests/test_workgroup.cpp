@@ -245,6 +245,21 @@ TEST_F(WorkgroupFile, RefusesWhatWouldLeaveItUnmanageable)
     EXPECT_EQ(errorNumber([&] { wg.addGroup(QStringLiteral("Clerks")); }), JetError::NoPermission);
 }
 
+TEST_F(WorkgroupFile, TheSignedInUserCannotDeleteItself)
+{
+    Workgroup admin = signedInAsAdmin();
+    admin.addUser(QStringLiteral("lead"), QStringLiteral("pw"));
+    admin.addUser(QStringLiteral("jones"), QStringLiteral("pw2"));
+    admin.setGroupsOf(QStringLiteral("lead"), {QStringLiteral("Admins"), QStringLiteral("admins"), QStringLiteral("Users")});
+    Workgroup lead = Workgroup::open(path);
+    lead.signIn(QStringLiteral("lead"), QStringLiteral("pw"));
+    EXPECT_EQ(errorNumber([&] { lead.deleteUser(QStringLiteral("LEAD")); }), JetError::CannotPerform);
+    EXPECT_TRUE(lead.hasUser(QStringLiteral("lead")));
+    lead.deleteUser(QStringLiteral("jones"));
+    EXPECT_FALSE(lead.hasUser(QStringLiteral("jones")));
+    EXPECT_EQ(lead.groupsOf(QStringLiteral("lead")), kAdminsAndUsers);
+}
+
 TEST_F(WorkgroupFile, OnlyAdminsChangeAccounts)
 {
     signedInAsAdmin().addUser(QStringLiteral("jones"));

@@ -223,7 +223,7 @@ void BoundGrid::refresh()
             m_shown->kinds.push_back(kindOfDeclared(declared));
         m_source->setQuery(std::move(query));
     }
-    fetchAll();
+    if (!m_fetchOnDemand || m_table) fetchAll();
     if (row >= 0 && row < rowCount()) setCurrentIndex(m_shown->index(row, col));
     emit refreshed(rowCount());
 }

@@ -38,6 +38,9 @@ public:
 
     // Reads the rows again, keeping the current row where it still exists.
     void refresh();
+    // A bound query then reads its first rows only and the rest as the view scrolls to them,
+    // so a long result shows at once; rowCount counts the rows read so far.
+    void setFetchOnDemand(bool onDemand) { m_fetchOnDemand = onDemand; }
     bool isEditable() const { return m_editable; }
     // Only a bound table can be made editable.
     void setEditable(bool editable);
@@ -83,5 +86,6 @@ private:
     QString m_sql;
     QVariantList m_params;
     bool m_editable = false;
+    bool m_fetchOnDemand = false;
     int m_pendingRow = -1;       // an appended row not yet written
 };

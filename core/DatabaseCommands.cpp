@@ -1,0 +1,239 @@
+#include "core/DatabaseCommands.h"
+#include "core/DorvGlobal.h"
+#include "core/LedgerDb.h"
+#include "core/LogError.h"
+#include "core/MenuRegistry.h"
+#include "core/Startup.h"
+#include "platform/Db.h"
+#include "platform/DbMaintenance.h"
+#include "platform/MessageHost.h"
+#include "platform/Paths.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QProcess>
+
+namespace TavrelGlobal {
+QString gAdmins;
+}
+
+namespace DatabaseCommands {
+
+using namespace TavrelGlobal;
+
+namespace {
+
+const QString kFilter = QStringLiteral("Databases (*.mdb);;All files (*)");
+constexpr int kCriticalQuestion = Msg::YesNo | Msg::Critical;   // 20
+
+ProgramRunner g_runner;
+
+bool runProgram(const QString& program, const QStringList& arguments, bool wait)
+{
+    if (g_runner) return g_runner(program, arguments, wait);
+    if (!wait) return QProcess::startDetached(program, arguments);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted()) return false;
+    process.waitForFinished(-1);
+    return true;
+}
+
+class Hourglass {
+public:
+    Hourglass() { if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); m_set = true; } }
+    ~Hourglass() { if (m_set) QGuiApplication::restoreOverrideCursor(); }
+private:
+    bool m_set = false;
+};
+
+void closeLedger()
+{
+    if (gLedgerDb) gLedgerDb->close();
+    gLedgerDb.reset();
+}
+
+void reopenLedger(const QString& title)
+{
+    try {
+        db::OpenOptions shared;
+        shared.exclusive = false;
+        gLedgerDb = db::Database::open(Paths::toLocal(gLedgerDbPath), shared);
+    } catch (const AppError& e) {
+        gLedgerDb.reset();
+        LogError::ReportError(e, QString(), Msg::Critical, title);
+    }
+}
+
+QString chooseFile(const QString& title, const QString& preset, bool existing)
+{
+    MessageHost& host = MessageHost::current();
+    const QString local = preset.isEmpty() ? QString() : Paths::toLocal(preset);
+    return existing ? host.openFileName(title, local, kFilter) : host.saveFileName(title, local, kFilter);
+}
+
+// The same file however it is written: through links, "..", or not yet existing.
+QString canonical(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists()) return info.canonicalFilePath();
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+QString beside(const QString& file, const QString& prefix)
+{
+    const QFileInfo info(file);
+    return info.absoluteDir().filePath(prefix + info.fileName());
+}
+
+}  // namespace
+
+void setProgramRunner(ProgramRunner runner) { g_runner = std::move(runner); }
+
+QString companionPath(const QString& name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+void CopyDatabase()
+{
+    const QString title = QStringLiteral("COPY DATABASE");
+    const Proc proc("frmMain_mnudatadata_copy_Click");
+    if (LogError::ErrMsgBox(QStringLiteral("You are about to COPY a database.  Do you want to continue?"),
+                            kCriticalQuestion, title) != Msg::Yes)
+        return;
+    closeLedger();
+    for (;;) {
+        const QString from = chooseFile(QStringLiteral("Copy FROM"), gLedgerDbPath, true);
+        if (from.isEmpty()) break;
+        const QString to = chooseFile(QStringLiteral("Copy TO"), QString(), false);
+        if (to.isEmpty()) break;
+        if (canonical(from) == canonical(to)) {
+            if (LogError::ErrMsgBox(QStringLiteral("FROM file cannot be the same as the TO file.  Do you want to try again?"),
+                                    Msg::YesNo, title) == Msg::Yes)
+                continue;
+            break;
+        }
+        try {
+            const Hourglass wait;
+            db::copyDatabase(from, to);
+        } catch (const AppError& e) {
+            LogError::ReportError(e, QString(), Msg::Critical, title);
+        }
+        break;
+    }
+    reopenLedger(title);
+}
+
+void CompactDatabase()
+{
+    const QString title = QStringLiteral("COMPACT DATABASE");
+    const Proc proc("frmMain_mnudatadata_compact_Click");
+    if (LogError::ErrMsgBox(QStringLiteral("You are about to COMPACT a database.  Do you want to continue?"),
+                            kCriticalQuestion, title) != Msg::Yes)
+        return;
+    closeLedger();
+    const QString file = chooseFile(QStringLiteral("Compact Database"), gLedgerDbPath, true);
+    if (!file.isEmpty()) {
+        try {
+            std::unique_ptr<db::Compaction> compaction;
+            {
+                const Hourglass wait;
+                compaction = std::make_unique<db::Compaction>(file, beside(file, QStringLiteral("new_")));
+            }
+            const QString name = QFileInfo(file).fileName();
+            if (LogError::ErrMsgBox(QStringLiteral("Database successfully Compacted.  Do you want to keep a copy of the old database?"),
+                                    kCriticalQuestion, title) == Msg::Yes &&
+                LogError::ErrMsgBox(QStringLiteral("Old Database will be renamed to: old_") + name +
+                                        QStringLiteral(".  Pressing CANCEL will remove the old Database."),
+                                    Msg::OKCancel | Msg::Critical, title) == Msg::OK)
+                compaction->keepOriginalAs(beside(file, QStringLiteral("old_")));
+            compaction->replaceOriginal();
+        } catch (const AppError& e) {
+            LogError::ReportError(e, QString(), Msg::Critical, title);
+        }
+    }
+    reopenLedger(title);
+}
+
+void RepairDatabase()
+{
+    const QString title = QStringLiteral("REPAIR DATABASE");
+    const Proc proc("frmMain_mnudatadata_repair_Click");
+    if (LogError::ErrMsgBox(QStringLiteral("You are about to REPAIR a database.  Do you want to continue?  "
+                                           "(If you answer 'Yes' be sure that you have a backup copy of the Database.)"),
+                            kCriticalQuestion, title) != Msg::Yes)
+        return;
+    closeLedger();
+    const QString file = chooseFile(QStringLiteral("Repair Database"), gLedgerDbPath, true);
+    if (!file.isEmpty()) {
+        try {
+            db::RepairResult result;
+            {
+                const Hourglass wait;
+                result = db::repairDatabase(file, beside(file, QStringLiteral("repair_")));
+            }
+            if (result.repaired) {
+                LogError::ErrMsgBox(QStringLiteral("Database successfully Repaired.  You should now verify that the database is accessible."),
+                                    Msg::Critical, title);
+            } else {
+                QString text = QStringLiteral("The database could not be repaired and was left as it was: ") + result.failure;
+                if (!result.problems.isEmpty())
+                    text += QStringLiteral("  The check found: ") + result.problems.join(QStringLiteral("; "));
+                LogError::ErrMsgBox(text, Msg::Critical, title);
+            }
+        } catch (const AppError& e) {
+            LogError::ReportError(e, QString(), Msg::Critical, title);
+        }
+    }
+    reopenLedger(title);
+}
+
+void UserSecurity()
+{
+    const QString title = QStringLiteral("frmMain_mnudatadata_security_Click");
+    const Proc proc("frmMain_mnudatadata_security_Click");
+    const QString program = companionPath(SecurityProgram);
+    closeLedger();
+    if (!runProgram(program, {}, true))
+        LogError::ErrMsgBox(QStringLiteral("The security administrator could not be started: ") + program,
+                            Msg::Exclamation, title);
+    // The account that signed in, not the name on the command line.
+    gAdmins.clear();
+    const std::optional<Workgroup::Session>& session = Startup::session();
+    if (session) {
+        try {
+            const Workgroup wg = Workgroup::open(Paths::toLocal(Startup::readPaths().workgroup));
+            if (wg.isMember(session->user(), Workgroup::AdminsGroup)) gAdmins = Workgroup::AdminsGroup;
+            // Rights changed meanwhile apply to Hestra's database from now on.
+            if (gHestraDb && gHestraDb->isOpen()) wg.enforce(*gHestraDb, *session);
+        } catch (const AppError& e) {
+            LogError::ReportError(e, QString(), Msg::Critical, title);
+        }
+    }
+    reopenLedger(title);
+}
+
+void ViewErrorLog()
+{
+    const Proc proc("frmMain_mnudatadata_error_Click");
+    const QString program = companionPath(ErrorLogProgram);
+    if (!runProgram(program, {}, false))
+        LogError::ErrMsgBox(QStringLiteral("The error-log viewer could not be started: ") + program,
+                            Msg::Exclamation, QStringLiteral("View Error Log"));
+}
+
+void install()
+{
+    MenuRegistry::registerAction(QStringLiteral("mnudatadata_copy"), CopyDatabase);
+    MenuRegistry::registerAction(QStringLiteral("mnudatadata_compact"), CompactDatabase);
+    MenuRegistry::registerAction(QStringLiteral("mnudatadata_repair"), RepairDatabase);
+    MenuRegistry::registerAction(QStringLiteral("mnudatadata_security"), UserSecurity);
+    MenuRegistry::registerAction(QStringLiteral("mnudatadata_error"), ViewErrorLog);
+}
+
+}  // namespace DatabaseCommands

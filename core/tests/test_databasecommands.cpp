@@ -1,0 +1,209 @@
+#include "core/DatabaseCommands.h"
+#include "core/LedgerDb.h"
+#include "platform/DbMaintenance.h"
+#include "test_startup_fixture.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+using namespace TavrelGlobal;
+
+namespace {
+
+// A loaded ledger with rows of its own, and the commands' programs replaced by a recorder.
+class DatabaseCommandsTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        makeDataFolder();
+        ASSERT_TRUE(loadWithoutPrompt().databasesOpen);
+        ledgerDb().executeScript(QStringLiteral(
+            "CREATE TABLE Scratch (Id INTEGER PRIMARY KEY, Note TEXT(40));"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+            "INSERT INTO Scratch (Note) SELECT 'row ' || i FROM n;"
+            "DELETE FROM Scratch WHERE Id > 250;"));
+        DatabaseCommands::setProgramRunner([this](const QString& program, const QStringList& args, bool wait) {
+            started.push_back(Started{program, args, wait, hasLedgerDb()});
+            if (duringRun) duringRun();
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        DatabaseCommands::setProgramRunner({});
+        StartupTest::TearDown();
+    }
+
+    static qint64 rowsIn(const QString& file)
+    {
+        auto d = db::Database::open(file);
+        return d->scalar(QStringLiteral("SELECT COUNT(*) FROM Scratch")).toLongLong();
+    }
+    QString inData(const QString& name) const { return dataFolder() + QLatin1Char('/') + name; }
+    QStringList titles() const
+    {
+        QStringList t;
+        for (const auto& s : host.shown) t << s.title;
+        return t;
+    }
+
+    struct Started { QString program; QStringList arguments; bool wait; bool ledgerOpen; };
+    std::vector<Started> started;
+    std::function<void()> duringRun;
+};
+
+TEST_F(DatabaseCommandsTest, CompactKeepsTheOldCopyWhenAskedAndReopensTheLedger)
+{
+    host.answer(Msg::Yes);
+    host.answerFile(ledgerFile());
+    host.answer(Msg::Yes);
+    host.answer(Msg::OK);
+    DatabaseCommands::CompactDatabase();
+    EXPECT_EQ(testsupport::shownTexts(host).size(), 3u) << testsupport::shownTexts(host).join('|').toStdString();
+    EXPECT_EQ(host.shown[2].text,
+              QStringLiteral("Old Database will be renamed to: old_tavrel.mdb.  Pressing CANCEL will remove the old Database."));
+    ASSERT_TRUE(hasLedgerDb());
+    EXPECT_EQ(ledgerDb().scalar(QStringLiteral("SELECT COUNT(*) FROM Scratch")).toLongLong(), 250);
+    EXPECT_TRUE(QFileInfo::exists(inData(QStringLiteral("old_tavrel.mdb"))));
+    EXPECT_FALSE(QFileInfo::exists(inData(QStringLiteral("new_tavrel.mdb"))));
+    EXPECT_EQ(rowsIn(inData(QStringLiteral("old_tavrel.mdb"))), 250);
+    EXPECT_LT(QFileInfo(ledgerFile()).size(), QFileInfo(inData(QStringLiteral("old_tavrel.mdb"))).size());
+    EXPECT_TRUE(db::integrityProblems(ledgerFile()).isEmpty());
+}
+
+TEST_F(DatabaseCommandsTest, CompactLeavesTheOriginalWhenTheNewFileCannotBeWritten)
+{
+    // No: nothing is closed or changed.
+    host.answer(Msg::No);
+    DatabaseCommands::CompactDatabase();
+    EXPECT_TRUE(hasLedgerDb());
+
+    QFile taken(inData(QStringLiteral("new_tavrel.mdb")));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("in the way");
+    taken.close();
+    host.answer(Msg::Yes);
+    host.answerFile(ledgerFile());
+    DatabaseCommands::CompactDatabase();
+    EXPECT_EQ(host.shown.back().title, QStringLiteral("COMPACT DATABASE"));
+    EXPECT_TRUE(hasLedgerDb());
+    EXPECT_EQ(rowsIn(ledgerFile()), 250);
+    EXPECT_EQ(rowsIn(ledgerFile()), ledgerDb().scalar(QStringLiteral("SELECT COUNT(*) FROM Scratch")).toLongLong());
+    QFile f(inData(QStringLiteral("new_tavrel.mdb")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("in the way"));
+
+}
+
+TEST_F(DatabaseCommandsTest, CopyRefusesTheSameFileAndCopiesWhatOthersHaveWritten)
+{
+    host.answer(Msg::Yes);
+    host.answerFile(ledgerFile());
+    host.answerFile(dataFolder() + QStringLiteral("/../hestrasys/./tavrel.mdb"));
+    host.answer(Msg::No);
+    DatabaseCommands::CopyDatabase();
+    EXPECT_EQ(host.shown[1].text, QStringLiteral("FROM file cannot be the same as the TO file.  Do you want to try again?"));
+    EXPECT_TRUE(hasLedgerDb());
+
+    // Another workstation has written rows that are still in its log, and keeps the file open.
+    auto other = db::Database::open(ledgerFile());
+    other->execute(QStringLiteral("INSERT INTO Scratch (Note) VALUES ('from elsewhere')"));
+    const QString target = inData(QStringLiteral("copy.mdb"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older file replaced by the copy");
+    old.close();
+    host.answer(Msg::Yes);
+    host.answerFile(ledgerFile());
+    host.answerFile(target);
+    DatabaseCommands::CopyDatabase();
+    EXPECT_EQ(rowsIn(target), 251);
+    EXPECT_TRUE(db::integrityProblems(target).isEmpty());
+    EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("*.copying")}, QDir::Hidden | QDir::Files).isEmpty());
+    EXPECT_TRUE(hasLedgerDb());
+}
+
+TEST_F(DatabaseCommandsTest, RepairRebuildsASoundFileAndReportsOneDamagedBeyondIt)
+{
+    host.answer(Msg::Yes);
+    host.answerFile(ledgerFile());
+    DatabaseCommands::RepairDatabase();
+    EXPECT_EQ(host.shown.back().text,
+              QStringLiteral("Database successfully Repaired.  You should now verify that the database is accessible."));
+    EXPECT_EQ(rowsIn(ledgerFile()), 250);
+
+    // A copy whose table pages were overwritten.
+    const QString damaged = inData(QStringLiteral("damaged.mdb"));
+    db::copyDatabase(ledgerFile(), damaged);
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    for (qint64 at = 4096 * 2; at < size; at += 4096) {
+        f.seek(at);
+        f.write(QByteArray(4096, '\xA5'));
+    }
+    f.close();
+    const QByteArray before = [&] { QFile g(damaged); g.open(QIODevice::ReadOnly); return g.readAll(); }();
+    host.answer(Msg::Yes);
+    host.answerFile(damaged);
+    DatabaseCommands::RepairDatabase();
+    EXPECT_TRUE(host.shown.back().text.startsWith(QStringLiteral("The database could not be repaired and was left as it was")))
+        << host.shown.back().text.toStdString();
+    EXPECT_EQ(host.shown.back().title, QStringLiteral("REPAIR DATABASE"));
+    QFile g(damaged);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(g.readAll(), before);
+    EXPECT_FALSE(QFileInfo::exists(inData(QStringLiteral("repair_damaged.mdb"))));
+    EXPECT_TRUE(hasLedgerDb());
+}
+
+TEST_F(DatabaseCommandsTest, CompanionProgramsStartFromTheProgramsOwnFolder)
+{
+    // The account that signed in decides, not the name on the command line ("jones").
+    duringRun = [this] {
+        Workgroup wg = Workgroup::open(workgroupFile());
+        wg.signIn(Workgroup::AdminUser, QString());
+        wg.removeMember(Workgroup::AdminUser, Workgroup::UsersGroup);
+    };
+    DatabaseCommands::UserSecurity();
+    DatabaseCommands::ViewErrorLog();
+    ASSERT_EQ(started.size(), 2u);
+    const QDir own(QCoreApplication::applicationDirPath());
+    EXPECT_EQ(started[0].program, own.filePath(QStringLiteral("wardrel")));
+    EXPECT_TRUE(started[0].arguments.isEmpty());
+    EXPECT_TRUE(started[0].wait);
+    EXPECT_FALSE(started[0].ledgerOpen);          // closed while it runs
+    EXPECT_EQ(started[1].program, own.filePath(QStringLiteral("faultlens")));
+    EXPECT_FALSE(started[1].wait);
+    EXPECT_TRUE(started[1].ledgerOpen);
+    EXPECT_EQ(gAdmins, QStringLiteral("Admins"));
+    EXPECT_TRUE(hasLedgerDb());
+    EXPECT_TRUE(host.shown.empty());
+}
+
+TEST_F(DatabaseCommandsTest, AdminsFollowsTheSignedInAccountsMembershipAfterUserSecurity)
+{
+    Startup::closeDatabases();
+    {
+        Workgroup wg = Workgroup::open(workgroupFile());
+        wg.signIn(Workgroup::AdminUser, QString());
+        wg.addUser(QStringLiteral("clerk"), QStringLiteral("pw"));
+    }
+    Settings::SaveSetting(AppTitle, Startup::WorkgroupSection, Startup::WorkgroupUserKey, QStringLiteral("clerk"));
+    ASSERT_TRUE(Startup::load({QStringLiteral("Admin")}, [](const QString&) { return std::optional<QString>(QStringLiteral("pw")); })
+                    .databasesOpen);
+    DatabaseCommands::UserSecurity();
+    EXPECT_EQ(gAdmins, QString());                // the command line's "Admin" does not count
+    duringRun = [this] {
+        Workgroup wg = Workgroup::open(workgroupFile());
+        wg.signIn(Workgroup::AdminUser, QString());
+        wg.addMember(QStringLiteral("clerk"), Workgroup::AdminsGroup);
+    };
+    DatabaseCommands::UserSecurity();
+    EXPECT_EQ(gAdmins, QStringLiteral("Admins"));
+    // The new rights hold on Hestra's database at once.
+    EXPECT_NO_THROW(gHestraDb->execute(QStringLiteral("DELETE FROM \"Error Log\" WHERE 0")));
+}
+
+}  // namespace

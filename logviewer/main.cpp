@@ -1,0 +1,28 @@
+// faultlens: lists Hestra's error log newest first, refreshes it with an alert, prints and clears it.
+#include "core/Startup.h"
+#include "core/forms/frmSignIn.h"
+#include "logviewer/forms/frmError.h"
+#include "platform/MessageHost.h"
+#include "platform/ui/QtMessageHost.h"
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(Faultlens::Caption);
+    QtMessageHost messages;
+    MessageHost::install(&messages);
+
+    int code = 0;
+    {
+        frmError window;
+        if (window.Form_Load(Startup::systemUserName(), [](const QString& user) {
+                return frmSignIn::ask(user, nullptr, Faultlens::Caption);
+            })) {
+            window.show();
+            code = QApplication::exec();
+        }
+    }
+    MessageHost::install(nullptr);
+    return code;
+}

@@ -1,0 +1,27 @@
+// wardrel: keeps the workgroup's users, groups and membership and the table permissions of
+// Hestra's database.
+#include "core/forms/frmSignIn.h"
+#include "platform/MessageHost.h"
+#include "platform/ui/QtMessageHost.h"
+#include "securityadmin/forms/HestraDbSec.h"
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(Wardrel::AppName);
+    QtMessageHost messages;
+    MessageHost::install(&messages);
+
+    int code = 0;
+    {
+        Wardrel::SecurityAdmin admin;
+        if (admin.start([](const QString& user) { return frmSignIn::ask(user, nullptr, Wardrel::AppName); })) {
+            HestraDbSec window(admin);
+            window.show();
+            code = QApplication::exec();
+        }
+    }
+    MessageHost::install(nullptr);
+    return code;
+}
