@@ -99,10 +99,9 @@ BalancesWriter::Change BalancesWriter::plan(const std::optional<qint64>& company
 {
     if (!date.isValid()) throw AppError::invalidUseOfNull();
     Change change{company, department, account, {}, {}};
-    const int month = date.month();
-    const bool prior = date < fiscalStart(company.value_or(0));
-    change.balance = read(*m_balances, (prior ? 12 : 0) + month - 1, change, amount);
-    if (date.year() < Clock::today().year()) change.budget = read(*m_budgets, month - 1, change, amount);
+    const BalanceMonth column = balanceMonth(fiscalStart(company.value_or(0)), date);
+    change.balance = read(*m_balances, (column.priorYear ? 12 : 0) + column.month - 1, change, amount);
+    if (date.year() < Clock::today().year()) change.budget = read(*m_budgets, column.month - 1, change, amount);
     return change;
 }
 
