@@ -6,6 +6,7 @@
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
 #include "core/forms/Main.h"
+#include "ledger/LedgerLoads.h"
 #include "ledger/clsTransEditList.h"
 #include "ledger/forms/Categories.h"
 #include "ledger/forms/CompanyDepartment.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv)
     frmLedger::install();
     frmBalanceSheet::install();
     PayablesWindows::install();
+    // The main window asks each load's own question first.
+    MenuRegistry::registerAction(QStringLiteral("mnutaskstasks_payable"), [] { TavrelGlobal::PostAccountsPayable(); });
+    MenuRegistry::registerAction(QStringLiteral("mnutaskstasks_receivable"), [] { TavrelGlobal::PostTenantReceivables(); });
     // The preview keeps each report object alive for as long as it shows it.
     MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
         RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));
