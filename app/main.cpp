@@ -1,6 +1,7 @@
 // tavrel: the main program. Installs the window-system pieces that the logic reaches through
 // hooks (message boxes, the entry-field class), lets each layer register its menu entries, then
 // runs start-up.
+#include "checks/forms/CheckWindows.h"
 #include "core/MenuRegistry.h"
 #include "core/ReportObject.h"
 #include "core/TavrelGlobal.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     frmLedger::install();
     frmBalanceSheet::install();
     PayablesWindows::install();
+    CheckWindows::install();
     // The main window asks each load's own question first.
     MenuRegistry::registerAction(QStringLiteral("mnutaskstasks_payable"), [] { TavrelGlobal::PostAccountsPayable(); });
     MenuRegistry::registerAction(QStringLiteral("mnutaskstasks_receivable"), [] { TavrelGlobal::PostTenantReceivables(); });
