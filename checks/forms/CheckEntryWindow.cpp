@@ -67,12 +67,12 @@ CheckRegister::CheckRegister(QWidget* parent) : QDialog(parent)
     grdCheck->setMaxCols(6);
     grdCheck->setMaxRows(GridRows);
     const char* headers[] = {"Delete", "Company", "Department", "Account", "Amount", ""};
-    for (int c = 0; c < 6; ++c) grdCheck->setColumnHeader(c, QString::fromLatin1(headers[c]));
-    grdCheck->setColumnHidden(KeyCol, true);
-    grdCheck->setColumnWidth(CompanyCol, 220);
-    grdCheck->setColumnWidth(DepartmentCol, 220);
-    grdCheck->setColumnWidth(AccountCol, 300);
-    grdCheck->setColumnWidth(AmountCol, 110);
+    for (int c = DeleteCol; c <= KeyCol; ++c) grdCheck->setColumnHeader(c, QString::fromLatin1(headers[c - 1]));
+    grdCheck->setColumnHidden(KeyCol - 1, true);   // the view counts from 0
+    grdCheck->setColumnWidth(CompanyCol - 1, 220);
+    grdCheck->setColumnWidth(DepartmentCol - 1, 220);
+    grdCheck->setColumnWidth(AccountCol - 1, 300);
+    grdCheck->setColumnWidth(AmountCol - 1, 110);
 
     const char* captions[3] = {"SAVE", "DELETE CHECK", "CANCEL"};
     auto* buttons = new QHBoxLayout;
@@ -159,7 +159,7 @@ bool CheckRegister::showCheck(const QString& tag)
     grdCheck->setRedraw(false);
     const auto companies = items(TavrelGlobal::companyRows(true));
     const auto accounts = items(TavrelGlobal::accountRows(true).rows);
-    for (int row = 0; row < GridRows; ++row) {
+    for (int row = 1; row <= GridRows; ++row) {
         grdCheck->setCheckBoxCell(row, DeleteCol);
         grdCheck->setDropDownCell(row, CompanyCol, companies);
         grdCheck->setDropDownCell(row, DepartmentCol, {});
@@ -169,7 +169,7 @@ bool CheckRegister::showCheck(const QString& tag)
     Currency sum;
     for (size_t i = 0; i < m_check.rows.size(); ++i) {
         const LoadedRow& r = m_check.rows[i];
-        const int row = int(i);
+        const int row = int(i) + 1;
         grdCheck->setListIndex(row, CompanyCol, indexOfKey(companies, r.company));
         fillDepartments(row);
         const int department = indexOfKey(grdCheck->listItems(row, DepartmentCol), r.department);
@@ -182,7 +182,7 @@ bool CheckRegister::showCheck(const QString& tag)
     txtNet->setText(DorvGlobal::lpad(Vb::Format(sum, QStringLiteral("#########0.00")), 13));
     txtTotal->setText(txtNet->text());
     grdCheck->setRedraw(true);
-    grdCheck->setActiveCell(0, CompanyCol);
+    grdCheck->setActiveCell(1, CompanyCol);
     return true;
 }
 
@@ -194,7 +194,7 @@ Changes CheckRegister::changes() const
     const int vendor = lstVendors->currentRow();
     ch.vendor = vendor < 0 ? QVariant() : lstVendors->key(vendor);
     ch.reconciled = chkRecon->isChecked();
-    for (int row = 0; row < GridRows; ++row) {
+    for (int row = 1; row <= GridRows; ++row) {
         Allocation a;
         a.deleted = grdCheck->isChecked(row, DeleteCol);
         // Keys from the cells, never from the texts they show.

@@ -18,7 +18,8 @@ class CheckRegister : public QDialog {
     Q_OBJECT
 public:
     static constexpr int GridRows = 20;
-    enum Column { DeleteCol = 0, CompanyCol, DepartmentCol, AccountCol, AmountCol, KeyCol };
+    // The grid counts rows and columns from 1.
+    enum Column { DeleteCol = 1, CompanyCol, DepartmentCol, AccountCol, AmountCol, KeyCol };
 
     explicit CheckRegister(QWidget* parent = nullptr);
 

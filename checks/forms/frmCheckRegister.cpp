@@ -10,6 +10,7 @@
 #include "platform/VbRuntime.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MultiColumnCombo.h"
+#include "reports/forms/ReportDialogs.h"
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -19,25 +20,12 @@
 #include <QPushButton>
 #include <QScreen>
 
+using ReportDialogs::fpCombo;
+using ReportDialogs::rowOfKey;
+
 namespace {
 const QString kTitle = QStringLiteral("Check Register");
 const QString kDateFormat = QStringLiteral("mm/dd/yyyy");
-
-MultiColumnCombo* fpCombo(QWidget* parent, const char* name)
-{
-    auto* combo = new MultiColumnCombo(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setProperty("Tag", TavrelGlobal::FPTag);
-    combo->setColumns({QStringLiteral("Name"), QStringLiteral("Number")});
-    return combo;
-}
-
-int rowOfKey(const MultiColumnCombo* list, qint64 key)
-{
-    for (int row = 0; row < list->rowCount(); ++row)
-        if (list->text(row, 1).toLongLong() == key) return row;
-    return -1;
-}
 
 QLineEdit* checkField(QWidget* parent, const char* name, const char* text)
 {
@@ -106,10 +94,7 @@ void frmCheckRegister::install()
 void frmCheckRegister::Form_Load()
 {
     const Proc proc("frmCheckRegister_Form_Load");
-    try {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
-        TavrelGlobal::GetCompanies(this);
+    const auto showDates = [this] {
         const QDate today = Clock::today();
         const auto setting = [](const char* key, const QDate& fallback) {
             const QDate d = Vb::parseDate(Settings::GetSetting(QStringLiteral("Tavrel"), QStringLiteral("Dates"), QString::fromLatin1(key)));
@@ -117,11 +102,20 @@ void frmCheckRegister::Form_Load()
         };
         dtStart->setDate(setting("CheckRegStart", QDate(today.year(), today.month(), 1)));
         dtEnd->setDate(setting("CheckRegEnd", today));
+    };
+    try {
+        ReportDialogs::centre(this);
+        TavrelGlobal::GetCompanies(this);
     } catch (...) {
     }
     if (!clas || clas->Company <= 0) {
         try {
             TavrelGlobal::RecallForm(this);
+            // The two dates are kept by both buttons as the "Dates" settings; nothing saved
+            // yet leaves the check fields at their first texts.
+            showDates();
+            if (txtStartCheck->text().isEmpty()) txtStartCheck->setText(QStringLiteral("00000"));
+            if (txtEndCheck->text().isEmpty()) txtEndCheck->setText(QStringLiteral("999999"));
         } catch (...) {
         }
         return;
