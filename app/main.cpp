@@ -1,12 +1,14 @@
 // tavrel: the main program. Installs the window-system pieces that the logic reaches through
 // hooks (message boxes, the entry-field class), lets each layer register its menu entries, then
 // runs start-up.
+#include "checks/forms/CheckWindows.h"
 #include "core/DatabaseCommands.h"
 #include "core/MenuRegistry.h"
 #include "core/ReportObject.h"
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
 #include "core/forms/Main.h"
+#include "ledger/LedgerLoads.h"
 #include "ledger/clsTransEditList.h"
 #include "ledger/forms/BalanceDisp.h"
 #include "ledger/forms/BatchJrnEdit.h"
@@ -85,6 +87,10 @@ int main(int argc, char** argv)
     frmBalanceSheet::install();
     frmOperatingStatement::install();
     PayablesWindows::install();
+    CheckWindows::install();
+    // The main window asks each load's own question first.
+    MenuRegistry::registerAction(QStringLiteral("mnutaskstasks_payable"), [] { TavrelGlobal::PostAccountsPayable(); });
+    MenuRegistry::registerAction(QStringLiteral("mnutaskstasks_receivable"), [] { TavrelGlobal::PostTenantReceivables(); });
     // The preview keeps each report object alive for as long as it shows it.
     MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
         RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));

@@ -1,0 +1,50 @@
+#pragma once
+// "Check Entry" (CheckRegister): one posted check, opened modally with the check key as its tag,
+// corrected or deleted through CheckEntry. Every button sets the report-stop flag, so the
+// preview that opened it re-runs its report in place.
+#include "checks/CheckEntry.h"
+#include <QDialog>
+#include <array>
+
+class MultiColumnCombo;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SpreadGrid;
+
+class CheckRegister : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int GridRows = 20;
+    // The grid counts rows and columns from 1.
+    enum Column { DeleteCol = 1, CompanyCol, DepartmentCol, AccountCol, AmountCol, KeyCol };
+
+    explicit CheckRegister(QWidget* parent = nullptr);
+
+    // Shows the check named by the key modally; returns when the window has closed.
+    static bool openCheck(QWidget* parent, const QString& checkKey);
+
+    // False when the check cannot be shown (the message was given).
+    bool showCheck(const QString& tag);
+    void Cmd_Click(int index);     // 0 SAVE, 1 DELETE CHECK, 2 CANCEL
+    void updateTotal();
+    void txtCheck_Validate();
+    CheckEntry::Changes changes() const;
+
+    QLabel* lblCompany;
+    QLabel* lblDepartment;
+    QLineEdit* txtCheck;
+    MultiColumnCombo* lstVendors;
+    QDateEdit* dtCheck;
+    QCheckBox* chkRecon;
+    QLineEdit* txtNet;
+    SpreadGrid* grdCheck;
+    QLineEdit* txtTotal;
+    std::array<QPushButton*, 3> Cmd{};
+
+private:
+    void fillDepartments(int row);
+    CheckEntry::Check m_check;
+};

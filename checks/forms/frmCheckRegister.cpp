@@ -1,0 +1,185 @@
+#include "checks/forms/frmCheckRegister.h"
+#include "checks/clsCheckRegister.h"
+#include "core/ListLoaders.h"
+#include "core/LogError.h"
+#include "core/TavrelGlobal.h"
+#include "core/forms/ListFill.h"
+#include "core/forms/StoreForm.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "platform/VbRuntime.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/MultiColumnCombo.h"
+#include "reports/forms/ReportDialogs.h"
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+using ReportDialogs::fpCombo;
+using ReportDialogs::rowOfKey;
+
+namespace {
+const QString kTitle = QStringLiteral("Check Register");
+const QString kDateFormat = QStringLiteral("mm/dd/yyyy");
+
+QLineEdit* checkField(QWidget* parent, const char* name, const char* text)
+{
+    auto* field = new QLineEdit(QString::fromLatin1(text), parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setMaxLength(6);      // check numbers run to six digits
+    field->setValidator(new QIntValidator(0, 999999, field));
+    return field;
+}
+}  // namespace
+
+frmCheckRegister::frmCheckRegister(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCheckRegister"));
+    setWindowTitle(kTitle);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    lstCompanies = fpCombo(this, "lstCompanies");
+    lstDepartments = fpCombo(this, "lstDepartments");
+    txtStartCheck = checkField(this, "txtStartCheck", "00000");
+    txtEndCheck = checkField(this, "txtEndCheck", "999999");
+    dtStart = new DatePicker(this);
+    dtStart->setObjectName(QStringLiteral("dtStart"));
+    dtEnd = new DatePicker(this);
+    dtEnd->setObjectName(QStringLiteral("dtEnd"));
+    const char* captions[2] = {"DISPLAY", "CANCEL"};
+    auto* buttons = new QHBoxLayout;
+    for (int i = 0; i < 2; ++i) {
+        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
+        buttons->addWidget(Cmd[size_t(i)]);
+        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
+    }
+    Cmd[0]->setDefault(true);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Company:"), this), 0, 0);
+    grid->addWidget(lstCompanies, 0, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Department:"), this), 1, 0);
+    grid->addWidget(lstDepartments, 1, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Starting Check:"), this), 2, 0);
+    grid->addWidget(txtStartCheck, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Ending Check:"), this), 2, 2);
+    grid->addWidget(txtEndCheck, 2, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Starting Date:"), this), 3, 0);
+    grid->addWidget(dtStart, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Ending Date:"), this), 3, 2);
+    grid->addWidget(dtEnd, 3, 3);
+    grid->addWidget(new QLabel(QStringLiteral("To print all departments for a company, leave Department un-selected."), this),
+                    4, 0, 1, 4);
+    grid->addLayout(buttons, 5, 0, 1, 4);
+    setFixedSize(sizeHint());
+    connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
+}
+
+void frmCheckRegister::install()
+{
+    clsCheckRegister::setDialog([](clsCheckRegister& object) {
+        frmCheckRegister dialog;
+        dialog.clas = &object;
+        dialog.Form_Load();
+        dialog.exec();
+    });
+}
+
+void frmCheckRegister::Form_Load()
+{
+    const Proc proc("frmCheckRegister_Form_Load");
+    const auto showDates = [this] {
+        const QDate today = Clock::today();
+        const auto setting = [](const char* key, const QDate& fallback) {
+            const QDate d = Vb::parseDate(Settings::GetSetting(QStringLiteral("Tavrel"), QStringLiteral("Dates"), QString::fromLatin1(key)));
+            return d.isValid() ? d : fallback;
+        };
+        dtStart->setDate(setting("CheckRegStart", QDate(today.year(), today.month(), 1)));
+        dtEnd->setDate(setting("CheckRegEnd", today));
+    };
+    try {
+        ReportDialogs::centre(this);
+        TavrelGlobal::GetCompanies(this);
+    } catch (...) {
+    }
+    if (!clas || clas->Company <= 0) {
+        try {
+            TavrelGlobal::RecallForm(this);
+            // The two dates are kept by both buttons as the "Dates" settings; nothing saved
+            // yet leaves the check fields at their first texts.
+            showDates();
+            if (txtStartCheck->text().isEmpty()) txtStartCheck->setText(QStringLiteral("00000"));
+            if (txtEndCheck->text().isEmpty()) txtEndCheck->setText(QStringLiteral("999999"));
+        } catch (...) {
+        }
+        return;
+    }
+    try {
+        const int company = rowOfKey(lstCompanies, clas->Company);
+        lstCompanies->setCurrentRow(company);
+        if (company >= 0) {
+            TavrelGlobal::GetDepartments(this, clas->Company);
+            if (clas->Department > 0) lstDepartments->setCurrentRow(rowOfKey(lstDepartments, clas->Department));
+        }
+        txtStartCheck->setText(QString::number(clas->StartCheck));
+        txtEndCheck->setText(QString::number(clas->EndCheck));
+        dtStart->setDate(clas->StartDate);
+        dtEnd->setDate(clas->EndDate);
+    } catch (...) {
+    }
+}
+
+void frmCheckRegister::lstCompanies_Click()
+{
+    const int row = lstCompanies->currentRow();
+    if (row < 0) return;
+    TavrelGlobal::GetDepartments(this, qint32(lstCompanies->text(row, 1).toLongLong()));
+    lstDepartments->setCurrentRow(-1);
+}
+
+void frmCheckRegister::Cmd_Click(int index)
+{
+    const Proc proc("frmCheckRegister_Cmd_Click");
+    if (index == 1) {
+        if (clas) clas->Cancel = true;
+        TavrelGlobal::gReportStop = true;
+        done(QDialog::Rejected);
+        return;
+    }
+    if (!clas) return;
+    const int company = lstCompanies->currentRow();
+    if (company < 0) {
+        LogError::ErrMsgBox(QStringLiteral("You must select a company to print."), Msg::OKOnly, kTitle);
+        return;
+    }
+    clas->Company = qint32(lstCompanies->text(company, 1).toLongLong());
+    clas->CompanyName = lstCompanies->text(company, 0);
+    const int department = lstDepartments->currentRow();
+    clas->Department = department < 0 ? 0 : qint32(lstDepartments->text(department, 1).toLongLong());
+    clas->DepartmentName = department < 0 ? QString() : lstDepartments->text(department, 0);
+    clas->StartCheck = qint32(Vb::Val(txtStartCheck->text()));
+    clas->EndCheck = qint32(Vb::Val(txtEndCheck->text()));
+    if (clas->EndCheck == 0) clas->EndCheck = 999999;
+    clas->StartDate = dtStart->date();
+    clas->EndDate = dtEnd->date();
+    done(QDialog::Accepted);
+}
+
+void frmCheckRegister::done(int result)
+{
+    try {
+        Settings::SaveSetting(QStringLiteral("Tavrel"), QStringLiteral("Dates"), QStringLiteral("CheckRegStart"),
+                    Vb::Format(dtStart->date(), kDateFormat));
+        Settings::SaveSetting(QStringLiteral("Tavrel"), QStringLiteral("Dates"), QStringLiteral("CheckRegEnd"),
+                    Vb::Format(dtEnd->date(), kDateFormat));
+        TavrelGlobal::StoreForm(this);
+    } catch (...) {
+    }
+    QDialog::done(result);
+}

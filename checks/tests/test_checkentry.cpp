@@ -1,0 +1,204 @@
+// Check entry: loading a posted check, saving its corrections into ApChecks, Transactions and
+// Balances, deleting it, and the refusals that write nothing.
+#include "CheckFixture.h"
+#include "checks/CheckEntry.h"
+#include "platform/VbRuntime.h"
+#include <functional>
+
+using namespace CheckEntry;
+
+namespace {
+
+class CheckEntryTest : public CheckTest {
+protected:
+    Check loaded()
+    {
+        Check c;
+        EXPECT_TRUE(load(ledger(), parseKey(QStringLiteral("000123(*001/0010*)")), 20, c));
+        return c;
+    }
+    static Changes unchanged(const Check& c)
+    {
+        Changes ch{c.key.check, c.date, c.vendor, c.reconciled, {}};
+        for (const LoadedRow& r : c.rows)
+            ch.rows.push_back({false, r.company, r.department, r.account, Vb::Format(r.amount, QStringLiteral("0.00")), r.ledgerKey});
+        return ch;
+    }
+    qint64 ledgerCount(const QString& where = QStringLiteral("1"))
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ") + where);
+    }
+    QStringList apChecks()
+    {
+        QStringList rows;
+        for (db::Query q(ledger(), QStringLiteral("SELECT * FROM ApChecks ORDER BY CheckNumber, Sequence")); q.next();)
+            rows << QStringLiteral("%1 %2 %3 %4/%5 %6").arg(q.integer("CheckNumber")).arg(q.integer("Sequence"))
+                        .arg(q.integer("Vendor/Account")).arg(q.integer("DistCompany")).arg(q.integer("DistDepartment"))
+                        .arg(Vb::Format(q.currency("Amount"), QStringLiteral("0.00")));
+        return rows;
+    }
+};
+
+TEST_F(CheckEntryTest, LoadsTheCheckAndMatchesEachLedgerRowOnce)
+{
+    postedCheck();
+    // A second allocation of the same company, account and amount must get a ledger row of its own.
+    checkRow(1, 10, 123, 3, QDate(2026, 3, 10), "100", 2, 1, 10);
+    const Check c = loaded();
+    EXPECT_EQ(c.companyName, QStringLiteral("Maple Court"));
+    EXPECT_EQ(c.departmentName, QStringLiteral("Building A"));
+    EXPECT_EQ(c.vendor, 1);
+    ASSERT_EQ(c.rows.size(), 3u);
+    EXPECT_NE(c.rows[0].ledgerKey, 0);
+    EXPECT_NE(c.rows[1].ledgerKey, 0);
+    EXPECT_EQ(c.rows[2].ledgerKey, 0);   // the one row of 100.00 went to the first
+
+    Check few;
+    EXPECT_TRUE(load(ledger(), c.key, 2, few));
+    EXPECT_EQ(few.rows.size(), 2u);
+    EXPECT_EQ(shownTexts(), QStringList{"Too many detail records.  The rest are ignored."});
+}
+
+TEST_F(CheckEntryTest, SavingCarriesEveryChangeIntoTheLedger)
+{
+    const struct {
+        const char* name;
+        std::function<void(Changes&)> change;
+        QStringList apChecks;
+        qint64 ledgerRows;
+        Currency cash;
+    } cases[] = {
+        {"amount changed", [](Changes& ch) { ch.rows[0].amount = QStringLiteral("120.00"); },
+         {"123 0 1 0/0 170.00", "123 1 2 1/10 120.00", "123 2 3 2/20 50.00"}, 3, money("-170")},
+        {"allocation added and one removed",
+         [](Changes& ch) {
+             ch.rows[1].deleted = true;
+             ch.rows.push_back({false, 2, 20, 2, QStringLiteral("30"), 0});
+         },
+         {"123 0 1 0/0 130.00", "123 1 2 1/10 100.00", "123 2 2 2/20 30.00"}, 3, money("-130")},
+        {"allocation moved to another account", [](Changes& ch) { ch.rows[0].account = 3; },
+         {"123 0 1 0/0 150.00", "123 1 3 1/10 100.00", "123 2 3 2/20 50.00"}, 3, money("-150")},
+        {"vendor changed", [](Changes& ch) { ch.vendor = 2; },
+         {"123 0 2 0/0 150.00", "123 1 2 1/10 100.00", "123 2 3 2/20 50.00"}, 3, money("-150")},
+        {"renumbered", [](Changes& ch) { ch.checkNumber = 124; },
+         {"124 0 1 0/0 150.00", "124 1 2 1/10 100.00", "124 2 3 2/20 50.00"}, 3, money("-150")},
+    };
+    for (const auto& c : cases) {
+        for (const char* table : {"ApChecks", "Transactions", "Balances", "Budgets"})
+            ledger().execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        postedCheck();
+        const Check check = loaded();
+        Changes ch = unchanged(check);
+        c.change(ch);
+        EXPECT_TRUE(save(ledger(), check, ch)) << c.name << shownTexts().join('|').toStdString();
+        EXPECT_EQ(apChecks(), c.apChecks) << c.name;
+        EXPECT_EQ(ledgerCount(), c.ledgerRows) << c.name;
+        // One cash row, of minus the new total, under the (new) number.
+        EXPECT_EQ(ledgerCount(QStringLiteral("AccountNumber = 1")), 1) << c.name;
+        EXPECT_EQ(ledgerSum(1, 10, kCash), c.cash) << c.name;
+        EXPECT_EQ(ledgerCount(QStringLiteral("CheckNumber = %1").arg(ch.checkNumber)), c.ledgerRows) << c.name;
+        expectBalancesMatchLedger();
+        messages.shown.clear();
+    }
+}
+
+TEST_F(CheckEntryTest, ChangingTheVendorTwiceKeepsOneCashRow)
+{
+    postedCheck();
+    for (qint64 vendor : {2, 1}) {
+        const Check check = loaded();
+        Changes ch = unchanged(check);
+        ch.vendor = vendor;
+        ASSERT_TRUE(save(ledger(), check, ch));
+    }
+    EXPECT_EQ(ledgerCount(QStringLiteral("AccountNumber = 1")), 1);
+    EXPECT_EQ(march(1, 10, kCash), money("-150"));
+    // The rows added take the check's own journal and source.
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT Source FROM Transactions WHERE AccountNumber = 1")).toString(),
+              QStringLiteral("Accounts Payable"));
+}
+
+TEST_F(CheckEntryTest, AMissingBalancesRowIsAddedAndAnEarlierYearReachesBudgets)
+{
+    postedCheck();
+    ledger().execute(QStringLiteral("DELETE FROM Balances WHERE CompanyNumber = 2"));
+    ledger().execute(QStringLiteral("UPDATE Transactions SET Date = '2024-03-10' WHERE CompanyNumber = 2"));
+    const Check check = loaded();
+    Changes ch = unchanged(check);
+    ch.rows[1].amount = QStringLiteral("80");
+    ASSERT_TRUE(save(ledger(), check, ch));
+    // The difference goes into the row's own month of its own year, never lost.
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("P_Month03"), 2, 20, 3), money("30"));
+    EXPECT_EQ(column(QStringLiteral("Budgets"), QStringLiteral("Actual03"), 2, 20, 3), money("30"));
+}
+
+TEST_F(CheckEntryTest, RefusalsWriteNothing)
+{
+    const struct { const char* name; std::function<void(Changes&)> change; const char* setup; const char* says; } cases[] = {
+        {"empty date", [](Changes& ch) { ch.date = QDate(); }, nullptr, "Enter the check date."},
+        {"account gone", [](Changes&) {}, "DELETE FROM Accounts WHERE Key = 3", "The account of row 2 is not on file."},
+        {"amount too large", [](Changes& ch) { ch.rows[0].amount = QStringLiteral("999999999999999"); }, nullptr,
+         "is not an amount within the currency range"},
+        {"amount not a number", [](Changes& ch) { ch.rows[0].amount = QStringLiteral("12x"); }, nullptr,
+         "is not an amount within the currency range"},
+        {"lines still waiting in payables", [](Changes&) {},
+         "INSERT INTO ApTrans (Company, Department, Account, Date, Amount, CheckNumber) VALUES (1, 10, 2, '2026-03-10', 0, 123)",
+         "This check cannot be changed. First post G/L transactions."},
+        {"duplicate number", [](Changes& ch) { ch.checkNumber = 200; },
+         "INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence) VALUES (1, 10, 200, 0)",
+         "You have chosen a duplicate check number."},
+    };
+    for (const auto& c : cases) {
+        for (const char* table : {"ApChecks", "ApTrans", "Transactions", "Balances"})
+            ledger().execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        ledger().execute(QStringLiteral("INSERT OR IGNORE INTO Accounts (Key, Description, MajorCategory, MinorCategory, "
+                                        "[Account Number], OldAccountNumber) VALUES (3, 'Utilities', '001_', '001_', 3, '6200')"));
+        postedCheck();
+        const Check check = loaded();
+        if (c.setup) ledger().execute(QString::fromLatin1(c.setup));
+        const QStringList before = apChecks();
+        Changes ch = unchanged(check);
+        c.change(ch);
+        messages.shown.clear();
+        EXPECT_FALSE(save(ledger(), check, ch)) << c.name;
+        ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+        EXPECT_TRUE(messages.shown[0].text.contains(QString::fromLatin1(c.says))) << messages.shown[0].text.toStdString();
+        EXPECT_EQ(apChecks(), before) << c.name;
+        EXPECT_EQ(ledgerCount(), 3) << c.name;
+        EXPECT_EQ(march(1, 10, 2), money("100")) << c.name;
+    }
+}
+
+TEST_F(CheckEntryTest, DeleteRemovesExactlyThatCheck)
+{
+    postedCheck();
+    // Another company's check of the same number and date, and its payables line.
+    checkRow(2, 20, 123, 0, QDate(2026, 3, 10), "40", 1);
+    checkRow(2, 20, 123, 1, QDate(2026, 3, 10), "40", 2, 2, 20);
+    ledgerRow(2, 20, 2, 123, QDate(2026, 3, 10), "40");
+    ledger().execute(QStringLiteral("INSERT INTO ApTrans (Company, Department, Account, Date, Amount, CheckNumber) "
+                                    "VALUES (2, 20, 2, '2026-03-10', 40, 123)"));
+    const Check check = loaded();
+    ASSERT_TRUE(deleteCheck(ledger(), check));
+    EXPECT_EQ(apChecks(), (QStringList{"123 0 1 0/0 40.00", "123 1 2 2/20 40.00"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ApTrans")), 1);
+    EXPECT_EQ(ledgerCount(), 1);
+    EXPECT_EQ(march(1, 10, 2), Currency());
+    EXPECT_EQ(march(2, 20, 3), Currency());
+    EXPECT_EQ(march(1, 10, kCash), Currency());
+    EXPECT_EQ(march(2, 20, 2), money("40"));
+}
+
+TEST_F(CheckEntryTest, LoadRefusals)
+{
+    Check c;
+    EXPECT_FALSE(load(ledger(), {999, 1, 10}, 20, c));
+    checkRow(1, 10, 5, 1, QDate(2026, 3, 1), "1", 2, 1, 10);
+    EXPECT_FALSE(load(ledger(), {5, 1, 10}, 20, c));
+    ledger().execute(QStringLiteral("UPDATE Control SET GLCashAccount = NULL"));
+    EXPECT_FALSE(load(ledger(), {5, 1, 10}, 20, c));
+    EXPECT_EQ(shownTexts(), (QStringList{"No Check Records", "No Header Record for 000005(*001/0010*)",
+                                         "Cannot edit checks without a valid Cash Account."}));
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The check register: its lines against expected text, the key kept with each check's first
+// line, and the check total that starts again with every check.
+#include "CheckFixture.h"
+#include "checks/clsCheckRegister.h"
+#include "core/clsReport.h"
+
+namespace {
+
+class CheckRegisterTest : public CheckTest {
+protected:
+    QStringList run(clsCheckRegister& cr, qint16 target, QList<QVariant>* keys = nullptr)
+    {
+        clsReport r;
+        r.captureText(true);
+        r.setTarget(target);
+        cr.print_report(r);
+        if (keys) *keys = r.capturedKeys();
+        QStringList lines = r.capturedText();
+        if (target == clsReport::PrinterTarget) lines = lines.mid(5);
+        return lines;
+    }
+};
+
+TEST_F(CheckRegisterTest, LinesKeysAndTotals)
+{
+    postedCheck();
+    const QDate date(2026, 3, 12);
+    checkRow(1, 10, 124, 0, date, "0", 2, QVariant(), QVariant(), true);          // no rows: closes 123 only
+    checkRow(1, 10, 125, 0, date, "75.5", 9, QVariant(), QVariant(), true);       // vendor not on file
+    checkRow(1, 10, 125, 1, date, "75.5", 77, 1, 10, true);                      // account not on file
+    checkRow(1, 10, 200000, 0, date, "5", 1);                                     // past the range
+    checkRow(2, 20, 130, 0, date, "9", 1);                                        // another company
+
+    auto cr = makeReportObject<clsCheckRegister>();
+    cr->Company = 1;
+    cr->StartCheck = 100;
+    cr->EndCheck = 199999;
+    cr->StartDate = QDate(2026, 3, 1);
+    cr->EndDate = QDate(2026, 3, 31);
+    QList<QVariant> keys;
+    const QStringList preview = run(*cr, clsReport::PreviewTarget, &keys);
+    testsupport::expectLines(preview, QStringLiteral("checks/tests/expected/checkregister_preview.txt"));
+    ASSERT_EQ(keys.size(), preview.size());
+    QStringList kept;
+    for (const QVariant& k : keys)
+        if (!k.isNull()) kept << k.toString();
+    EXPECT_EQ(kept, (QStringList{"000123(*001/0010*)", "000125(*001/0010*)"}));
+
+    // On paper the same lines without the keys.
+    const QStringList printed = run(*cr, clsReport::PrinterTarget);
+    ASSERT_GE(printed.size(), 10);
+    for (const QString& line : printed) EXPECT_FALSE(line.contains(QStringLiteral("(*"))) << line.toStdString();
+
+    cr->Department = 99;   // no check of that department
+    EXPECT_TRUE(run(*cr, clsReport::PreviewTarget).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,420 @@
+#include "ledger/LedgerLoads.h"
+#include "core/DorvGlobal.h"
+#include "core/LedgerDb.h"
+#include "core/LogError.h"
+#include "core/TavrelGlobal.h"
+#include "ledger/PostTransactions.h"
+#include "ledger/clsTransEditList.h"
+#include "platform/Connection.h"
+#include "platform/Db.h"
+#include "platform/MessageHost.h"
+#include "platform/Statement.h"
+#include "platform/TextFiles.h"
+#include "platform/VbRuntime.h"
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <optional>
+#include <vector>
+
+namespace TavrelGlobal {
+
+namespace {
+
+const QString kPayablesSource = QStringLiteral("Accounts Payable");
+const QString kReceivablesSource = QStringLiteral("Accounts Receivable");
+const QString kReceivablesFile = QStringLiteral("artrans");
+constexpr int kRecordLength = 49;
+// How long one commit of the payables load may keep another workstation waiting to write.
+constexpr qint64 kLockBudgetMs = 150;
+
+Currency addChecked(Currency a, Currency b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a.raw(), b.raw(), &sum)) throw AppError::overflow();
+    return Currency::fromRaw(sum);
+}
+
+QString groupName(const std::optional<qint64>& company, const std::optional<qint64>& department)
+{
+    const auto number = [](const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("none"); };
+    return QStringLiteral("company %1, department %2").arg(number(company), number(department));
+}
+
+// ---- payables ----
+
+struct ApLine {
+    qint64 rowid = 0;
+    std::optional<qint64> company, department, account;
+    QVariant date;
+    Currency amount;
+    QString journal;                     // as stored
+    std::optional<AppError> problem;     // a value that cannot be moved, found as the line was read
+};
+
+std::vector<ApLine> readApLines(db::Database& d)
+{
+    db::Statement select(d, QStringLiteral("SELECT rowid, \"Company\", \"Department\", \"Account\", \"Date\", "
+                                           "\"Amount\", \"Journal\" FROM \"ApTrans\" "
+                                           "ORDER BY \"Company\", \"Department\", \"Date\", \"Account\""));
+    std::vector<ApLine> lines;
+    while (select.step()) {
+        ApLine line;
+        line.rowid = select.integer(0);
+        line.company = select.optionalInteger(1);
+        line.department = select.optionalInteger(2);
+        line.account = select.optionalInteger(3);
+        if (!select.isNull(4)) line.date = select.storedText(4);   // copied as stored
+        try {
+            line.amount = select.currency(5);
+        } catch (const AppError& e) {
+            line.problem = e;
+        }
+        line.journal = select.text(6);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace
+
+qint64 unknownOldAccountKey(const QString& accountText)
+{
+    const qint64 digits = qint64(Vb::Val(accountText));
+    return digits > 0 ? -digits : -1;
+}
+
+PayablesLoad loadPayables(db::Database& d)
+{
+    PayablesLoad outcome;
+    db::Query control(d, QStringLiteral("SELECT \"GLMethod\", \"GLCashAccount\", \"GLBatchDesc\" FROM \"Control\""));
+    if (!control.next()) throw AppError::noCurrentRecord();
+    const bool batch = control.integer(QStringLiteral("GLMethod")) == 1;
+    qint64 cashAccount = 0;
+    QString batchDesc;
+    if (batch) {
+        cashAccount = control.integer(QStringLiteral("GLCashAccount"));
+        if (cashAccount == 0) {
+            outcome.status = PayablesLoad::Status::NoCashAccount;
+            return outcome;
+        }
+        batchDesc = control.text(QStringLiteral("GLBatchDesc"));
+        if (batchDesc.isEmpty()) batchDesc = QStringLiteral("Payments");
+    }
+
+    // The lines of one group lie all over ApTrans: the load runs with posting's page cache, so
+    // they are not read again for every group.
+    const db::LongWriteRun run(d, kPostingCacheKib);
+    const std::vector<ApLine> lines = readApLines(d);
+    if (lines.empty()) {
+        outcome.status = PayablesLoad::Status::NoLines;
+        return outcome;
+    }
+
+    // The line's own stored values go across as stored; only the journal is cleaned and padded.
+    db::Statement copy(d, QStringLiteral(
+        "INSERT INTO \"TransactionTemp\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"Date\", "
+        "\"Journal\", \"Source\", \"Description\", \"CheckNumber\", \"Amount\") "
+        "SELECT \"Company\", \"Department\", \"Account\", \"Date\", ?, ?, \"Description\", \"CheckNumber\", ? "
+        "FROM \"ApTrans\" WHERE rowid = ?"));
+    db::Statement summed(d, QStringLiteral(
+        "INSERT INTO \"TransactionTemp\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"Date\", "
+        "\"Journal\", \"Source\", \"Description\", \"CheckNumber\", \"Amount\") VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?)"));
+    db::Statement remove(d, QStringLiteral("DELETE FROM \"ApTrans\" WHERE rowid = ?"));
+
+    // Groups share a commit for as long as the write lock may be held, so the pages of groups
+    // spread over the whole table are not written again for every group; another workstation
+    // gets in between two commits. Everything that can fail in a group is checked before the
+    // group writes; should the database still refuse a write, the batch is undone and its
+    // groups before the failing one are written again, so each group is whole or not at all.
+    struct Group { size_t at, end; Currency cash; QString cashJournal; };
+    const auto check = [&](size_t at) {
+        Group g{at, at, Currency(), lines[at].journal};
+        const ApLine& first = lines[at];
+        while (g.end < lines.size() && lines[g.end].company == first.company && lines[g.end].department == first.department) {
+            const ApLine& line = lines[g.end++];
+            if (line.problem) throw *line.problem;
+            if (batch && line.account == cashAccount) {
+                g.cash = addChecked(g.cash, line.amount);
+                g.cashJournal = line.journal;
+            }
+        }
+        return g;
+    };
+    const auto write = [&](const Group& g) {
+        int staged = 0;
+        for (size_t i = g.at; i < g.end; ++i) {
+            const ApLine& line = lines[i];
+            if (!(batch && line.account == cashAccount)) {
+                copy.bind(1, DorvGlobal::lpad(DorvGlobal::noNulls(line.journal), 20))
+                    .bind(2, kPayablesSource)
+                    .bind(3, line.amount)
+                    .bind(4, line.rowid)
+                    .run();
+                ++staged;
+            }
+            remove.bind(1, line.rowid).run();
+        }
+        if (batch && !g.cash.isZero()) {
+            const ApLine& first = lines[g.at];
+            summed.bind(1, first.company).bind(2, first.department).bind(3, cashAccount).bind(4, first.date)
+                .bind(5, g.cashJournal).bind(6, kPayablesSource).bind(7, batchDesc).bind(8, g.cash).run();
+            ++staged;
+        }
+        return staged;
+    };
+
+    std::optional<db::Transaction> batchCommit;
+    QElapsedTimer held;
+    std::vector<Group> inBatch;
+    PayablesLoad committed;
+    size_t at = 0;
+    while (at < lines.size()) {
+        if (!batchCommit) {
+            batchCommit.emplace(d);
+            held.start();
+            inBatch.clear();
+            outcome = committed;
+        }
+        const ApLine& first = lines[at];
+        try {
+            const Group g = check(at);
+            try {
+                outcome.staged += write(g);
+            } catch (const AppError&) {
+                batchCommit.reset();                 // undone whole
+                batchCommit.emplace(d);
+                outcome = committed;
+                for (const Group& before : inBatch) {
+                    outcome.staged += write(before);
+                    outcome.lines += int(before.end - before.at);
+                }
+                throw;
+            }
+            outcome.lines += int(g.end - g.at);
+            inBatch.push_back(g);
+            at = g.end;
+        } catch (const AppError& error) {
+            batchCommit->commit();                   // the groups before the failing one stay loaded
+            throw LoadStopped(error, groupName(first.company, first.department));
+        }
+        if (held.elapsed() >= kLockBudgetMs) {
+            batchCommit->commit();
+            batchCommit.reset();
+            committed = outcome;
+            db::letOtherWritersIn();
+        }
+    }
+    if (batchCommit) batchCommit->commit();
+    return outcome;
+}
+
+namespace {
+
+// ---- receivables ----
+
+struct ArRecord {
+    qint64 number = 0;                 // from 1
+    QByteArray bytes;
+    qint64 company = 0, department = 0;
+    QString account;                   // the 7 characters
+    QDate date;
+    QString description;
+    Currency amount;
+};
+
+bool allDigits(const QString& text)
+{
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// What is wrong with the record, or an empty text when it can be loaded (or is to be skipped).
+QString checkRecord(ArRecord& r, const QSet<qint64>& companies)
+{
+    const QString amount = Vb::Trim(recordText(r.bytes, 37, 11));
+    if (!amount.isEmpty()) {
+        const QStringView digits = amount.startsWith(QLatin1Char('+')) ? QStringView(amount).mid(1) : QStringView(amount);
+        const std::optional<Currency> value = Currency::tryParse(digits);
+        if (!value) return QStringLiteral("the amount \"%1\" is not an amount").arg(amount);
+        r.amount = *value;
+    }
+    if (r.amount.isZero()) return QString();
+    const QString company = Vb::Trim(recordText(r.bytes, 1, 2));
+    const QString department = Vb::Trim(recordText(r.bytes, 3, 3));
+    if (!allDigits(company)) return QStringLiteral("the company \"%1\" is not a number").arg(company);
+    if (!allDigits(department)) return QStringLiteral("the department \"%1\" is not a number").arg(department);
+    r.company = company.toLongLong();
+    r.department = department.toLongLong();
+    if (!companies.contains(r.company)) return QStringLiteral("company %1 is not on file").arg(r.company);
+    const QString date = recordText(r.bytes, 13, 6);
+    if (allDigits(date))
+        r.date = Vb::parseDate(date.mid(0, 2) + QLatin1Char('/') + date.mid(2, 2) + QLatin1Char('/') + date.mid(4, 2));
+    if (!r.date.isValid()) return QStringLiteral("the date \"%1\" is not a date (MMDDYY)").arg(date);
+    r.account = recordText(r.bytes, 6, 7);
+    r.description = recordText(r.bytes, 19, 18);
+    return QString();
+}
+
+}  // namespace
+
+ReceivablesLoad loadReceivables(db::Database& d, const QString& folder)
+{
+    ReceivablesLoad outcome;
+    const QString path = findFileNoCase(folder, kReceivablesFile);
+    FixedRecordFile file(kRecordLength);
+    if (path.isEmpty() || !file.open(path, FixedRecordFile::Mode::ReadWrite)) {
+        outcome.status = ReceivablesLoad::Status::NoFile;
+        return outcome;
+    }
+
+    QString journal;
+    {
+        const QVariant stored = d.scalar(QStringLiteral("SELECT \"GLARJournal\" FROM \"Control\""));
+        journal = DorvGlobal::noNulls(stored).isEmpty() ? QStringLiteral("*") : stored.toString();
+    }
+    QSet<qint64> companies;
+    for (db::Query q(d, QStringLiteral("SELECT \"CompanyNumber\" FROM \"Company\"")); q.next();)
+        companies.insert(q.integer(QStringLiteral("CompanyNumber")));
+    // Old number and sub-number, each trimmed, to the account's key.
+    QHash<QString, qint64> oldNumbers;
+    for (db::Query q(d, QStringLiteral("SELECT \"Key\", \"OldAccountNumber\", \"OldSubNumber\" FROM \"Accounts\" "
+                                       "ORDER BY \"Key\""));
+         q.next();) {
+        const QString key = Vb::Trim(q.text(QStringLiteral("OldAccountNumber"))) + QLatin1Char('|')
+                            + Vb::Trim(q.text(QStringLiteral("OldSubNumber")));
+        if (!oldNumbers.contains(key.toUpper())) oldNumbers.insert(key.toUpper(), q.integer(QStringLiteral("Key")));
+    }
+
+    // Every record is read and checked before anything is written.
+    const qint64 count = file.recordCount();
+    std::vector<ArRecord> records;
+    for (qint64 n = 1; n <= count; ++n) {
+        ArRecord r;
+        r.number = n;
+        r.bytes = file.read(n).value_or(QByteArray());
+        const QString problem = checkRecord(r, companies);
+        if (!problem.isEmpty()) {
+            outcome.status = ReceivablesLoad::Status::BadRecord;
+            outcome.problem = QStringLiteral("Record %1: %2.").arg(n).arg(problem);
+            return outcome;
+        }
+        if (!r.amount.isZero()) records.push_back(std::move(r));
+    }
+    if (QFile(path).size() > count * kRecordLength) {
+        outcome.status = ReceivablesLoad::Status::BadRecord;
+        outcome.problem = QStringLiteral("Record %1: it is cut short (%2 of %3 characters).")
+                              .arg(count + 1).arg(QFile(path).size() - count * kRecordLength).arg(kRecordLength);
+        return outcome;
+    }
+
+    // Groups by company and department, in the order the file first names them.
+    std::vector<std::vector<const ArRecord*>> groups;
+    QHash<QPair<qint64, qint64>, size_t> groupOf;
+    for (const ArRecord& r : records) {
+        const QPair<qint64, qint64> key(r.company, r.department);
+        auto found = groupOf.constFind(key);
+        if (found == groupOf.cend()) {
+            found = groupOf.insert(key, groups.size());
+            groups.emplace_back();
+        }
+        groups[*found].push_back(&r);
+    }
+
+    db::Statement insert(d, QStringLiteral(
+        "INSERT INTO \"TransactionTemp\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"Date\", "
+        "\"Journal\", \"Source\", \"Description\", \"Amount\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const auto& group : groups) {
+        try {
+            db::Transaction t(d);
+            for (const ArRecord* r : group) {
+                qint64 account = 0;
+                if (!DorvGlobal::noNulls(r->account).isEmpty()) {
+                    const QString key = (Vb::Trim(r->account.left(4)) + QLatin1Char('|') + Vb::Trim(r->account.right(3))).toUpper();
+                    account = oldNumbers.value(key, unknownOldAccountKey(r->account));
+                }
+                insert.bind(1, r->company).bind(2, r->department).bind(3, account).bind(4, r->date)
+                    .bind(5, journal).bind(6, kReceivablesSource).bind(7, r->description).bind(8, r->amount).run();
+            }
+            t.commit();
+        } catch (const AppError& error) {
+            throw LoadStopped(error, QStringLiteral("record %1").arg(group.front()->number));
+        }
+        // Committed: a rerun must not load these again.
+        for (const ArRecord* r : group) {
+            QByteArray bytes = r->bytes;
+            setRecordText(bytes, 37, 11, QStringLiteral("0"));
+            file.write(r->number, bytes);
+        }
+        outcome.staged += int(group.size());
+    }
+    file.close();
+    if (!QFile::remove(path))
+        throw AppError(FileError::PathFileAccess, QStringLiteral("Path/File access error (%1)").arg(path));
+    return outcome;
+}
+
+void PostAccountsPayable()
+{
+    const Proc proc("TavrelGlobal_PostAccountsPayable");
+    PayablesLoad outcome;
+    try {
+        outcome = loadPayables(ledgerDb());
+    } catch (const LoadStopped& stopped) {
+        LogError::ReportError(stopped,
+                              QStringLiteral("The load stopped at %1; its lines and the ones after it are still "
+                                             "waiting in payables. ").arg(stopped.where()),
+                              Msg::OKOnly, QStringLiteral("Load From Accounts Payable"));
+        return;
+    } catch (const AppError& error) {
+        LogError::ReportError(error, QString(), Msg::OKOnly, QStringLiteral("Load From Accounts Payable"));
+        return;
+    }
+    if (outcome.status == PayablesLoad::Status::NoCashAccount) {
+        LogError::ErrMsgBox(QStringLiteral("Cannot load Accounts Payable with BATCH option without a valid Cash Account."),
+                            Msg::OKOnly, AppTitle);
+        return;
+    }
+    if (outcome.status == PayablesLoad::Status::NoLines) {
+        LogError::ErrMsgBox(QStringLiteral("No Transactions to Post."), Msg::OKOnly, QStringLiteral("Post Accounts Payable"));
+        return;
+    }
+    gReportStop = false;
+    clsTransEditList::create();
+}
+
+void PostTenantReceivables()
+{
+    const Proc proc("TavrelGlobal_PostTenantReceivables");
+    const QString title = QStringLiteral("Post Receivables");
+    ReceivablesLoad outcome;
+    try {
+        outcome = loadReceivables(ledgerDb(), gDataFolder);
+    } catch (const LoadStopped& stopped) {
+        LogError::ReportError(stopped,
+                              QStringLiteral("The load stopped at %1 of \"artrans\"; it and the records not yet "
+                                             "loaded are still in the file. ").arg(stopped.where()),
+                              Msg::OKOnly, title);
+        return;
+    } catch (const AppError& error) {
+        LogError::ReportError(error, QString(), Msg::OKOnly, title);
+        return;
+    }
+    if (outcome.status == ReceivablesLoad::Status::NoFile) {
+        LogError::ErrMsgBox(QStringLiteral("There are no transactions to post."), Msg::OKOnly, title);
+        return;
+    }
+    if (outcome.status == ReceivablesLoad::Status::BadRecord) {
+        LogError::ErrMsgBox(QStringLiteral("The receivables file cannot be loaded. %1 Nothing was loaded; correct "
+                                           "the file and load it again.").arg(outcome.problem),
+                            Msg::OKOnly, title);
+        return;
+    }
+    gReportStop = false;
+    clsTransEditList::create();
+}
+
+}  // namespace TavrelGlobal
