@@ -8,6 +8,7 @@
 #include "platform/Statement.h"
 #include "platform/TextFiles.h"
 #include "platform/VbRuntime.h"
+#include <QElapsedTimer>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,9 @@ constexpr int kNumberWidth = 20;
 constexpr int kDescriptionWidth = 60;
 // A run of many invoices keeps this much of the database in memory.
 constexpr int kRunCacheKib = 32768;
+// Invoices of one commit: at most this many, and no more than fit in a tenth of a second.
+constexpr int kInvoicesPerCommit = 500;
+constexpr qint64 kLockBudgetNs = 100'000'000;
 
 // The invoice as posting reads it, inside its transaction.
 struct InvoiceRow {
@@ -139,20 +143,31 @@ public:
         return {PostedOrSkipped, true};
     }
 
-private:
     static QString errorText(const PaymentRecord& p, const QString& ending)
     {
         return QStringLiteral("Invoice# ") + p.InvoiceNumber + QStringLiteral(", Vendor# ") + QString::number(p.VendorNumber) +
                QStringLiteral(" Check# ") + QString::number(p.CheckNumber) + ending;
     }
 
-    void log(bool committed, const PaymentRecord& payment)
+    // A run that commits several invoices at once keeps their lines until the commit, so the
+    // log never names an invoice as committed that a crash took back.
+    void deferLog(bool on) { m_defer = on; }
+    void writeLog()
     {
         try {
-            m_log.writeLine(postingLogLine(committed, payment));
+            for (const QString& line : std::as_const(m_pending)) m_log.writeLine(line);
         } catch (const AppError&) {
             // The posting itself stands; the error log has every failure.
         }
+        m_pending.clear();
+    }
+    void dropLog() { m_pending.clear(); }
+
+private:
+    void log(bool committed, const PaymentRecord& payment)
+    {
+        m_pending << postingLogLine(committed, payment);
+        if (!m_defer) writeLog();
     }
 
     std::optional<InvoiceRow> readInvoice(qint32 key)
@@ -310,6 +325,8 @@ private:
     db::Statement m_readInvoice, m_readVendor, m_addPurchases, m_readLines, m_addCheckRow, m_readHeader, m_mergeHeader,
         m_freeSequence, m_addLine, m_deleteLine, m_updateInvoice, m_copyToHistory, m_deleteInvoice;
     TextFileWriter m_log;
+    QStringList m_pending;
+    bool m_defer = false;
 };
 
 }  // namespace
@@ -366,13 +383,35 @@ InvoicePostingRun postInvoices(db::Database& d)
         }
     }
     {
+        // Each invoice is whole or not at all (its own savepoint); several share a commit, and
+        // a commit comes before the write lock has been held long enough to keep another
+        // workstation waiting.
         const db::LongWriteRun longRun(d, kRunCacheKib);
         InvoicePoster poster(d);
-        for (const Paid& invoice : paid) {
-            const auto outcome = poster.post(invoice.key, run.batch, gGLCashAccount, invoice.payment);
-            ++run.handed;
-            if (outcome.posted) ++run.posted;
-            else if (outcome.status != PostedOrSkipped) ++run.notPosted;
+        poster.deferLog(true);
+        size_t next = 0;
+        while (next < paid.size()) {
+            if (next > 0) db::letOtherWritersIn();
+            db::Transaction batch(d);
+            QElapsedTimer held;
+            held.start();
+            int posted = 0, notPosted = 0, handed = 0;
+            for (; next < paid.size() && handed < kInvoicesPerCommit && held.nsecsElapsed() < kLockBudgetNs; ++next) {
+                const auto outcome = poster.post(paid[next].key, run.batch, gGLCashAccount, paid[next].payment);
+                ++handed;
+                if (outcome.posted) ++posted;
+                else if (outcome.status != PostedOrSkipped) ++notPosted;
+            }
+            try {
+                batch.commit();
+            } catch (const AppError&) {
+                poster.dropLog();
+                throw;
+            }
+            poster.writeLog();
+            run.handed += handed;
+            run.posted += posted;
+            run.notPosted += notPosted;
         }
     }
     // Deleting an invoice leaves its lines; they go here.
