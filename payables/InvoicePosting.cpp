@@ -5,6 +5,7 @@
 #include "core/TavrelGlobal.h"
 #include "platform/Connection.h"
 #include "platform/Db.h"
+#include "platform/Paths.h"
 #include "platform/Statement.h"
 #include "platform/TextFiles.h"
 #include "platform/VbRuntime.h"
@@ -111,10 +112,10 @@ public:
     Outcome post(qint32 key, qint32 batch, qint32 cashAccount, const PaymentRecord& payment)
     {
         if (payment.PayFlag != 4 || payment.CheckNumber < 1) return {};
-        if (!m_log.isOpen() && !m_log.open(gDataFolder + PostingLogName, TextFileWriter::Mode::Append)) {
+        if (!m_log.isOpen() && !m_log.open(postingLogPath(), TextFileWriter::Mode::Append)) {
             LogError::clearPendingError();
             LogError::WriteErrorLog(errorText(payment, QStringLiteral(" NOT POSTED (the posting log \"%1\" cannot be written)")
-                                                           .arg(gDataFolder + PostingLogName)),
+                                                           .arg(postingLogPath())),
                                     -1, PostInvoiceProc);
             return {PostingFailed, false};
         }
@@ -330,6 +331,12 @@ private:
 };
 
 }  // namespace
+
+QString postingLogPath()
+{
+    // The database folder may be written the Windows way ("\hestrasys\").
+    return Paths::toLocal(gDataFolder + PostingLogName);
+}
 
 QString postingLogLine(bool committed, const PaymentRecord& p)
 {

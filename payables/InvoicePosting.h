@@ -23,6 +23,9 @@ constexpr qint16 PostedOrSkipped = 0;
 constexpr qint16 NoDistributionLines = -1;
 constexpr qint16 PostingFailed = -2;
 
+// Where "aplaser.log" is: in the database folder gDataFolder.
+QString postingLogPath();
+
 // The 80-character line of "aplaser.log" for one invoice (without its CR LF).
 QString postingLogLine(bool committed, const PaymentRecord& payment);
 

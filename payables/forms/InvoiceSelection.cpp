@@ -69,6 +69,10 @@ InvoiceSelection::InvoiceSelection(QWidget* parent) : QWidget(parent)
 
     ProgressBar1 = new QProgressBar;
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    // Its room is kept while it is hidden, so showing it squeezes nothing.
+    QSizePolicy keep = ProgressBar1->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    ProgressBar1->setSizePolicy(keep);
     ProgressBar1->hide();
     layout->addWidget(ProgressBar1);
 
