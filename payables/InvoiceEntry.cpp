@@ -246,13 +246,14 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
             p.InvoiceNumber = Vb::Left(number + Vb::Space(20), 20);
             p.Company = company;
             p.VendorNumber = vendor;
-            p.AmountPaid = amount - discount;
+            // A pre-paid invoice's discount field holds the discount amount.
+            p.AmountPaid = TavrelGlobal::invoicePayment(amount, money(form.amountPaid), money(form.amountToPay), discount).net;
             p.Batch = result.batchNumber;
             p.CheckNumber = checkNumber;
             p.PostingDate = p.CheckDate = checkDate.toDate();
             p.PayFlag = 4;
             result.posted = true;
-            TavrelGlobal::Post_Invoice(qint32(result.invoiceKey), p, result.batchNumber, TavrelGlobal::gGLCashAccount);
+            TavrelGlobal::Post_Invoice(qint32(result.invoiceKey), result.batchNumber, TavrelGlobal::gGLCashAccount, p);
         } catch (const AppError&) {
         }
     }

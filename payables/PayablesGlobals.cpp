@@ -170,9 +170,4 @@ void VendorClose()
     }
 }
 
-bool Post_Invoice(qint32, const PaymentRecord&, qint32, qint32)
-{
-    return false;
-}
-
 }  // namespace TavrelGlobal

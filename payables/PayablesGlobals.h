@@ -1,7 +1,7 @@
 #pragma once
 // State the payables windows share, and the shared payables procedures of TavrelGlobal: what an
 // invoice is paid, the memo key and its reads and writes, the invoice look-ups, the duplicate
-// warning, the vendor year close and the hook into invoice posting.
+// warning, the vendor year close and the payment record of invoice posting.
 //
 // Every reader and writer of Memos builds its key with memoKey(), so a memo written by one
 // window is the one another finds, replaces or deletes. Every caller that needs the amount of
@@ -109,9 +109,9 @@ struct PaymentRecord {
     QDate CheckDate;
     qint16 PayFlag = 4;
 };
-// Posts one paid invoice in its own transaction. Returns whether it was posted.
-// Invoice posting is not part of this build yet: the hook posts nothing and returns false,
-// so a pre-paid invoice stays in Invoices, unposted, until posting is added.
-bool Post_Invoice(qint32 invoiceKey, const PaymentRecord& payment, qint32 batch, qint32 cashAccount);
+// Posts one paid invoice in its own transaction (payables/InvoicePosting.h has the rest of
+// posting): 0 posted, or skipped (no such unposted invoice, PayFlag not 4, check number below
+// 1); -1 not posted for want of distribution lines; -2 not posted because of an error.
+qint16 Post_Invoice(qint32 invoiceKey, qint32 batch, qint32 cashAccount, const PaymentRecord& payment);
 
 }  // namespace TavrelGlobal

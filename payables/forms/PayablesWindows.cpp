@@ -3,8 +3,11 @@
 #include "core/clsReport.h"
 #include "core/forms/rptMaster.h"
 #include "payables/PayablesGlobals.h"
+#include "payables/InvoicePosting.h"
+#include "payables/clsInvoiceSelection.h"
 #include "payables/clsVendorList.h"
 #include "payables/forms/Invoice.h"
+#include "payables/forms/InvoiceSelection.h"
 #include "payables/forms/Invoices.h"
 #include "payables/forms/Vendors.h"
 #include <QApplication>
@@ -18,6 +21,19 @@ void install()
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_invoices"), [] {
         TavrelGlobal::setInvoiceMode(false);
         return new Invoices;
+    });
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_invoiceselection"), [] { return new InvoiceSelection; });
+    MenuRegistry::registerAction(QStringLiteral("check_post"), [] { TavrelGlobal::Post_Invoices(); });
+    // The preview keeps the list; it is released when the preview closes.
+    MenuRegistry::registerReport(QStringLiteral("rpt_paylist"), [] {
+        RunReport([] { makeReportObject<clsInvoiceSelection>()->InvoiceSelection(); }, nullptr, clsInvoiceSelection::ReportName);
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_dist"), [] {
+        RunReport([] {
+            auto list = makeReportObject<clsInvoiceSelection>();
+            list->setMode(QStringLiteral("A"));
+            list->InvoiceSelection();
+        }, nullptr, clsInvoiceSelection::ReportName);
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_vendors"), [] {
         RunReport([] { clsVendorList::create(); }, nullptr, QStringLiteral("Vendor List"));

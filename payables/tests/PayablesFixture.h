@@ -13,6 +13,9 @@ protected:
         ASSERT_EQ(TavrelGlobal::VersionCheck(), TavrelGlobal::VersionCheckResult::Upgraded);
         TavrelGlobal::setInvoiceMode(false);
         TavrelGlobal::gBatchKey = 0;
+        // "aplaser.log" and the error log of this test.
+        TavrelGlobal::gDataFolder = folder.path() + QLatin1Char('/');
+        TavrelGlobal::gHestraDb = DataFolder::createHestraDb(folder.file(DataFolder::HestraDbName));
         addCompany(1, 12, 2026, QStringLiteral("Harbor Rentals"));
         addCompany(2, 12, 2026, QStringLiteral("Lakeside Homes"));
         addDepartment(10, 1, QStringLiteral("Pier 9"));
@@ -25,6 +28,8 @@ protected:
     {
         TavrelGlobal::setInvoiceMode(false);
         TavrelGlobal::gBatchKey = 0;
+        TavrelGlobal::gDataFolder.clear();
+        TavrelGlobal::gHestraDb.reset();
         LedgerTest::TearDown();
     }
 

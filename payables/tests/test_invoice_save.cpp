@@ -221,7 +221,10 @@ TEST_F(InvoiceSave, PrePaidAllocatedInvoiceGoesToPostingWithTheNetPaid)
     f.checkDate = QStringLiteral("03/10/2026");
     const Result r = save(f);
     EXPECT_TRUE(r.posted);
-    EXPECT_EQ(money(QStringLiteral("SELECT DiscountAmount FROM Invoices")), cur("3.00"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 0) << "fully paid: moved to the history";
+    EXPECT_EQ(money(QStringLiteral("SELECT DiscountAmount FROM InvoiceHistory")), cur("3.00"));
+    EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM InvoiceHistory")), cur("97.00"));
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM ApChecks WHERE Sequence = 0 AND CheckNumber = 501")), cur("97.00"));
     f.invoiceNumber = QStringLiteral("P-2");
     f.checkDate.clear();
     EXPECT_FALSE(save(f).posted) << "no check date: not paid beforehand";
