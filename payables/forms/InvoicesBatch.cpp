@@ -153,7 +153,7 @@ void InvoicesBatch::GetBatchInvoiceList()
             connect(box, &QComboBox::currentIndexChanged, this, [this, r] { optionChosen(r); });
             lstBatch->setCellWidget(r, ColOption, box);
             auto* tick = new QTableWidgetItem;
-            tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            tick->setFlags(Qt::ItemIsEnabled);   // the click on the cell flips it, not the item itself
             tick->setCheckState(Qt::Unchecked);
             lstBatch->setItem(r, ColSelect, tick);
             auto* key = new QTableWidgetItem(QString::number(b.key));

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace TavrelGlobal;
 
@@ -29,6 +30,14 @@ TEST_F(BatchWindow, AddTickAndProcessWithTheSevenDayQuestion)
     addTemplate(key, {bolt, QStringLiteral("Power")});
     w.optionBox(0)->setCurrentIndex(2);
     EXPECT_EQ(count(QStringLiteral("SELECT InvoiceOption FROM BatchControl")), 2);
+
+    // A click on the tick box cell flips it, once.
+    w.show();
+    const QRect cell = w.lstBatch->visualItemRect(w.lstBatch->item(0, InvoicesBatch::ColSelect));
+    QTest::mouseClick(w.lstBatch->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 8, cell.center().y()));
+    EXPECT_TRUE(w.ticked(0));
+    QTest::mouseClick(w.lstBatch->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_FALSE(w.ticked(0));
 
     w.chkDate[0]->click();
     w.txtDate[0]->setDate(QDate(2026, 3, 1));
