@@ -1,4 +1,5 @@
 #include "core/forms/frmMain.h"
+#include "core/BatchInvoiceTimer.h"
 #include "core/LogError.h"
 #include "core/MenuRegistry.h"
 #include "core/TavrelGlobal.h"
@@ -300,6 +301,15 @@ Startup::LoadResult frmMain::MDIForm_Load(const QStringList& arguments, const St
 
 void frmMain::showRestored()
 {
+    if (!m_batchTimer) {
+        m_batchTimer = new QTimer(this);
+        m_batchTimer->setObjectName(QStringLiteral("BatchInvoiceChecker"));
+        connect(m_batchTimer, &QTimer::timeout, this, [this] {
+            m_batchTimer->setInterval(BatchInvoiceTimer::IntervalMs);
+            BatchInvoiceTimer::BatchInvoiceChecker_Timer();
+        });
+        m_batchTimer->start(BatchInvoiceTimer::FirstIntervalMs);
+    }
     if (m_restored.windowState == 2) showMaximized();
     else if (m_restored.windowState == 1) showMinimized();
     else show();

@@ -92,6 +92,7 @@ private:
     QLabel* m_status = nullptr;
     QLabel* m_clock = nullptr;
     QTimer* m_clockTimer = nullptr;
+    QTimer* m_batchTimer = nullptr;     // the recurring-invoice generation
     QHash<QString, QAction*> m_entries;
     QHash<QString, MenuEntry> m_targets;
     QList<QPointer<QWidget>> m_balanceWindows;

@@ -1,14 +1,17 @@
 #include "payables/forms/PayablesWindows.h"
+#include "core/BatchInvoiceTimer.h"
 #include "core/MenuRegistry.h"
 #include "core/clsReport.h"
 #include "core/forms/rptMaster.h"
 #include "payables/PayablesGlobals.h"
 #include "payables/InvoicePosting.h"
 #include "payables/clsInvoiceSelection.h"
+#include "payables/RecurringGeneration.h"
 #include "payables/clsVendorList.h"
 #include "payables/forms/Invoice.h"
 #include "payables/forms/InvoiceSelection.h"
 #include "payables/forms/Invoices.h"
+#include "payables/forms/InvoicesBatch.h"
 #include "payables/forms/Vendors.h"
 #include <QApplication>
 
@@ -35,6 +38,16 @@ void install()
             list->InvoiceSelection();
         }, nullptr, clsInvoiceSelection::ReportName);
     });
+    // One batch window at a time: the entry brings the open one forward.
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_recurringinvoices"), []() -> QWidget* {
+        if (InvoicesBatch* open = InvoicesBatch::instance()) {
+            open->activateWindow();
+            open->setFocus();
+            return nullptr;
+        }
+        return new InvoicesBatch;
+    });
+    BatchInvoiceTimer::setCheck([] { TavrelGlobal::BatchInvoiceCheck(); });
     MenuRegistry::registerReport(QStringLiteral("rpt_vendors"), [] {
         RunReport([] { clsVendorList::create(); }, nullptr, QStringLiteral("Vendor List"));
     });

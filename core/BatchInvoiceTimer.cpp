@@ -1,0 +1,42 @@
+#include "core/BatchInvoiceTimer.h"
+#include "core/TavrelGlobal.h"
+#include "platform/Clock.h"
+
+namespace BatchInvoiceTimer {
+
+namespace {
+std::function<void()>& check()
+{
+    static std::function<void()> f;
+    return f;
+}
+bool g_running = false;
+}  // namespace
+
+void setCheck(std::function<void()> f) { check() = std::move(f); }
+
+bool due()
+{
+    using namespace TavrelGlobal;
+    if (!gBatchOn) return false;
+    return (gBatchDate.isValid() && gBatchDate < Clock::today()) || !gBatchChecked;
+}
+
+bool BatchInvoiceChecker_Timer()
+{
+    // A message box of the generation runs an event loop, in which the timer may tick again.
+    if (g_running || !check() || !due()) return false;
+    g_running = true;
+    const QDate today = Clock::today();
+    try {
+        check()();
+    } catch (...) {
+    }
+    g_running = false;
+    using namespace TavrelGlobal;
+    gBatchChecked = true;
+    if (!gBatchDate.isValid() || gBatchDate < today) gBatchDate = today;
+    return true;
+}
+
+}  // namespace BatchInvoiceTimer

@@ -1,0 +1,71 @@
+// The "Invoice Batch List" window: adding, ticking and processing batches, the 7-day question,
+// the numbering option stored from the grid, and the "must select" messages.
+#include "RecurringFixture.h"
+#include "payables/forms/InvoicesBatch.h"
+#include "platform/ui/DatePicker.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace TavrelGlobal;
+
+namespace {
+
+class BatchWindow : public RecurringTest {};
+
+TEST_F(BatchWindow, AddTickAndProcessWithTheSevenDayQuestion)
+{
+    InvoicesBatch w;
+    w.Cmd_Click(3);
+    w.Cmd_Click(4);
+    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("You must select at least one batch for processing."),
+                                         QStringLiteral("You must select a batch to edit.")}));
+
+    messages.answerInput(QStringLiteral("Utilities"));
+    w.Cmd_Click(1);
+    ASSERT_EQ(w.lstBatch->rowCount(), 1);
+    const qint32 key = w.lstBatch->item(0, InvoicesBatch::ColKey)->data(Qt::UserRole).toInt();
+    addTemplate(key, {acme, QStringLiteral("Water")});
+    addTemplate(key, {bolt, QStringLiteral("Power")});
+    w.optionBox(0)->setCurrentIndex(2);
+    EXPECT_EQ(count(QStringLiteral("SELECT InvoiceOption FROM BatchControl")), 2);
+
+    // A click on the tick box cell flips it, once.
+    w.show();
+    const QRect cell = w.lstBatch->visualItemRect(w.lstBatch->item(0, InvoicesBatch::ColSelect));
+    QTest::mouseClick(w.lstBatch->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 8, cell.center().y()));
+    EXPECT_TRUE(w.ticked(0));
+    QTest::mouseClick(w.lstBatch->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_FALSE(w.ticked(0));
+
+    w.chkDate[0]->click();
+    w.txtDate[0]->setDate(QDate(2026, 3, 1));
+    w.setTicked(0, true);
+    messages.shown.clear();
+    messages.answer(Msg::Yes);   // Process the selected batches?
+    messages.answer(Msg::No);    // added a moment ago: processed within 7 days
+    w.Cmd_Click(3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 0);
+    EXPECT_FALSE(w.ticked(0)) << "a No leaves the row unticked";
+
+    w.setTicked(0, true);
+    messages.shown.clear();
+    messages.answer(Msg::Yes);
+    messages.answer(Msg::Yes);
+    w.Cmd_Click(3);
+    EXPECT_EQ(invoiceNumbers(), (QStringList{QStringLiteral("Water"), QStringLiteral("Power")}));
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT group_concat([Date]) FROM Invoices")).toString(),
+              QStringLiteral("2026-03-01,2026-03-01"));
+    EXPECT_EQ(shownTexts().last(), QStringLiteral("2 Invoices processed in batch: Utilities"));
+
+    // REMOVE BATCH takes every ticked batch.
+    w.setTicked(0, true);
+    messages.answer(Msg::Yes);
+    w.Cmd_Click(2);
+    EXPECT_EQ(w.lstBatch->rowCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoicesBatch")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 2) << "the invoices made stay";
+}
+
+}  // namespace

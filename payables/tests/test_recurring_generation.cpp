@@ -1,0 +1,184 @@
+// Unattended generation of recurring invoices: the due-date steps, one transaction per
+// template, failures that do not stop the later templates, check numbers that never repeat,
+// staging, and the main window's daily timer.
+#include "RecurringFixture.h"
+#include "core/BatchInvoiceTimer.h"
+#include "payables/RecurringGeneration.h"
+
+using namespace TavrelGlobal;
+using namespace RecurringGeneration;
+
+namespace {
+
+TEST(RecurringDueDate, EachFrequencyMovesTheDateOnWithMonthEndsRollingOver)
+{
+    const struct { QDate due; int frequency; QDate next; } cases[] = {
+        {{2024, 3, 3}, OnDemand, {2024, 3, 3}},
+        {{2023, 12, 28}, Weekly, {2024, 1, 4}},
+        {{2024, 2, 22}, SemiMonthly, {2024, 3, 7}},
+        {{2024, 1, 31}, Monthly, {2024, 3, 2}},       // leap year: February has 29 days
+        {{2023, 1, 31}, Monthly, {2023, 3, 3}},
+        {{2023, 12, 15}, Monthly, {2024, 1, 15}},
+        {{2023, 11, 30}, BiMonthly, {2024, 1, 30}},
+        {{2023, 12, 31}, BiMonthly, {2024, 3, 2}},    // month 14: February 31st of the next year
+        {{2023, 11, 10}, Quarterly, {2024, 2, 10}},
+        {{2024, 11, 30}, Quarterly, {2025, 3, 2}},
+        {{2024, 2, 29}, Yearly, {2025, 3, 1}},
+        {{2024, 12, 31}, Yearly, {2025, 12, 31}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nextDueDate(c.due, c.frequency), c.next) << c.due.toString(Qt::ISODate).toStdString() << " " << c.frequency;
+    EXPECT_FALSE(nextDueDate({2024, 1, 1}, 7));
+    EXPECT_FALSE(nextDueDate({2024, 1, 1}, -1));
+}
+
+TEST(RecurringNumbering, ByTheLedgerSetting)
+{
+    const QDate due(2024, 3, 3);
+    EXPECT_EQ(invoiceNumber(0, QStringLiteral("Rent"), due), QStringLiteral("20240303-1"));
+    EXPECT_EQ(invoiceNumber(1, QStringLiteral("Monthly Rent Pier"), due), QStringLiteral("Monthly Ren20240303-1"));
+    EXPECT_EQ(invoiceNumber(2, QStringLiteral("Monthly Rent Pier"), due), QStringLiteral("Monthly Ren-1"));
+    EXPECT_EQ(invoiceNumber(3, QStringLiteral("Rent"), due), QStringLiteral("Rent"));
+}
+
+class Generation : public RecurringTest {
+protected:
+    void SetUp() override
+    {
+        RecurringTest::SetUp();
+        ledger().execute(QStringLiteral("UPDATE Control SET RecurStaging = 1, RecurInvoice = 1, BatchDate = '2026-03-14'"));
+        batch = addBatch(QStringLiteral("Monthly"), 0);
+    }
+    QString dueDates() { return ledger().scalar(QStringLiteral("SELECT group_concat(PayDueDate) FROM InvoicesBatch")).toString(); }
+    qint32 batch = 0;
+};
+
+TEST_F(Generation, AFailingTemplateIsReportedAndRolledBackWhileTheOthersAreGenerated)
+{
+    const qint64 first = addTemplate(batch, {acme, QStringLiteral("Rent"), "900.00", 0, {}, QDate(2026, 3, 1), Monthly, 2,
+                                             QStringLiteral("March rent")});
+    const qint64 second = addTemplate(batch, {bolt, QStringLiteral("Power"), "60.00", 0, QDate(2026, 1, 1), QDate(2026, 3, 15),
+                                              Monthly});
+    addTemplate(batch, {bolt, QStringLiteral("Water"), "30.00", 0, {}, QDate(2026, 2, 20), Quarterly});
+    addTemplate(batch, {bolt, QStringLiteral("Later"), "30.00", 0, {}, QDate(2026, 3, 16), Monthly});
+    // The second template fails at its last step, moving its due date.
+    ledger().execute(QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE OF PayDueDate ON InvoicesBatch WHEN OLD.InvoiceKey = %1 "
+                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                         .arg(second));
+
+    const Summary s = generate(ledger());
+    EXPECT_EQ(s.generated, 2);
+    EXPECT_EQ(s.failed, 1);
+    EXPECT_EQ(invoiceNumbers(), (QStringList{QStringLiteral("Rent20260301-1"), QStringLiteral("Water20260220-1")}));
+    EXPECT_EQ(dueDates(), QStringLiteral("2026-04-01,2026-03-15,2026-05-20,2026-03-16"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM CheckNumbers")), 0) << "the failed template's check number went back";
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices WHERE PayFlag = 1")), 2);
+    EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, batch, false)), QStringLiteral("March rent"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].flags, Msg::Critical);
+    EXPECT_EQ(messages.shown[0].title, Title);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("\"Power\" of vendor %1 was not generated").arg(bolt)));
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("disk full")));
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT BatchDate FROM Control")).toDate(), Clock::today());
+    EXPECT_EQ(gBatchDate, Clock::today());
+    (void)first;
+}
+
+TEST_F(Generation, APrePaidTemplateNeverRepeatsACheckNumber)
+{
+    ledger().execute(QStringLiteral("UPDATE Control SET RecurInvoice = 0"));
+    addTemplate(batch, {acme, QStringLiteral("Rent"), "900.00", 1201, QDate(2026, 1, 5), QDate(2026, 2, 10), Monthly});
+    generate(ledger());
+    Clock::set(QDateTime(QDate(2026, 3, 16), QTime(8, 0)));
+    generate(ledger());
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT group_concat(CheckNumber) FROM Invoices")).toString(),
+              QStringLiteral("800000,800001"));
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT group_concat(CheckDate) FROM Invoices")).toString(),
+              QStringLiteral("2026-02-10,2026-03-10"));
+    EXPECT_EQ(count(QStringLiteral("SELECT CheckNumber FROM InvoicesBatch")), 1201) << "the template keeps its own";
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Generation, StagedWhileRecurStagingIsOff)
+{
+    ledger().execute(QStringLiteral("UPDATE Control SET RecurStaging = 0"));
+    addTemplate(batch, {acme, QStringLiteral("Rent"), "900.00", 0, {}, QDate(2026, 3, 1), Monthly, 2});
+    EXPECT_EQ(generate(ledger()).generated, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 0);
+    EXPECT_EQ(invoiceNumbers(QStringLiteral("InvoicesPending")), QStringList{QStringLiteral("Rent20260301-1")});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvPendDistributions d JOIN InvoicesPending p ON p.InvoiceKey = d.InvoiceKey")),
+              2);
+}
+
+TEST_F(Generation, BadTemplatesAreToldAndLeftAsTheyWere)
+{
+    addTemplate(batch, {acme, QStringLiteral("No lines"), "10.00", 0, {}, QDate(2026, 3, 1), Monthly, 0});
+    addTemplate(batch, {9999, QStringLiteral("Gone"), "10.00", 0, {}, QDate(2026, 3, 1), Monthly});
+    addTemplate(batch, {acme, QStringLiteral("Odd"), "10.00", 0, {}, QDate(2026, 3, 1), 9});
+    addTemplate(batch, {acme, QStringLiteral("Undated"), "10.00", 0, {}, QVariant(), Monthly});
+    const QString before = footprint();
+    const Summary s = generate(ledger());
+    EXPECT_EQ(s.generated, 0);
+    EXPECT_EQ(s.failed, 3);
+    EXPECT_EQ(footprint(), before);
+    const QStringList texts = shownTexts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("has no distribution lines")));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("names a vendor that no longer exists")));
+    EXPECT_TRUE(texts[2].contains(QStringLiteral("has no repeat frequency from the list")));
+}
+
+class GenerationTimer : public Generation {
+protected:
+    void SetUp() override
+    {
+        Generation::SetUp();
+        BatchInvoiceTimer::setCheck([] { BatchInvoiceCheck(); });
+        gBatchOn = true;
+        gBatchDate = QDate(2026, 3, 14);
+        gBatchChecked = false;
+    }
+    void TearDown() override
+    {
+        BatchInvoiceTimer::setCheck({});
+        gBatchOn = false;
+        Generation::TearDown();
+    }
+};
+
+TEST_F(GenerationTimer, RunsOnceADayWhileBatchInvoicesAreOnAndAgainAfterMidnight)
+{
+    // An on-demand template is generated at every generation, so each run shows.
+    addTemplate(batch, {acme, QStringLiteral("Call"), "50.00", 0, {}, QDate(2026, 3, 1), OnDemand});
+    ledger().execute(QStringLiteral("UPDATE Control SET RecurInvoice = 3"));
+    auto invoices = [&] { return count(QStringLiteral("SELECT count(*) FROM Invoices")); };
+
+    gBatchOn = false;
+    EXPECT_FALSE(BatchInvoiceTimer::BatchInvoiceChecker_Timer());
+    EXPECT_EQ(invoices(), 0);
+
+    gBatchOn = true;
+    EXPECT_TRUE(BatchInvoiceTimer::BatchInvoiceChecker_Timer());
+    EXPECT_EQ(invoices(), 1);
+    Clock::set(QDateTime(QDate(2026, 3, 15), QTime(23, 59)));
+    EXPECT_FALSE(BatchInvoiceTimer::BatchInvoiceChecker_Timer()) << "never twice on one day";
+
+    ledger().execute(QStringLiteral("DELETE FROM Invoices"));   // the same number may be made again
+    Clock::set(QDateTime(QDate(2026, 3, 16), QTime(0, 1)));
+    EXPECT_TRUE(BatchInvoiceTimer::BatchInvoiceChecker_Timer());
+    EXPECT_EQ(invoices(), 1);
+    EXPECT_FALSE(BatchInvoiceTimer::BatchInvoiceChecker_Timer());
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT BatchDate FROM Control")).toDate(), QDate(2026, 3, 16));
+
+    // Without a ledger the day still counts as done: no message on every tick.
+    auto ledgerDbKept = gLedgerDb;
+    gLedgerDb.reset();
+    Clock::set(QDateTime(QDate(2026, 3, 17), QTime(7, 0)));
+    EXPECT_TRUE(BatchInvoiceTimer::BatchInvoiceChecker_Timer());
+    EXPECT_FALSE(BatchInvoiceTimer::BatchInvoiceChecker_Timer());
+    EXPECT_EQ(messages.shown.size(), 1u);
+    gLedgerDb = ledgerDbKept;
+}
+
+}  // namespace
