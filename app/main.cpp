@@ -1,6 +1,7 @@
 // tavrel: the main program. Installs the window-system pieces that the logic reaches through
 // hooks (message boxes, the entry-field class), lets each layer register its menu entries, then
 // runs start-up.
+#include "checks/forms/CheckRecon.h"
 #include "core/MenuRegistry.h"
 #include "core/ReportObject.h"
 #include "core/TavrelGlobal.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     frmLedger::install();
     frmBalanceSheet::install();
     PayablesWindows::install();
+    MenuRegistry::registerWindow(QStringLiteral("check_recon"), [] { return new CheckRecon; });
     // The preview keeps each report object alive for as long as it shows it.
     MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
         RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));

@@ -221,6 +221,19 @@ QString successQuestion()
         "changes you wish,\nand return to this point later.\n\nDo you want to post the results?");
 }
 
+void loadDates(db::Database& ledger, QDate& statementDate, QDate& clearDate)
+{
+    db::Query q(ledger, QStringLiteral("SELECT \"StmtDate\", \"ClearDate\" FROM \"Control\" LIMIT 1"));
+    if (!q.next()) return;
+    if (const QDate d = q.date(QStringLiteral("StmtDate")); d.isValid()) statementDate = d;
+    if (const QDate d = q.date(QStringLiteral("ClearDate")); d.isValid()) clearDate = d;
+}
+
+void storeDates(db::Database& ledger, const QDate& statementDate, const QDate& clearDate)
+{
+    ledger.execute(QStringLiteral("UPDATE \"Control\" SET \"StmtDate\" = ?, \"ClearDate\" = ?"), {statementDate, clearDate});
+}
+
 QString checkKey(qint32 check, qint32 company, qint32 department)
 {
     return Vb::Format(check, QStringLiteral("000000")) + QStringLiteral("(*") + Vb::Format(company, QStringLiteral("000")) +

@@ -113,6 +113,11 @@ struct JournalState {
 // false when declined or when it failed (reported, everything rolled back).
 bool Post_Recon(db::Database& ledger, const PostInput& input, JournalState& journal, const PostHooks& hooks);
 
+// Control.StmtDate and Control.ClearDate, kept from one use of the window to the next; a
+// stored value that is no date leaves the default.
+void loadDates(db::Database& ledger, QDate& statementDate, QDate& clearDate);
+void storeDates(db::Database& ledger, const QDate& statementDate, const QDate& clearDate);
+
 // The check key of a posted check: "000123(*001/0010*)".
 QString checkKey(qint32 check, qint32 company, qint32 department);
 

@@ -8,7 +8,6 @@ using namespace BankRec;
 namespace BankRecGrid {
 
 namespace {
-enum Col { Type = 1, Date, Book, Statement, Description, Cleared, Button, Key, DiffAccount, Cols = DiffAccount };
 const QString kDateFormat = QStringLiteral("MM/dd/yyyy");
 }  // namespace
 

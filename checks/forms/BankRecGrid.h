@@ -7,6 +7,8 @@ class SpreadGrid;
 
 namespace BankRecGrid {
 
+enum Col { Type = 1, Date, Book, Statement, Description, Cleared, Button, Key, DiffAccount, Cols = DiffAccount };
+
 void setupColumns(SpreadGrid& grid);
 void fillGrid(SpreadGrid& grid, const BankRec::Rows& rows);
 void setRow(SpreadGrid& grid, int row, const BankRec::RecRow& r);
