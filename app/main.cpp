@@ -3,6 +3,7 @@
 // runs start-up.
 #include "checks/forms/CheckWindows.h"
 #include "core/DatabaseCommands.h"
+#include "checks/forms/CheckRecon.h"
 #include "core/MenuRegistry.h"
 #include "core/ReportObject.h"
 #include "core/TavrelGlobal.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
     // The main window asks each load's own question first.
     MenuRegistry::registerAction(QStringLiteral("mnutaskstasks_payable"), [] { TavrelGlobal::PostAccountsPayable(); });
     MenuRegistry::registerAction(QStringLiteral("mnutaskstasks_receivable"), [] { TavrelGlobal::PostTenantReceivables(); });
+    MenuRegistry::registerWindow(QStringLiteral("check_recon"), [] { return new CheckRecon; });
     // The preview keeps each report object alive for as long as it shows it.
     MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
         RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));

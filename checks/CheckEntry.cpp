@@ -109,6 +109,12 @@ CheckKey parseKey(const QString& tag)
     return {qint64(Vb::Val(tag.mid(0, 6))), qint64(Vb::Val(tag.mid(8, 3))), qint64(Vb::Val(tag.mid(12, 4)))};
 }
 
+QString checkKey(qint64 check, qint64 company, qint64 department)
+{
+    return Vb::Format(check, QStringLiteral("000000")) + QStringLiteral("(*") + Vb::Format(company, QStringLiteral("000"))
+           + QLatin1Char('/') + Vb::Format(department, QStringLiteral("0000")) + QStringLiteral("*)");
+}
+
 bool load(db::Database& d, const CheckKey& key, int maxRows, Check& c)
 {
     c = Check();
@@ -131,7 +137,7 @@ bool load(db::Database& d, const CheckKey& key, int maxRows, Check& c)
         return false;
     }
     if (rows.integer(QStringLiteral("Sequence")) != 0) {
-        LogError::ErrMsgBox(QStringLiteral("No Header Record for ") + clsCheckRegister::checkKey(key.check, key.company, key.department), Msg::Critical, kTitle);
+        LogError::ErrMsgBox(QStringLiteral("No Header Record for ") + checkKey(key.check, key.company, key.department), Msg::Critical, kTitle);
         return false;
     }
     c.companyName = nameOf(d, QStringLiteral("SELECT \"Name\" FROM \"Company\" WHERE \"CompanyNumber\" = ?"), key.company);

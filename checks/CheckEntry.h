@@ -24,6 +24,8 @@ struct CheckKey {
 // The check key "000123(*001/0002*)": check number from characters 1-6, company 9-11,
 // department 13-16.
 CheckKey parseKey(const QString& tag);
+// The one check key of a posted check, as the register prints it and check entry reads it.
+QString checkKey(qint64 check, qint64 company, qint64 department);
 
 // A distribution row as loaded, with the key of the Transactions row matched to it (0 none).
 struct LoadedRow {

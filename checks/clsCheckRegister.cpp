@@ -6,6 +6,7 @@
 #include "core/clsReport.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
+#include "checks/CheckEntry.h"
 #include "platform/VbRuntime.h"
 #include <QHash>
 
@@ -173,8 +174,7 @@ struct CheckRegisterRun {
 
 QString clsCheckRegister::checkKey(qint64 check, qint64 company, qint64 department)
 {
-    return Format(check, QStringLiteral("000000")) + QStringLiteral("(*") + Format(company, QStringLiteral("000"))
-           + QLatin1Char('/') + Format(department, QStringLiteral("0000")) + QStringLiteral("*)");
+    return CheckEntry::checkKey(check, company, department);
 }
 
 void clsCheckRegister::setDialog(Dialog dialog) { dialogSlot() = std::move(dialog); }

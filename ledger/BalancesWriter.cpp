@@ -51,11 +51,12 @@ struct BalancesWriter::Columns {
     }
 };
 
-BalancesWriter::BalancesWriter(db::Database& ledger)
+BalancesWriter::BalancesWriter(db::Database& ledger, BudgetActuals budgetActuals)
     : m_db(ledger),
       m_balances(new Columns{QStringLiteral("Balances"),
                              [](int slot) { return balanceColumn(slot >= 12, slot % 12 + 1); }, {}}),
-      m_budgets(new Columns{QStringLiteral("Budgets"), [](int slot) { return budgetActualColumn(slot + 1); }, {}})
+      m_budgets(new Columns{QStringLiteral("Budgets"), [](int slot) { return budgetActualColumn(slot + 1); }, {}}),
+      m_budgetActuals(budgetActuals)
 {
     m_balances->columns.resize(24);
     m_budgets->columns.resize(12);
@@ -101,7 +102,8 @@ BalancesWriter::Change BalancesWriter::plan(const std::optional<qint64>& company
     Change change{company, department, account, {}, {}};
     const BalanceMonth column = balanceMonth(fiscalStart(company.value_or(0)), date);
     change.balance = read(*m_balances, (column.priorYear ? 12 : 0) + column.month - 1, change, amount);
-    if (date.year() < Clock::today().year()) change.budget = read(*m_budgets, column.month - 1, change, amount);
+    if (m_budgetActuals == BudgetActuals::Add && date.year() < Clock::today().year())
+        change.budget = read(*m_budgets, column.month - 1, change, amount);
     return change;
 }
 

@@ -31,7 +31,9 @@ void addToBalances(db::Database& ledger, qint32 company, qint32 department, qint
 // caller can make every check of a row before it writes any of it.
 class BalancesWriter {
 public:
-    explicit BalancesWriter(db::Database& ledger);
+    // Leave: Budgets stays as it is (the reconciliation books its amounts into Balances only).
+    enum class BudgetActuals { Add, Leave };
+    explicit BalancesWriter(db::Database& ledger, BudgetActuals budgetActuals = BudgetActuals::Add);
     ~BalancesWriter();
     BalancesWriter(const BalancesWriter&) = delete;
     BalancesWriter& operator=(const BalancesWriter&) = delete;
@@ -65,6 +67,7 @@ private:
     db::Database& m_db;
     std::unique_ptr<Columns> m_balances, m_budgets;
     QHash<qint64, QDate> m_fiscalStarts;
+    BudgetActuals m_budgetActuals;
 };
 
 }  // namespace TavrelGlobal

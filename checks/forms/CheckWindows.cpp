@@ -1,6 +1,7 @@
 #include "checks/forms/CheckWindows.h"
 #include "checks/clsCheckRegister.h"
 #include "checks/forms/CheckEntryWindow.h"
+#include "checks/forms/CheckRecon.h"
 #include "checks/forms/frmCheckRegister.h"
 #include "core/MenuRegistry.h"
 #include "core/clsReport.h"
@@ -18,6 +19,8 @@ void install()
     rptMaster::setDrillDownHandler(rptMaster::DrillDown::Check, [](const QVariant& key) {
         return CheckRegister::openCheck(QApplication::activeWindow(), key.toString());
     });
+    // The reconciliation opens a check it cannot match in the same window.
+    CheckRecon::openCheckEntry = [](QWidget* owner, const QString& key) { CheckRegister::openCheck(owner, key); };
 }
 
 }  // namespace CheckWindows

@@ -39,6 +39,25 @@ protected:
     }
 };
 
+// The register, the reconciliation and check entry meet on one key text; a key one of them
+// writes must name the same check when check entry reads it, three-digit companies included.
+TEST(CheckKey, WrittenAndReadBackNameTheSameCheck)
+{
+    const struct { qint64 check, company, department; const char* key; } cases[] = {
+        {123, 1, 2, "000123(*001/0002*)"},
+        {999999, 999, 9999, "999999(*999/9999*)"},
+        {1, 12, 0, "000001(*012/0000*)"},
+    };
+    for (const auto& c : cases) {
+        const QString key = CheckEntry::checkKey(c.check, c.company, c.department);
+        EXPECT_EQ(key, QString::fromLatin1(c.key));
+        const CheckEntry::CheckKey back = CheckEntry::parseKey(key);
+        EXPECT_EQ(back.check, c.check) << c.key;
+        EXPECT_EQ(back.company, c.company) << c.key;
+        EXPECT_EQ(back.department, c.department) << c.key;
+    }
+}
+
 TEST_F(CheckEntryTest, LoadsTheCheckAndMatchesEachLedgerRowOnce)
 {
     postedCheck();

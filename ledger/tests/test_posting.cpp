@@ -235,6 +235,14 @@ TEST_F(Posting, SharedWriterAddsToTheMonthColumnsAndRefusesASumBeyondTheRange)
     EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month01"), 2, 4, 6), -largest);
 }
 
+TEST_F(Posting, WriterLeavingBudgetsRaisesOnlyBalances)
+{
+    BalancesWriter writer(ledger(), BalancesWriter::BudgetActuals::Leave);
+    writer.add(2, 4, 5, QDate(2025, 6, 15), money("7.25"));     // an earlier calendar year
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("P_Month06"), 2, 4, 5), money("7.25"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Budgets")), 0);
+}
+
 TEST_F(Posting, RowAlreadyTakenIsRolledBackAndPostingGoesOn)
 {
     // A staging row that is gone by the time it is deleted, as when another workstation

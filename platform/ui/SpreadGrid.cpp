@@ -548,7 +548,7 @@ void SpreadGrid::onFocusChanged(QWidget* old, QWidget* now)
     if (inside(old) && !inside(now)) emit focusLeft();
 }
 
-void SpreadGrid::saveToFile(const QString& path) const
+void SpreadGrid::saveToFile(const QString& path, const QVariantMap& fields) const
 {
     const auto& contents = m_model->contents();
     ListTable lists;
@@ -570,6 +570,7 @@ void SpreadGrid::saveToFile(const QString& path) const
         {"format", "tavrel-grid"}, {"version", FileVersion},
         {"rows", int(contents.rows.size())}, {"cols", contents.cols},
         {"headers", headers}, {"lists", lists.toJson()}, {"columns", columns}, {"cells", cells},
+        {"fields", QJsonObject::fromVariantMap(fields)},
     };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0
@@ -577,7 +578,7 @@ void SpreadGrid::saveToFile(const QString& path) const
         throw AppError(FileError::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
 }
 
-void SpreadGrid::loadFromFile(const QString& path)
+void SpreadGrid::loadFromFile(const QString& path, QVariantMap* fields)
 {
     QFile file(path);
     if (!file.exists()) throw AppError(FileError::FileNotFound, QStringLiteral("File not found: %1").arg(path));
@@ -613,10 +614,13 @@ void SpreadGrid::loadFromFile(const QString& path)
         if (r < 1 || r > rows || k < 1 || k > cols) badFile(path, QStringLiteral("cell outside the grid"));
         c.rows[size_t(r - 1)][size_t(k - 1)] = cellFromJson(o, lists, path);
     }
+    const QJsonValue header = root.value("fields");
+    if (!header.isUndefined() && !header.isObject()) badFile(path, QStringLiteral("bad fields"));
     m_model->replace(std::move(c));
+    if (fields) *fields = header.toObject().toVariantMap();
 }
 
-void SpreadGrid::exportXlsx(const QString& path, const QString& sheetName) const
+void SpreadGrid::exportXlsx(const QString& path, const QString& sheetName, const QList<int>& dateColumns) const
 {
     const QByteArray file = QFile::encodeName(path);
     const QByteArray sheet = sheetName.toUtf8();
@@ -637,6 +641,13 @@ void SpreadGrid::exportXlsx(const QString& path, const QString& sheetName) const
             format_set_num_format(f, picture.constData());
         }
         return f;
+    };
+    lxw_format* dateFormat = nullptr;
+    const auto asDate = [](const QString& text) {
+        QDate d = QDate::fromString(text.trimmed(), QStringLiteral("MM/dd/yyyy"));
+        if (!d.isValid()) d = QDate::fromString(text.trimmed(), QStringLiteral("M/d/yyyy"));
+        if (!d.isValid()) d = QDate::fromString(text.trimmed(), Qt::ISODate);
+        return d;
     };
     const auto& contents = m_model->contents();
     bool headings = false;
@@ -661,6 +672,17 @@ void SpreadGrid::exportXlsx(const QString& path, const QString& sheetName) const
                 worksheet_write_boolean(ws, row, col, cell.value == u"1", nullptr);
                 break;
             default:
+                if (dateColumns.contains(c + 1)) {
+                    if (const QDate d = asDate(cell.value); d.isValid()) {
+                        if (!dateFormat) {
+                            dateFormat = workbook_add_format(book);
+                            format_set_num_format(dateFormat, "mm/dd/yyyy");
+                        }
+                        lxw_datetime when{d.year(), d.month(), d.day(), 0, 0, 0.0};
+                        worksheet_write_datetime(ws, row, col, &when, dateFormat);
+                        break;
+                    }
+                }
                 if (!cell.value.isEmpty())
                     worksheet_write_string(ws, row, col, cell.value.toUtf8().constData(), nullptr);
             }

@@ -100,12 +100,15 @@ public:
     void setRedraw(bool on) { setUpdatesEnabled(on); }
 
     // Our own versioned format: every cell's type, value, key, items, lock and colour and the
-    // grid's size and headings. Failures raise AppError; a file that cannot be read leaves
-    // the grid as it was.
-    void saveToFile(const QString& path) const;
-    void loadFromFile(const QString& path);
-    // One sheet: headings (when any) on the first line, then every row; numbers as numbers.
-    void exportXlsx(const QString& path, const QString& sheetName) const;
+    // grid's size and headings, and named fields of the window's own in a header (texts,
+    // numbers, booleans). Failures raise AppError; a file that cannot be read leaves the grid
+    // (and fields) as they were.
+    void saveToFile(const QString& path, const QVariantMap& fields = {}) const;
+    void loadFromFile(const QString& path, QVariantMap* fields = nullptr);
+    // One sheet: headings (when any) on the first line, then every row; numbers as numbers in
+    // the grid's decimals. Texts of dateColumns that read as dates ("mm/dd/yyyy" or ISO) are
+    // written as dates shown "mm/dd/yyyy".
+    void exportXlsx(const QString& path, const QString& sheetName, const QList<int>& dateColumns = {}) const;
 
 signals:
     void cellChanged(int row, int col);                     // the user changed the value
