@@ -30,11 +30,15 @@
 #include "platform/ui/QtMessageHost.h"
 #include "reports/clsAccountMaster.h"
 #include "reports/clsCompany.h"
+#include "reports/clsJournals.h"
 #include "reports/clsBalanceSheet.h"
 #include "reports/clsLedger.h"
 #include "reports/clsOperatingStatement.h"
 #include "reports/clsTrialBalance.h"
+#include "reports/forms/JournalDesign.h"
 #include "reports/forms/frmBalanceSheet.h"
+#include "reports/forms/frmBatch.h"
+#include "reports/forms/frmJournals.h"
 #include "reports/forms/frmLedger.h"
 #include "reports/forms/frmOperatingStatement.h"
 #include "reports/forms/frmTrialBalance.h"
@@ -87,6 +91,9 @@ int main(int argc, char** argv)
     frmLedger::install();
     frmBalanceSheet::install();
     frmOperatingStatement::install();
+    frmJournals::install();
+    frmBatch::install();
+    MenuRegistry::registerWindow(QStringLiteral("mnt_jrndesign"), [] { return new JournalDesign; });
     PayablesWindows::install();
     CheckWindows::install();
     // The main window asks each load's own question first.
@@ -112,6 +119,9 @@ int main(int argc, char** argv)
     MenuRegistry::registerReport(QStringLiteral("rpt_opstmt"), [] {
         RunReport([] { makeReportObject<clsOperatingStatement>()->OperatingStatement(false); }, nullptr,
                   QStringLiteral("Operating Statement"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_journal"), [] {
+        RunReport([] { makeReportObject<clsJournals>()->Journals(false); }, nullptr, QStringLiteral("Journal Reports"));
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_trial"), [] {
         RunReport([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); }, nullptr, QStringLiteral("Trial Balance"));

@@ -251,3 +251,4 @@ void clsBalanceSheet::Unserialize(const QVariantList& record)
 void clsBalanceSheet::setDates(qint16 batchMonth) { rptMonth = batchMonth; }
 
 void clsBalanceSheet::setDialog(Dialog dialog) { dialogSlot() = std::move(dialog); }
+const clsBalanceSheet::Dialog& clsBalanceSheet::dialog() { return dialogSlot(); }

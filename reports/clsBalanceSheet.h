@@ -36,6 +36,7 @@ public:
 
     using Dialog = std::function<void(clsBalanceSheet& clas)>;
     static void setDialog(Dialog dialog);
+    static const Dialog& dialog();
 
 protected:
     void onRelease() override;

@@ -338,3 +338,4 @@ void clsLedger::setDates(const QDate& batchStart, const QDate& batchEnd)
 }
 
 void clsLedger::setDialog(Dialog dialog) { dialogSlot() = std::move(dialog); }
+const clsLedger::Dialog& clsLedger::dialog() { return dialogSlot(); }

@@ -38,6 +38,7 @@ public:
 
     using Dialog = std::function<void(clsLedger& clas)>;
     static void setDialog(Dialog dialog);
+    static const Dialog& dialog();
 
 protected:
     void onRelease() override;

@@ -346,3 +346,4 @@ void clsOperatingStatement::setDates(qint16 batchMonth, qint16 batchYear)
 }
 
 void clsOperatingStatement::setDialog(Dialog dialog) { dialogSlot() = std::move(dialog); }
+const clsOperatingStatement::Dialog& clsOperatingStatement::dialog() { return dialogSlot(); }

@@ -47,6 +47,7 @@ public:
 
     using Dialog = std::function<void(clsOperatingStatement& clas)>;
     static void setDialog(Dialog dialog);
+    static const Dialog& dialog();
 
 protected:
     void onRelease() override;

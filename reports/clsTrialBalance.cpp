@@ -251,3 +251,4 @@ void clsTrialBalance::setDates(qint16 batchMonth, qint16 batchYear)
 }
 
 void clsTrialBalance::setDialog(Dialog dialog) { dialogSlot() = std::move(dialog); }
+const clsTrialBalance::Dialog& clsTrialBalance::dialog() { return dialogSlot(); }

@@ -37,6 +37,7 @@ public:
     // The option dialog, shown modally; the windows install frmTrialBalance here.
     using Dialog = std::function<void(clsTrialBalance& clas)>;
     static void setDialog(Dialog dialog);
+    static const Dialog& dialog();
 
     // The period of a run: 1 January of the report year to the last day of rptMonth.
     QDate firstDay() const;
