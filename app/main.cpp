@@ -28,10 +28,12 @@
 #include "reports/clsAccountMaster.h"
 #include "reports/clsCompany.h"
 #include "reports/clsBalanceSheet.h"
+#include "reports/clsDisbRpt.h"
 #include "reports/clsLedger.h"
 #include "reports/clsOperatingStatement.h"
 #include "reports/clsTrialBalance.h"
 #include "reports/forms/frmBalanceSheet.h"
+#include "reports/forms/frmDisbRpt.h"
 #include "reports/forms/frmLedger.h"
 #include "reports/forms/frmOperatingStatement.h"
 #include "reports/forms/frmTrialBalance.h"
@@ -83,6 +85,7 @@ int main(int argc, char** argv)
     frmTrialBalance::install();
     frmLedger::install();
     frmBalanceSheet::install();
+    frmDisbRpt::install();
     frmOperatingStatement::install();
     PayablesWindows::install();
     // The preview keeps each report object alive for as long as it shows it.
@@ -104,6 +107,10 @@ int main(int argc, char** argv)
     MenuRegistry::registerReport(QStringLiteral("rpt_opstmt"), [] {
         RunReport([] { makeReportObject<clsOperatingStatement>()->OperatingStatement(false); }, nullptr,
                   QStringLiteral("Operating Statement"));
+    });
+    // Releasing a disbursement report does nothing: its dialog does not come back.
+    MenuRegistry::registerReport(QStringLiteral("rpt_disbrpt"), [] {
+        RunReport([] { makeReportObject<clsDisbRpt>()->DisbRpt(false); }, nullptr, QStringLiteral("Disbursement Report"));
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_trial"), [] {
         RunReport([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); }, nullptr, QStringLiteral("Trial Balance"));
