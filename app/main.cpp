@@ -29,11 +29,13 @@
 #include "reports/clsCompany.h"
 #include "reports/clsBalanceSheet.h"
 #include "reports/clsDisbRpt.h"
+#include "reports/clsPayrollReport.h"
 #include "reports/clsLedger.h"
 #include "reports/clsOperatingStatement.h"
 #include "reports/clsTrialBalance.h"
 #include "reports/forms/frmBalanceSheet.h"
 #include "reports/forms/frmDisbRpt.h"
+#include "reports/forms/frmPayrollReport.h"
 #include "reports/forms/frmLedger.h"
 #include "reports/forms/frmOperatingStatement.h"
 #include "reports/forms/frmTrialBalance.h"
@@ -86,6 +88,7 @@ int main(int argc, char** argv)
     frmLedger::install();
     frmBalanceSheet::install();
     frmDisbRpt::install();
+    frmPayrollReport::install();
     frmOperatingStatement::install();
     PayablesWindows::install();
     // The preview keeps each report object alive for as long as it shows it.
@@ -111,6 +114,9 @@ int main(int argc, char** argv)
     // Releasing a disbursement report does nothing: its dialog does not come back.
     MenuRegistry::registerReport(QStringLiteral("rpt_disbrpt"), [] {
         RunReport([] { makeReportObject<clsDisbRpt>()->DisbRpt(false); }, nullptr, QStringLiteral("Disbursement Report"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_payroll"), [] {
+        RunReport([] { makeReportObject<clsPayrollReport>()->PayrollReport(); }, nullptr, QStringLiteral("Payroll Report"));
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_trial"), [] {
         RunReport([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); }, nullptr, QStringLiteral("Trial Balance"));
