@@ -123,6 +123,7 @@ void frmF1099::Form_Load()
         }
     } catch (...) {
     }
+    if (!optOrder[0]->isChecked() && !optOrder[1]->isChecked()) optOrder[0]->setChecked(true);
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

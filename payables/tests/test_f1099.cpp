@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace TavrelGlobal;
 
@@ -127,6 +128,7 @@ TEST_F(F1099Test, DialogListsOnlyTheChosenVendorsWhileThePanelIsOpen)
     dialog.clas = f.get();
     dialog.Form_Load();
     EXPECT_EQ(dialog.dtDate[0]->date(), QDate(2026, 1, 1));
+    EXPECT_TRUE(dialog.optOrder[0]->isChecked());   // nothing stored: by vendor
     dialog.Command1_Click(1);
     ASSERT_TRUE(dialog.wide());
     EXPECT_EQ(dialog.Command1[1]->text(), QStringLiteral("<< VENDORS"));
