@@ -32,6 +32,8 @@
 #include "reports/clsCompany.h"
 #include "reports/clsJournals.h"
 #include "reports/clsBalanceSheet.h"
+#include "reports/clsDisbRpt.h"
+#include "reports/clsPayrollReport.h"
 #include "reports/clsLedger.h"
 #include "reports/clsOperatingStatement.h"
 #include "reports/clsTrialBalance.h"
@@ -39,6 +41,8 @@
 #include "reports/forms/frmBalanceSheet.h"
 #include "reports/forms/frmBatch.h"
 #include "reports/forms/frmJournals.h"
+#include "reports/forms/frmDisbRpt.h"
+#include "reports/forms/frmPayrollReport.h"
 #include "reports/forms/frmLedger.h"
 #include "reports/forms/frmOperatingStatement.h"
 #include "reports/forms/frmTrialBalance.h"
@@ -90,6 +94,8 @@ int main(int argc, char** argv)
     frmTrialBalance::install();
     frmLedger::install();
     frmBalanceSheet::install();
+    frmDisbRpt::install();
+    frmPayrollReport::install();
     frmOperatingStatement::install();
     frmJournals::install();
     frmBatch::install();
@@ -122,6 +128,13 @@ int main(int argc, char** argv)
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_journal"), [] {
         RunReport([] { makeReportObject<clsJournals>()->Journals(false); }, nullptr, QStringLiteral("Journal Reports"));
+    });
+    // Releasing a disbursement report does nothing: its dialog does not come back.
+    MenuRegistry::registerReport(QStringLiteral("rpt_disbrpt"), [] {
+        RunReport([] { makeReportObject<clsDisbRpt>()->DisbRpt(false); }, nullptr, QStringLiteral("Disbursement Report"));
+    });
+    MenuRegistry::registerReport(QStringLiteral("rpt_payroll"), [] {
+        RunReport([] { makeReportObject<clsPayrollReport>()->PayrollReport(); }, nullptr, QStringLiteral("Payroll Report"));
     });
     MenuRegistry::registerReport(QStringLiteral("rpt_trial"), [] {
         RunReport([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); }, nullptr, QStringLiteral("Trial Balance"));

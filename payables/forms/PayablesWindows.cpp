@@ -7,7 +7,9 @@
 #include "payables/InvoicePosting.h"
 #include "payables/clsInvoiceSelection.h"
 #include "payables/RecurringGeneration.h"
+#include "payables/clsF1099.h"
 #include "payables/clsVendorList.h"
+#include "payables/forms/frmF1099.h"
 #include "payables/forms/Invoice.h"
 #include "payables/forms/InvoiceSelection.h"
 #include "payables/forms/Invoices.h"
@@ -50,6 +52,10 @@ void install()
     BatchInvoiceTimer::setCheck([] { TavrelGlobal::BatchInvoiceCheck(); });
     MenuRegistry::registerReport(QStringLiteral("rpt_vendors"), [] {
         RunReport([] { clsVendorList::create(); }, nullptr, QStringLiteral("Vendor List"));
+    });
+    frmF1099::install();
+    MenuRegistry::registerReport(QStringLiteral("rpt_f1099"), [] {
+        RunReport([] { makeReportObject<clsF1099>()->F1099(false); }, nullptr, QStringLiteral("1099 Report"));
     });
     // A double-click on an invoice line of a preview opens that invoice by the key kept with the line.
     rptMaster::setDrillDownHandler(rptMaster::DrillDown::Invoice, [](const QVariant& key) {
