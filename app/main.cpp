@@ -1,6 +1,7 @@
 // tavrel: the main program. Installs the window-system pieces that the logic reaches through
 // hooks (message boxes, the entry-field class), lets each layer register its menu entries, then
 // runs start-up.
+#include "checks/forms/CheckRunWindows.h"
 #include "core/DatabaseCommands.h"
 #include "core/MenuRegistry.h"
 #include "core/ReportObject.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     frmBalanceSheet::install();
     frmOperatingStatement::install();
     PayablesWindows::install();
+    CheckRunWindows::install();
     // The preview keeps each report object alive for as long as it shows it.
     MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
         RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));

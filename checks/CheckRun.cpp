@@ -7,6 +7,7 @@
 #include "payables/PayablesGlobals.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
+#include "platform/Paths.h"
 #include "platform/Printer.h"
 #include "platform/Settings.h"
 #include "platform/TextFiles.h"
@@ -31,7 +32,9 @@ std::function<void()>& postInvoices()
     return post;
 }
 
-QString dataFile(const QString& name) { return QDir(TavrelGlobal::gDataFolder).filePath(name); }
+// gDataFolder is kept as the settings write it ("\\hestrasys\\"); files go to where that lies here.
+QString dataFolder() { return Paths::toLocal(TavrelGlobal::gDataFolder); }
+QString dataFile(const QString& name) { return QDir(dataFolder()).filePath(name); }
 
 // Print # items in print zones of 14 columns.
 QString zones(const QStringList& items)
@@ -402,7 +405,7 @@ Result Process_Checks(db::Database& ledger, const Choices& choices, const Hooks&
                                 ? QStringLiteral("Checks are being printed by another check run. Wait until it has finished, "
                                                  "then print again.")
                                 : QStringLiteral("The data folder \"%1\" cannot be written, so no checks can be printed.")
-                                      .arg(QDir::toNativeSeparators(TavrelGlobal::gDataFolder)),
+                                      .arg(dataFolder()),
                             Msg::Exclamation, WindowTitle);
         result.outcome = Outcome::Refused;
         return result;
