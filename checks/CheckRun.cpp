@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -96,6 +97,7 @@ public:
     std::vector<Planned> plan(const std::vector<Invoice>& invoices)
     {
         m_date = m_choices.checkDate;
+        loadDistributions();
         for (const Invoice& inv : invoices) {
             if (inv.company != m_account.company || inv.department != m_account.department || !m_started) {
                 finishGroup();
@@ -166,25 +168,34 @@ private:
         m_pays.clear();
         m_log.clear();
 
-        db::Query v(m_db, QStringLiteral("SELECT VendorName, Name2, Street, City, State, Zip, Payroll FROM Vendors WHERE "
-                                         "VendorNumber = ?"),
-                    {inv.vendor});
-        if (!v.next())
-            throw Refusal{QStringLiteral("Vendor %1 of invoice %2 is not on file, so its check cannot be printed.")
-                              .arg(inv.vendor).arg(Vb::Trim(inv.number))};
-        m_payrollVendor = v.boolean(QStringLiteral("Payroll"));
+        auto found = m_vendors.find(inv.vendor);
+        if (found == m_vendors.end()) {
+            db::Query q(m_db, QStringLiteral("SELECT VendorName, Name2, Street, City, State, Zip, Payroll FROM Vendors WHERE "
+                                             "VendorNumber = ?"),
+                        {inv.vendor});
+            if (!q.next())
+                throw Refusal{QStringLiteral("Vendor %1 of invoice %2 is not on file, so its check cannot be printed.")
+                                  .arg(inv.vendor).arg(Vb::Trim(inv.number))};
+            Vendor read;
+            for (const char* f : {"VendorName", "Name2", "Street", "City", "State", "Zip"})
+                read.text[QString::fromLatin1(f)] = q.value(QString::fromLatin1(f));
+            read.payroll = q.boolean(QStringLiteral("Payroll"));
+            found = m_vendors.emplace(inv.vendor, std::move(read)).first;
+        }
+        const Vendor& v = found->second;
+        m_payrollVendor = v.payroll;
         m_check.payrollLayout = m_payrollVendor && m_choices.voucher != VoucherStyle::BuildingAddress;
-        m_check.name = checked(DorvGlobal::noNulls(v.value(QStringLiteral("VendorName"))), QStringLiteral("name"), inv.vendor);
+        m_check.name = checked(DorvGlobal::noNulls(v.text.value(QStringLiteral("VendorName"))), QStringLiteral("name"), inv.vendor);
         if (m_check.name.isEmpty())
             throw Refusal{QStringLiteral("Vendor %1 has no name, so its check cannot be printed.").arg(inv.vendor)};
-        const QString name2 = DorvGlobal::noNulls(v.value(QStringLiteral("Name2")));
-        const QString street = DorvGlobal::noNulls(v.value(QStringLiteral("Street")));
-        const QString city = Vb::Trim(v.text(QStringLiteral("City")));
-        const QString state = Vb::Trim(v.text(QStringLiteral("State")));
+        const QString name2 = DorvGlobal::noNulls(v.text.value(QStringLiteral("Name2")));
+        const QString street = DorvGlobal::noNulls(v.text.value(QStringLiteral("Street")));
+        const QString city = Vb::Trim(v.text.value(QStringLiteral("City")).toString());
+        const QString state = Vb::Trim(v.text.value(QStringLiteral("State")).toString());
         const QString cityLine = city.isEmpty() || state.isEmpty()
                                      ? QString()
                                      : DorvGlobal::noNulls(city + QStringLiteral(", ") + state + QLatin1Char(' ') +
-                                                           v.text(QStringLiteral("Zip")));
+                                                           v.text.value(QStringLiteral("Zip")).toString());
         if (!name2.isEmpty()) m_check.address = {name2, street, cityLine};
         else m_check.address = {street, cityLine, QString()};
         if (street.isEmpty() || cityLine.isEmpty())
@@ -193,21 +204,48 @@ private:
                               .arg(inv.vendor).arg(m_check.name)};
         for (const QString& line : m_check.address) checked(line, QStringLiteral("address line"), inv.vendor);
 
-        m_memo = inv.memo;
-        m_check.memo = TavrelGlobal::readMemo(m_db, inv.memo).value_or(QString()).left(60);
+        const std::optional<QString> memo = readMemo(inv.memo);
+        m_memo = memo ? std::optional<TavrelGlobal::MemoKey>(inv.memo) : std::nullopt;
+        m_check.memo = memo.value_or(QString()).left(60);
     }
 
     struct Distribution { qint32 department; qint32 account; Currency amount; };
+    struct Vendor { QVariantMap text; bool payroll = false; };
 
-    std::vector<Distribution> distributions(qint32 invoiceKey)
+    // Memos are few: whether a group has one is looked up in those read at the start.
+    std::optional<QString> readMemo(const TavrelGlobal::MemoKey& key)
     {
-        std::vector<Distribution> rows;
-        db::Query q(m_db, QStringLiteral("SELECT Department, Account, Amount FROM InvoiceDistributions WHERE InvoiceKey = ?"),
-                    {invoiceKey});
+        if (!m_memosLoaded) {
+            m_memosLoaded = true;
+            db::Query q(m_db, QStringLiteral("SELECT VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, "
+                                             "COALESCE(BatchNumber, 0) AS Batch FROM Memos"));
+            while (q.next())
+                m_memoKeys.push_back(TavrelGlobal::memoKey(qint32(q.integer(QStringLiteral("VendorNumber"))),
+                                                           qint32(q.integer(QStringLiteral("CompanyNumber"))),
+                                                           qint32(q.integer(QStringLiteral("DepartmentNumber"))),
+                                                           qint16(q.integer(QStringLiteral("CheckGroup"))),
+                                                           qint32(q.integer(QStringLiteral("Batch"))), false));
+        }
+        if (std::find(m_memoKeys.begin(), m_memoKeys.end(), key) == m_memoKeys.end()) return std::nullopt;
+        return TavrelGlobal::readMemo(m_db, key);
+    }
+
+    // The distribution rows of every selected invoice, read in one pass in table order.
+    void loadDistributions()
+    {
+        db::Query q(m_db, QStringLiteral("SELECT InvoiceKey, Department, Account, Amount FROM InvoiceDistributions WHERE InvoiceKey "
+                                         "IN (SELECT InvoiceKey FROM Invoices WHERE PayFlag IN (1, 2) AND "
+                                         "COALESCE(CheckNumber, 0) = 0)"));
         while (q.next())
-            rows.push_back({qint32(q.integer(QStringLiteral("Department"))), qint32(q.integer(QStringLiteral("Account"))),
-                            q.currency(QStringLiteral("Amount"))});
-        return rows;
+            m_distributions[qint32(q.integer(QStringLiteral("InvoiceKey")))].push_back(
+                {qint32(q.integer(QStringLiteral("Department"))), qint32(q.integer(QStringLiteral("Account"))),
+                 q.currency(QStringLiteral("Amount"))});
+    }
+    const std::vector<Distribution>& distributions(qint32 invoiceKey)
+    {
+        static const std::vector<Distribution> none;
+        const auto it = m_distributions.find(invoiceKey);
+        return it == m_distributions.end() ? none : it->second;
     }
 
     QString departmentName(qint32 department)
@@ -253,7 +291,7 @@ private:
         const auto& pay = inv.pay;
         // Nothing to pay: no line, no number, still selected for a later run.
         if (pay.gross.isZero() || pay.net.isZero()) return;
-        const std::vector<Distribution> rows = distributions(inv.key);
+        const std::vector<Distribution>& rows = distributions(inv.key);
         // An invoice without distribution lines could not be posted: it waits for its lines.
         if (rows.empty()) return;
         if (m_choices.voucher == VoucherStyle::BuildingAddress) {
@@ -325,7 +363,11 @@ private:
     Check m_check;
     std::vector<qint32> m_pays;
     std::vector<LogLine> m_log;
-    TavrelGlobal::MemoKey m_memo;
+    std::optional<TavrelGlobal::MemoKey> m_memo;
+    std::map<qint32, std::vector<Distribution>> m_distributions;
+    std::map<qint32, Vendor> m_vendors;
+    bool m_memosLoaded = false;
+    std::vector<TavrelGlobal::MemoKey> m_memoKeys;
     std::map<qint32, QString> m_departments;
     std::map<qint32, QString> m_accounts;
     std::vector<Planned> m_out;
@@ -362,15 +404,23 @@ void storeNextNumber(db::Database& d, qint32 company, qint32 department, qint32 
                   {company, department, next});
 }
 
-void stamp(db::Database& d, qint32 invoiceKey, qint32 number, const QDate& date)
+// Stamps the invoices a check pays; each must still be unpaid, or the check is not finished.
+void stamp(db::Database& d, const std::vector<qint32>& keys, qint32 number, const QDate& date)
 {
-    if (d.execute(QStringLiteral("UPDATE Invoices SET CheckNumber = ?, CheckDate = ? WHERE InvoiceKey = ? AND "
-                                 "COALESCE(CheckNumber, 0) = 0"),
-                  {number, date, invoiceKey}) != 1)
-        throw AppError(JetError::Locked, QStringLiteral("Invoice key %1 was paid or changed by someone else during the run; "
-                                                        "check %2 was not finished.")
-                                             .arg(invoiceKey)
-                                             .arg(number));
+    constexpr size_t chunk = 200;
+    for (size_t from = 0; from < keys.size(); from += chunk) {
+        const size_t n = std::min(chunk, keys.size() - from);
+        QVariantList params{number, date};
+        for (size_t i = 0; i < n; ++i) params << keys[from + i];
+        const QString marks = QStringLiteral("?, ").repeated(int(n)).chopped(2);
+        if (size_t(d.execute(QStringLiteral("UPDATE Invoices SET CheckNumber = ?, CheckDate = ? WHERE InvoiceKey IN (%1) AND "
+                                            "COALESCE(CheckNumber, 0) = 0")
+                                 .arg(marks),
+                             params)) != n)
+            throw AppError(JetError::Locked, QStringLiteral("An invoice of check %1 was paid or changed by someone else during "
+                                                            "the run; the check was not finished.")
+                                                 .arg(number));
+    }
 }
 
 // Hands a check file to the blank-check program: only a program named by its full path in the
@@ -463,29 +513,43 @@ Result Process_Checks(db::Database& ledger, const Choices& choices, const Hooks&
             result.output = file.path();
         }
 
+        // A check file reaches the blank-check program only when the run ends well, so its stamps
+        // are one transaction: a run that fails leaves nothing paid. Printed checks are on paper
+        // at once, so each is stamped in its own.
+        std::unique_ptr<db::Transaction> fileRun;
+        if (!continuous) fileRun = std::make_unique<db::Transaction>(ledger);
         for (const Planned& p : checks) {
             current = &p;
             stubLine = int(p.check.stub.size());
             if (p.firstOfAccount && hooks.showProgress) hooks.showProgress(p.account);
-            db::Transaction txn(ledger);
-            for (qint32 key : p.pays) stamp(ledger, key, p.check.number, p.check.date);
+            std::optional<db::Transaction> txn;
+            if (!fileRun) txn.emplace(ledger);
+            stamp(ledger, p.pays, p.check.number, p.check.date);
             if (p.memo) TavrelGlobal::deleteMemos(ledger, *p.memo, true);
-            storeNextNumber(ledger, p.check.company, p.check.department, p.check.number + 1);
+            // Inside the one transaction of a file run only the account's last number is seen.
+            const Planned* next = &p + 1 < checks.data() + checks.size() ? &p + 1 : nullptr;
+            if (txn || !next || next->check.company != p.check.company || next->check.department != p.check.department)
+                storeNextNumber(ledger, p.check.company, p.check.department, p.check.number + 1);
             if (continuous) ContinuousChecks::printContinuous(p.check, printer, dataFile(CopyName));
             else file.write(p.check);
-            txn.commit();
+            if (txn) txn->commit();
+            QString lines;
             for (const LogLine& l : p.log)
-                log.writeLine(zones({QStringLiteral("disc:"), printed(l.discount), QStringLiteral(" net:"), printed(l.net),
-                                     QStringLiteral(" gross:"), printed(l.gross)}));
+                lines += zones({QStringLiteral("disc:"), printed(l.discount), QStringLiteral(" net:"), printed(l.net),
+                                QStringLiteral(" gross:"), printed(l.gross)}) +
+                         QStringLiteral("\r\n");
+            log.write(lines);
             ++result.checks;
             if (p.check.isVoid) ++result.voidPages;
             result.invoicesPaid += int(p.pays.size());
         }
-        log.close();
         if (continuous) {
+            log.close();
             printer.EndDoc();
         } else {
             file.close();
+            fileRun->commit();
+            log.close();
             startBlankCheckProgram(file.path());
         }
         result.outcome = Outcome::Printed;
