@@ -7,10 +7,11 @@
 // The run is worked out whole before anything is written: every check, its number, its stub
 // lines and the invoices it pays. Anything that would make a wrong check (a missing date, a
 // printer that is gone, a payee or amount that does not fit the check) is refused then, before
-// a check number is consumed or an invoice stamped. Each finished check is then one
-// transaction: its invoices stamped with its number (a group's invoices all carry the number of
-// the check that bears their amount, after any VOID pages of its overflowing stub), the group's
-// memo removed and CheckNumbers raised. A lock file in the data folder keeps a second run from
+// a check number is consumed or an invoice stamped. Each finished check then stamps its invoices
+// with its number (a group's invoices all carry the number of the check that bears their amount,
+// after any VOID pages of its overflowing stub), removes the group's memo and raises
+// CheckNumbers: a printed check in a transaction of its own, a check-file run in one transaction
+// committed when the file is complete (the file reaches the blank-check program only then). A lock file in the data folder keeps a second run from
 // paying the same invoices, and a stamp only takes an invoice that is still unpaid.
 #include "checks/CheckFiles.h"
 #include <QDate>
