@@ -2,6 +2,8 @@
 // hooks (message boxes, the entry-field class), lets each layer register its menu entries, then
 // runs start-up.
 #include "checks/forms/CheckWindows.h"
+#include "checks/CheckRun.h"
+#include "checks/forms/CheckRunWindows.h"
 #include "core/DatabaseCommands.h"
 #include "checks/forms/CheckRecon.h"
 #include "core/MenuRegistry.h"
@@ -25,6 +27,7 @@
 #include "ledger/forms/frmCorrect.h"
 #include "ledger/forms/frmMaintenance.h"
 #include "ledger/forms/edtTransEditList.h"
+#include "payables/InvoicePosting.h"
 #include "payables/forms/PayablesWindows.h"
 #include "platform/MessageHost.h"
 #include "platform/ui/QtMessageHost.h"
@@ -106,6 +109,9 @@ int main(int argc, char** argv)
     MenuRegistry::registerAction(QStringLiteral("mnutaskstasks_payable"), [] { TavrelGlobal::PostAccountsPayable(); });
     MenuRegistry::registerAction(QStringLiteral("mnutaskstasks_receivable"), [] { TavrelGlobal::PostTenantReceivables(); });
     MenuRegistry::registerWindow(QStringLiteral("check_recon"), [] { return new CheckRecon; });
+    CheckRunWindows::install();
+    // After a good check run the office may post the paid invoices at once.
+    CheckRun::setPostInvoices([] { TavrelGlobal::Post_Invoices(); });
     // The preview keeps each report object alive for as long as it shows it.
     MenuRegistry::registerReport(QStringLiteral("rpt_editlist"), [] {
         RunReport([] { clsTransEditList::create(); }, nullptr, QStringLiteral("Transaction Edit List"));

@@ -178,6 +178,7 @@ QString clsCheckRegister::checkKey(qint64 check, qint64 company, qint64 departme
 }
 
 void clsCheckRegister::setDialog(Dialog dialog) { dialogSlot() = std::move(dialog); }
+const clsCheckRegister::Dialog& clsCheckRegister::dialog() { return dialogSlot(); }
 
 void clsCheckRegister::print_report(clsReport& report)
 {

@@ -34,6 +34,7 @@ public:
     // The option dialog, shown modally; the windows install frmCheckRegister here.
     using Dialog = std::function<void(clsCheckRegister& clas)>;
     static void setDialog(Dialog dialog);
+    static const Dialog& dialog();
 
     // "000123(*001/0002*)": the text that names one posted check.
     static QString checkKey(qint64 check, qint64 company, qint64 department);

@@ -7,6 +7,7 @@
 #include "platform/TextFiles.h"
 #include "platform/VbRuntime.h"
 #include "reports/clsBalanceSheet.h"
+#include "reports/clsDisbRpt.h"
 #include "reports/clsJournals.h"
 #include "reports/clsLedger.h"
 #include "reports/clsOperatingStatement.h"
@@ -544,6 +545,18 @@ void registerFinancialReports()
                              + QStringLiteral(", ") + monthName(j.rptMonth);
                   },
                   [](ReportObject& o) { as<clsTrialBalance>(o).TrialBalance(true); }});
+    registerKind({QStringLiteral("DR"), QStringLiteral("Disbursements (DR)"), 6,
+                  {Text, Long, Text, Long, Text, Short, Short, Long, Long, Long}, 5,
+                  [] { return makeReportObject<clsDisbRpt>(); }, showDialog<clsDisbRpt>,
+                  [](const ReportObject& o, QVariantList& r) { as<clsDisbRpt>(o).Serialize(r); },
+                  [](ReportObject& o, const QVariantList& r) { as<clsDisbRpt>(o).Unserialize(r); },
+                  [](ReportObject& o) { as<clsDisbRpt>(o).setDates(gBatchRptMonth, gBatchRptYear); },
+                  [](const ReportObject& o, bool) {
+                      const auto& j = as<clsDisbRpt>(o);
+                      return QStringLiteral("DR: ") + companyAndDepartment(j.CompanyName, j.DepartmentName)
+                             + QStringLiteral(", ") + monthName(j.rptMonth) + QLatin1Char('/') + QString::number(j.rptYear);
+                  },
+                  [](ReportObject& o) { as<clsDisbRpt>(o).DisbRpt(true); }});
 }
 
 }  // namespace BatchReports

@@ -59,7 +59,7 @@ struct Kind {
 void registerKind(Kind kind);
 const Kind* kind(const QString& code);
 std::vector<const Kind*> kinds();       // by button index
-void registerFinancialReports();        // TB, GL, OS, BS, JR
+void registerFinancialReports();        // TB, GL, OS, BS, JR, DR
 
 // 1 when the year lies before the current one, else 0.
 qint16 priorYearFlag(qint16 year);

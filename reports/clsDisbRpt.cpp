@@ -277,3 +277,4 @@ void clsDisbRpt::setDates(qint16 batchMonth, qint16 batchYear)
 }
 
 void clsDisbRpt::setDialog(Dialog dialog) { dialogSlot() = std::move(dialog); }
+const clsDisbRpt::Dialog& clsDisbRpt::dialog() { return dialogSlot(); }

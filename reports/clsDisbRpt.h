@@ -45,6 +45,7 @@ public:
 
     using Dialog = std::function<void(clsDisbRpt& clas)>;
     static void setDialog(Dialog dialog);
+    static const Dialog& dialog();
 
     int reportYear() const;
     QDate firstDay() const;

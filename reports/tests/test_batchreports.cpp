@@ -4,6 +4,7 @@
 #include "ledger/testsupport/LedgerFixture.h"
 #include "platform/Paths.h"
 #include "reports/BatchReports.h"
+#include "reports/clsDisbRpt.h"
 #include "reports/clsJournals.h"
 #include "reports/clsOperatingStatement.h"
 #include "reports/clsTrialBalance.h"
@@ -165,6 +166,34 @@ TEST_F(BatchTest, ListOfSeveralJobsRecalledWithAdjustedDates)
     kept.recall();
     EXPECT_EQ(std::static_pointer_cast<clsTrialBalance>(kept.job(1))->rptMonth, 3);
     EXPECT_EQ(std::static_pointer_cast<clsJournals>(kept.job(2))->StartDate, QDate(2026, 2, 1));
+}
+
+// A disbursement job keeps its year as the prior-year flag: adjusted dates of an earlier year
+// make it a prior-year report, never a year in the flag.
+TEST_F(BatchTest, DisbursementJobRecalledWithAdjustedMonthAndPriorYearFlag)
+{
+    clsDisbRpt::setDialog([](clsDisbRpt& dr) {
+        dr.Company = 5;
+        dr.CompanyName = QStringLiteral("Alder");
+        dr.Department = 2;
+        dr.DepartmentName = QStringLiteral("North");
+        dr.rptMonth = 6;
+        dr.rptYear = 0;
+    });
+    JobList list;
+    ASSERT_TRUE(list.add(QStringLiteral("DR")));
+    EXPECT_EQ(list.nodes()[0].text, QStringLiteral("DR: Alder/North, June/0"));
+    list.save();
+    adjust = true;
+    JobList again;
+    again.recall();
+    ASSERT_EQ(again.nodes().size(), 1u);
+    auto dr = std::static_pointer_cast<clsDisbRpt>(again.job(0));
+    EXPECT_EQ(dr->Company, 5);
+    EXPECT_EQ(dr->Department, 2);
+    EXPECT_EQ(dr->rptMonth, 3);
+    EXPECT_EQ(dr->rptYear, 1);
+    clsDisbRpt::setDialog({});
 }
 
 TEST_F(BatchTest, ChangedFlagAfterCancelDeleteAndSaveWithoutName)
