@@ -49,6 +49,7 @@ CheckRegister::CheckRegister(QWidget* parent) : QDialog(parent)
     txtCheck->setObjectName(QStringLiteral("txtCheck"));
     txtCheck->letSTYLE(Tessary::txtNUMERIC);
     txtCheck->letMaxLength(6);
+    txtCheck->setMaximumWidth(90);
     lstVendors = new MultiColumnCombo(this);
     lstVendors->setObjectName(QStringLiteral("lstVendors"));
     lstVendors->setProperty("Tag", TavrelGlobal::FPTag);
@@ -66,6 +67,8 @@ CheckRegister::CheckRegister(QWidget* parent) : QDialog(parent)
     txtTotal->letDecimals(2);
     txtTotal->letJustify(Tessary::txtRight);
     txtTotal->setReadOnly(true);               // the program keeps it as the sum of the rows
+    txtTotal->setAlignment(Qt::AlignRight);
+    txtTotal->setMaximumWidth(130);
 
     grdCheck = new SpreadGrid(this);
     grdCheck->setObjectName(QStringLiteral("grdCheck"));

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,7 +96,13 @@ CheckRecon::CheckRecon(QWidget* parent) : QWidget(parent)
     grdChecks->setObjectName(QStringLiteral("grdChecks"));
     G::setupColumns(*grdChecks);
     grdChecks->setColumnHidden(G::Key - 1, true);
-    grdChecks->setColumnWidth(G::Description - 1, 260);
+    // Both amount columns show their headers; the description takes what the width leaves.
+    grdChecks->setColumnWidth(G::Book - 1, 115);
+    grdChecks->setColumnWidth(G::Statement - 1, 125);
+    grdChecks->setColumnWidth(G::Cleared - 1, 70);
+    grdChecks->setColumnWidth(G::Button - 1, 70);
+    grdChecks->horizontalHeader()->setSectionResizeMode(G::Description - 1, QHeaderView::Stretch);
+    grdChecks->setColumnWidth(G::DiffAccount - 1, 60);
     top->addWidget(grdChecks, 1);
 
     auto* totals = new QGridLayout;
