@@ -174,6 +174,14 @@ std::optional<Currency> readAmount(const QString& text, QString* message)
     return amount;
 }
 
+QString datesRefusal(const QDate& statementDate, const QDate& clearDate)
+{
+    if (!statementDate.isValid() || !clearDate.isValid()) return QStringLiteral("Enter both the statement date and the clear date.");
+    if (statementDate >= clearDate) return QString();
+    return QStringLiteral("The statement date %1 is before the clear date %2.  Correct one of the dates.")
+        .arg(Vb::Format(statementDate, QStringLiteral("mm/dd/yyyy")), Vb::Format(clearDate, QStringLiteral("mm/dd/yyyy")));
+}
+
 AcceptCheck checkAccept(const Rows& rows, Currency bookBalance, Currency statementBalance, qint32 cashAccount)
 {
     AcceptCheck check;

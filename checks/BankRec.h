@@ -76,6 +76,10 @@ QString totalText(Currency amount);
 // within what the 13-character fields show. nullopt with the message when it is not one.
 std::optional<Currency> readAmount(const QString& text, QString* message);
 
+// Retrieving items and "Clear ALL" need the clear date on or before the statement date: the
+// message when it is not, else empty.
+QString datesRefusal(const QDate& statementDate, const QDate& clearDate);
+
 // What ACCEPT finds: nothing on an empty grid, the refusal of a row that cannot be posted, or
 // the comparison's message.
 struct AcceptCheck {

@@ -10,10 +10,11 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
+#include "textentry/Tessary.h"
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,10 +45,11 @@ CheckRegister::CheckRegister(QWidget* parent) : QDialog(parent)
     setModal(true);
     lblCompany = new QLabel(this);
     lblDepartment = new QLabel(this);
-    txtCheck = new QLineEdit(this);
+    txtCheck = new Tessary(this);
     txtCheck->setObjectName(QStringLiteral("txtCheck"));
-    txtCheck->setMaxLength(6);
-    txtCheck->setValidator(new QIntValidator(0, 999999, txtCheck));
+    txtCheck->letSTYLE(Tessary::txtNUMERIC);
+    txtCheck->letMaxLength(6);
+    txtCheck->setMaximumWidth(90);
     lstVendors = new MultiColumnCombo(this);
     lstVendors->setObjectName(QStringLiteral("lstVendors"));
     lstVendors->setProperty("Tag", TavrelGlobal::FPTag);
@@ -58,9 +60,15 @@ CheckRegister::CheckRegister(QWidget* parent) : QDialog(parent)
     txtNet = new QLineEdit(this);
     txtNet->setReadOnly(true);
     txtNet->setAlignment(Qt::AlignRight);
-    txtTotal = new QLineEdit(this);
-    txtTotal->setReadOnly(true);
+    txtTotal = new Tessary(this);
+    txtTotal->setObjectName(QStringLiteral("txtTotal"));
+    txtTotal->letSTYLE(Tessary::txtNUMERIC);
+    txtTotal->letMaxLength(13);
+    txtTotal->letDecimals(2);
+    txtTotal->letJustify(Tessary::txtRight);
+    txtTotal->setReadOnly(true);               // the program keeps it as the sum of the rows
     txtTotal->setAlignment(Qt::AlignRight);
+    txtTotal->setMaximumWidth(130);
 
     grdCheck = new SpreadGrid(this);
     grdCheck->setObjectName(QStringLiteral("grdCheck"));
@@ -69,10 +77,12 @@ CheckRegister::CheckRegister(QWidget* parent) : QDialog(parent)
     const char* headers[] = {"Delete", "Company", "Department", "Account", "Amount", ""};
     for (int c = DeleteCol; c <= KeyCol; ++c) grdCheck->setColumnHeader(c, QString::fromLatin1(headers[c - 1]));
     grdCheck->setColumnHidden(KeyCol - 1, true);   // the view counts from 0
-    grdCheck->setColumnWidth(CompanyCol - 1, 220);
-    grdCheck->setColumnWidth(DepartmentCol - 1, 220);
-    grdCheck->setColumnWidth(AccountCol - 1, 300);
-    grdCheck->setColumnWidth(AmountCol - 1, 110);
+    // The account column takes what the window's width leaves, so the amounts always show.
+    grdCheck->setColumnWidth(DeleteCol - 1, 60);
+    grdCheck->setColumnWidth(CompanyCol - 1, 200);
+    grdCheck->setColumnWidth(DepartmentCol - 1, 200);
+    grdCheck->setColumnWidth(AmountCol - 1, 130);
+    grdCheck->horizontalHeader()->setSectionResizeMode(AccountCol - 1, QHeaderView::Stretch);
 
     const char* captions[3] = {"SAVE", "DELETE CHECK", "CANCEL"};
     auto* buttons = new QHBoxLayout;
@@ -109,8 +119,11 @@ CheckRegister::CheckRegister(QWidget* parent) : QDialog(parent)
     resize(980, 560);
 
     connect(grdCheck, &SpreadGrid::comboSelected, this, [this](int row, int col, int) {
-        if (col == CompanyCol) fillDepartments(row);
+        if (col == CompanyCol) fillDepartments(row, true);
         updateTotal();
+    });
+    connect(grdCheck, &SpreadGrid::leaveCell, this, [this](int, int, int newRow, int newCol) {
+        if (newCol == DepartmentCol && newRow >= 1 && newRow <= GridRows) fillDepartments(newRow, false);
     });
     connect(grdCheck, &SpreadGrid::cellChanged, this, [this](int row, int col) {
         if (col == DeleteCol) {
@@ -122,14 +135,19 @@ CheckRegister::CheckRegister(QWidget* parent) : QDialog(parent)
     connect(txtCheck, &QLineEdit::editingFinished, this, [this] { txtCheck_Validate(); });
 }
 
-void CheckRegister::fillDepartments(int row)
+CheckRegister::~CheckRegister()
+{
+    // The fields outlive the members: leaving the check number while they go must not validate it.
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+}
+
+void CheckRegister::fillDepartments(int row, bool firstWhenMissing)
 {
     const QVariant company = grdCheck->key(row, CompanyCol);
-    const QVariant before = grdCheck->key(row, DepartmentCol);
     const auto list = items(TavrelGlobal::departmentRows(true, qint32(company.toLongLong())));
-    grdCheck->setDropDownCell(row, DepartmentCol, list);
-    if (grdCheck->listIndex(row, DepartmentCol) < 0 && !list.isEmpty()) grdCheck->setListIndex(row, DepartmentCol, 0);
-    Q_UNUSED(before);
+    grdCheck->setDropDownCell(row, DepartmentCol, list);      // keeps the department chosen when listed
+    if (firstWhenMissing && grdCheck->listIndex(row, DepartmentCol) < 0 && !list.isEmpty())
+        grdCheck->setListIndex(row, DepartmentCol, 0);
 }
 
 bool CheckRegister::openCheck(QWidget* parent, const QString& checkKey)
@@ -171,7 +189,7 @@ bool CheckRegister::showCheck(const QString& tag)
         const LoadedRow& r = m_check.rows[i];
         const int row = int(i) + 1;
         grdCheck->setListIndex(row, CompanyCol, indexOfKey(companies, r.company));
-        fillDepartments(row);
+        fillDepartments(row, false);
         const int department = indexOfKey(grdCheck->listItems(row, DepartmentCol), r.department);
         grdCheck->setListIndex(row, DepartmentCol, department < 0 ? 0 : department);
         grdCheck->setListIndex(row, AccountCol, indexOfKey(accounts, r.account));

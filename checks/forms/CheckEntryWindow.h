@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class SpreadGrid;
+class Tessary;
 
 class CheckRegister : public QDialog {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
     enum Column { DeleteCol = 1, CompanyCol, DepartmentCol, AccountCol, AmountCol, KeyCol };
 
     explicit CheckRegister(QWidget* parent = nullptr);
+    ~CheckRegister() override;
 
     // Shows the check named by the key modally; returns when the window has closed.
     static bool openCheck(QWidget* parent, const QString& checkKey);
@@ -35,16 +37,18 @@ public:
 
     QLabel* lblCompany;
     QLabel* lblDepartment;
-    QLineEdit* txtCheck;
+    Tessary* txtCheck;
     MultiColumnCombo* lstVendors;
     QDateEdit* dtCheck;
     QCheckBox* chkRecon;
     QLineEdit* txtNet;
     SpreadGrid* grdCheck;
-    QLineEdit* txtTotal;
+    Tessary* txtTotal;
     std::array<QPushButton*, 3> Cmd{};
 
 private:
-    void fillDepartments(int row);
+    // Refills the row's department list from its company; firstWhenMissing picks the list's
+    // first department when the row's own is not in it, else the cell keeps its text.
+    void fillDepartments(int row, bool firstWhenMissing);
     CheckEntry::Check m_check;
 };

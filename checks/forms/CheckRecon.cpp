@@ -11,12 +11,14 @@
 #include "platform/VbRuntime.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/SpreadGrid.h"
+#include "textentry/Tessary.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,17 @@ using namespace BankRec;
 namespace G = BankRecGrid;
 
 namespace {
+Tessary* amountField(QWidget* parent, const QString& name)
+{
+    auto* e = new Tessary(parent);
+    e->setObjectName(name);
+    e->letSTYLE(Tessary::txtNUMERIC);
+    e->letMaxLength(13);
+    e->letDecimals(2);
+    e->letJustify(Tessary::txtRight);
+    e->setMaximumWidth(130);
+    return e;
+}
 QLineEdit* totalField(QWidget* parent, const QString& name)
 {
     auto* e = new QLineEdit(parent);
@@ -65,15 +78,13 @@ CheckRecon::CheckRecon(QWidget* parent) : QWidget(parent)
     head->addWidget(cmdChecks, 1, 2);
     const char* bookLabels[] = {"Book Balance", "Adjustments", "Adj Book Bal"};
     for (int i = 0; i < 3; ++i) {
-        txtBook[i] = totalField(this, QStringLiteral("txtBook_%1").arg(i));
-        txtBook[i]->setEnabled(false);
+        txtBook[i] = amountField(this, QStringLiteral("txtBook_%1").arg(i));
+        txtBook[i]->letEnabled(false);
         head->addWidget(new QLabel(QString::fromLatin1(bookLabels[i]), this), 0, 3 + i);
         head->addWidget(txtBook[i], 1, 3 + i);
     }
-    txtStatement = new QLineEdit(QStringLiteral("0.00"), this);
-    txtStatement->setObjectName(QStringLiteral("txtStatement"));
-    txtStatement->setMaxLength(13);
-    txtStatement->setAlignment(Qt::AlignRight);
+    txtStatement = amountField(this, QStringLiteral("txtStatement"));
+    txtStatement->letText(QStringLiteral("0.00"));
     dtStatement = new DatePicker(this);
     dtStatement->setObjectName(QStringLiteral("dtStatement"));
     head->addWidget(new QLabel(QStringLiteral("Statement Balance /  Date"), this), 0, 6, 1, 2);
@@ -85,7 +96,13 @@ CheckRecon::CheckRecon(QWidget* parent) : QWidget(parent)
     grdChecks->setObjectName(QStringLiteral("grdChecks"));
     G::setupColumns(*grdChecks);
     grdChecks->setColumnHidden(G::Key - 1, true);
-    grdChecks->setColumnWidth(G::Description - 1, 260);
+    // Both amount columns show their headers; the description takes what the width leaves.
+    grdChecks->setColumnWidth(G::Book - 1, 115);
+    grdChecks->setColumnWidth(G::Statement - 1, 125);
+    grdChecks->setColumnWidth(G::Cleared - 1, 70);
+    grdChecks->setColumnWidth(G::Button - 1, 70);
+    grdChecks->horizontalHeader()->setSectionResizeMode(G::Description - 1, QHeaderView::Stretch);
+    grdChecks->setColumnWidth(G::DiffAccount - 1, 60);
     top->addWidget(grdChecks, 1);
 
     auto* totals = new QGridLayout;
@@ -145,6 +162,11 @@ CheckRecon::CheckRecon(QWidget* parent) : QWidget(parent)
 
     connect(lstCompanies, &QComboBox::currentIndexChanged, this, [this] { companyChosen(); });
     connect(cmdChecks, &QPushButton::clicked, this, [this] {
+        if (const QString why = datesRefusal(dtStatement->date(), dtClear->date()); !why.isEmpty()) {
+            msg(why, Msg::Exclamation);
+            dtStatement->setFocus();
+            return;
+        }
         m_company = lstCompanies->currentData().toInt();
         m_department = lstDepartments->currentData().toInt();
         get_CheckData();
@@ -172,7 +194,11 @@ CheckRecon::CheckRecon(QWidget* parent) : QWidget(parent)
     connect(cmdFinish[5], &QPushButton::clicked, this, &CheckRecon::exit);
 }
 
-CheckRecon::~CheckRecon() = default;
+CheckRecon::~CheckRecon()
+{
+    // The fields outlive the members: a focus change while they go must not reach this window.
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+}
 
 void CheckRecon::companyChosen()
 {
@@ -367,6 +393,11 @@ void CheckRecon::rowButton(int row, int col)
 
 void CheckRecon::clearAll()
 {
+    if (const QString why = datesRefusal(dtStatement->date(), dtClear->date()); !why.isEmpty()) {
+        msg(why, Msg::Exclamation);
+        dtClear->setFocus();
+        return;
+    }
     if (msg(QStringLiteral("Are you sure you want to do this?"), Msg::YesNo) != Msg::Yes) return;
     Rows rows = m_rows;
     for (RecRow& r : rows)

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class SpreadGrid;
+class Tessary;
 
 class CheckRecon : public QWidget {
     Q_OBJECT
@@ -49,8 +50,8 @@ public:
     QComboBox* lstCompanies;
     QComboBox* lstDepartments;
     QPushButton* cmdChecks;
-    QLineEdit* txtBook[3];
-    QLineEdit* txtStatement;
+    Tessary* txtBook[3];
+    Tessary* txtStatement;
     DatePicker* dtStatement;
     SpreadGrid* grdChecks;
     QLineEdit* txtTotal[7];

@@ -11,10 +11,10 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/forms/ReportDialogs.h"
+#include "textentry/Tessary.h"
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,12 +27,13 @@ namespace {
 const QString kTitle = QStringLiteral("Check Register");
 const QString kDateFormat = QStringLiteral("mm/dd/yyyy");
 
-QLineEdit* checkField(QWidget* parent, const char* name, const char* text)
+Tessary* checkField(QWidget* parent, const char* name, const char* text)
 {
-    auto* field = new QLineEdit(QString::fromLatin1(text), parent);
+    auto* field = new Tessary(parent);
     field->setObjectName(QString::fromLatin1(name));
-    field->setMaxLength(6);      // check numbers run to six digits
-    field->setValidator(new QIntValidator(0, 999999, field));
+    field->letSTYLE(Tessary::txtNUMERIC);
+    field->letMaxLength(6);      // check numbers run to six digits
+    field->letText(QString::fromLatin1(text));
     return field;
 }
 }  // namespace

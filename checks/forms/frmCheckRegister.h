@@ -7,7 +7,7 @@
 class clsCheckRegister;
 class MultiColumnCombo;
 class QDateEdit;
-class QLineEdit;
+class Tessary;
 class QPushButton;
 
 class frmCheckRegister : public QDialog {
@@ -24,8 +24,8 @@ public:
 
     MultiColumnCombo* lstCompanies;
     MultiColumnCombo* lstDepartments;
-    QLineEdit* txtStartCheck;
-    QLineEdit* txtEndCheck;
+    Tessary* txtStartCheck;
+    Tessary* txtEndCheck;
     QDateEdit* dtStart;
     QDateEdit* dtEnd;
     std::array<QPushButton*, 2> Cmd{};

@@ -55,4 +55,43 @@ TEST_F(CheckRegisterTest, LinesKeysAndTotals)
     EXPECT_TRUE(run(*cr, clsReport::PreviewTarget).isEmpty());
 }
 
+// A batch job of code "CR" keeps every choice of the dialog in the record's fixed order.
+TEST_F(CheckRegisterTest, BatchRecordRoundTrip)
+{
+    auto cr = makeReportObject<clsCheckRegister>();
+    cr->Company = 123;
+    cr->Department = 4567;
+    cr->StartCheck = 100000;
+    cr->EndCheck = 999999;
+    cr->StartDate = QDate(2026, 1, 1);
+    cr->EndDate = QDate(2026, 12, 31);
+    cr->CompanyName = QStringLiteral("Cedar Court");
+    cr->DepartmentName = QStringLiteral("Garden");
+    QVariantList record;
+    cr->Serialize(record);
+    EXPECT_EQ(record, (QVariantList{QStringLiteral("CR"), 123, 4567, 100000, 999999, QDate(2026, 1, 1), QDate(2026, 12, 31),
+                                    QStringLiteral("Cedar Court"), QStringLiteral("Garden")}));
+
+    auto back = makeReportObject<clsCheckRegister>();
+    back->Unserialize(record);
+    EXPECT_EQ(back->Company, 123);
+    EXPECT_EQ(back->Department, 4567);
+    EXPECT_EQ(back->StartCheck, 100000);
+    EXPECT_EQ(back->EndCheck, 999999);
+    EXPECT_EQ(back->StartDate, QDate(2026, 1, 1));
+    EXPECT_EQ(back->EndDate, QDate(2026, 12, 31));
+    EXPECT_EQ(back->CompanyName, QStringLiteral("Cedar Court"));
+    EXPECT_EQ(back->DepartmentName, QStringLiteral("Garden"));
+    back->setDates(QDate(2027, 2, 1), QDate(2027, 2, 28));
+    EXPECT_EQ(back->StartDate, QDate(2027, 2, 1));
+    EXPECT_EQ(back->EndDate, QDate(2027, 2, 28));
+    EXPECT_EQ(back->StartCheck, 100000);   // only the dates follow the batch
+
+    // "All departments" (0) stays all departments.
+    cr->Department = 0;
+    cr->Serialize(record);
+    back->Unserialize(record);
+    EXPECT_EQ(back->Department, 0);
+}
+
 }  // namespace

@@ -1,0 +1,112 @@
+// The reconciliation window driven as the user drives it: the dates it refuses, retrieving the
+// open items, ticking one, typing statement amounts, and ACCEPT naming the row it refuses.
+#include "ReconFixture.h"
+#include "checks/forms/BankRecGrid.h"
+#include "checks/forms/CheckRecon.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/SpreadGrid.h"
+#include "textentry/Tessary.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace BankRec;
+namespace G = BankRecGrid;
+
+namespace {
+
+class ReconWindow : public ReconTest {
+protected:
+    void SetUp() override
+    {
+        ReconTest::SetUp();
+        item(QDate(2026, 2, 1), "500", QStringLiteral("Rent Feb"));
+        check(502, QDate(2026, 2, 10), acme, {"100"});
+        window = std::make_unique<CheckRecon>();
+        window->resize(900, 640);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->lstCompanies->setCurrentIndex(window->lstCompanies->findData(qint64(1)));
+        window->lstDepartments->setCurrentIndex(window->lstDepartments->findData(qint64(10)));
+        window->dtStatement->setDate(QDate(2026, 2, 28));
+        window->dtClear->setDate(QDate(2026, 2, 15));
+        messages.shown.clear();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ReconTest::TearDown();
+    }
+    SpreadGrid& grid() { return *window->grdChecks; }
+    // Types into a grid cell through its editor, as the user does, and leaves it with Tab.
+    void typeInCell(int row, int col, const QString& keys)
+    {
+        grid().setFocus();
+        grid().setActiveCell(row, col);
+        QTest::keyClick(&grid(), Qt::Key_F2);
+        auto* edit = grid().viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, keys);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    std::unique_ptr<CheckRecon> window;
+};
+
+TEST_F(ReconWindow, AStatementDateBeforeTheClearDateIsRefusedAndChangesNothing)
+{
+    window->dtClear->setDate(QDate(2026, 3, 5));
+    const QString refusal = QStringLiteral("The statement date 02/28/2026 is before the clear date 03/05/2026.  Correct one of the dates.");
+    window->cmdChecks->click();
+    EXPECT_TRUE(window->rows().empty());
+    EXPECT_EQ(shownTexts(), QStringList{refusal});
+
+    // With items retrieved, "Clear ALL" ticks nothing and asks nothing.
+    window->dtClear->setDate(QDate(2026, 2, 28));     // the same day is allowed
+    window->cmdChecks->click();
+    ASSERT_EQ(window->rows().size(), 2u);
+    window->dtClear->setDate(QDate(2026, 3, 1));
+    messages.shown.clear();
+    window->cmdClear->click();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("The statement date 02/28/2026 is before the clear date 03/01/2026.  Correct one of the dates.")});
+    for (const RecRow& r : window->rows()) EXPECT_FALSE(r.cleared) << r.type.toStdString();
+}
+
+TEST_F(ReconWindow, TickedItemWithAStatementDifferenceNeedsAnAccountBeforeAccept)
+{
+    window->cmdChecks->click();
+    ASSERT_EQ(window->rows().size(), 2u);
+    EXPECT_EQ(window->rows()[0].type, Deposit);
+    EXPECT_EQ(window->rows()[1].type, QStringLiteral("502"));
+    EXPECT_EQ(window->txtTotal[3]->text().trimmed(), QStringLiteral("500.00"));   // uncleared deposits
+    EXPECT_EQ(window->txtTotal[5]->text().trimmed(), QStringLiteral("100.00"));   // uncleared checks
+
+    const QModelIndex tick = grid().model()->index(0, G::Cleared - 1);
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, grid().visualRect(tick).center());
+    EXPECT_TRUE(window->rows()[0].cleared);
+    EXPECT_EQ(window->txtTotal[0]->text().trimmed(), QStringLiteral("500.00"));
+
+    // The statement column takes no letters; the amount typed asks for a difference account.
+    typeInCell(1, G::Statement, QStringLiteral("49x0"));
+    EXPECT_EQ(window->rows()[0].statement, money("490"));
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Please select an account for the DIFFERENCE")});
+    EXPECT_TRUE(window->lstAccounts->isEnabled());
+    EXPECT_EQ(window->txtTotal[2]->text().trimmed(), QStringLiteral("-10.00"));   // difference
+
+    // The statement balance refuses letters as they are typed.
+    const int beepsBefore = messages.beeps;
+    window->txtStatement->setFocus();
+    window->txtStatement->selectAll();
+    QTest::keyClicks(window->txtStatement, QStringLiteral("1a5"));
+    EXPECT_GT(messages.beeps, beepsBefore);
+    EXPECT_FALSE(window->txtStatement->text().contains(u'a'));
+
+    messages.shown.clear();
+    window->cmdFinish[0]->click();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Row 1 (DEPOSIT 02/01/2026 Rent Feb): Please select an account for the DIFFERENCE")});
+    EXPECT_FALSE(window->success);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE RecFlag <> 0")), 0);
+}
+
+}  // namespace
