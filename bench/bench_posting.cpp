@@ -2,6 +2,8 @@
 //
 //   build/bench/bench_posting [folder [staged rows]]
 //
+// The ledger built in a folder is kept there (bench_posting-built.mdb) and copied by the next
+// run in the same folder; delete it to build again.
 // Builds a ledger of 30 companies with 5 departments each, 300 accounts and 1,000,000 posted
 // transactions in the folder (a temporary one when none is given), stages 100,000 rows and
 // measures, in one run and with the same connection settings (printed beside the figures):
@@ -261,14 +263,27 @@ int main(int argc, char** argv)
     ScriptedMessageHost messages;   // the closing message box answers itself
     ScopedMessageHost scope(messages);
 
+    // A ledger built by an earlier run in the same folder is copied rather than built again.
+    const QString built = QDir(folder).filePath(QStringLiteral("bench_posting-built.mdb"));
+    const bool reuse = QFile::exists(built);
+
     QElapsedTimer timer;
     timer.start();
-    gLedgerDb = DataFolder::createLedgerDb(path, DataFolder::Chart::BaseCategories);
+    if (reuse) {
+        if (!QFile::copy(built, path)) return 1;
+        gLedgerDb = db::Database::open(path);
+    } else {
+        gLedgerDb = DataFolder::createLedgerDb(path, DataFolder::Chart::BaseCategories);
+    }
     if (VersionCheck() == VersionCheckResult::Failed) return 1;
     db::Database& d = *gLedgerDb;
-    buildLedger(d, thisYear);
-    std::printf("ledger: %d companies x %d departments, %d accounts, %d transactions built in %.1f s (%s)\n",
-                kCompanies, kDepartments, kAccounts, kPosted, double(timer.elapsed()) / 1000.0, qPrintable(path));
+    if (!reuse) {
+        buildLedger(d, thisYear);
+        QFile::copy(path, built);
+    }
+    std::printf("ledger: %d companies x %d departments, %d accounts, %d transactions %s in %.1f s (%s)\n",
+                kCompanies, kDepartments, kAccounts, kPosted, reuse ? "copied" : "built",
+                double(timer.elapsed()) / 1000.0, qPrintable(path));
 
     // Posting through PostTransactions, with another workstation writing now and then.
     timer.restart();
