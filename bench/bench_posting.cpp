@@ -12,6 +12,7 @@
 //     the write lock; bytes written per posted row;
 //   - the same rows written by plain bulk SQL in one transaction (INSERT INTO Transactions
 //     SELECT ..., the Balances and Budgets updates, DELETE FROM TransactionTemp), and the ratio;
+//   - posting once more with no second connection, as the baseline runs, and that ratio;
 //   - one company's trial balance with a line per department beside the one grouped query that
 //     reads the same sums: time and peak memory.
 // Goals: posting at no less than 0.8 of the bulk rate; no wait of the second connection longer
@@ -342,6 +343,21 @@ int main(int argc, char** argv)
     const qint64 bulkDelta = balancesTotal(d) - before;
     std::printf("posting rate / baseline rate = %.2f (goal >= 0.8)%s\n", bulkSeconds / postSeconds,
                 (postedDelta == bulkDelta && leftAfterPost == 0) ? "" : "  [MISMATCH: the two postings differ]");
+
+    // Posting again with no other workstation, as the baseline runs: what the other's writes cost
+    // (each one makes posting's next batch read its pages afresh; its checkpoints run meanwhile).
+    {
+        stage(d, thisYear);
+        d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const long long bytes = writtenBytes();
+        timer.restart();
+        PostTransactions();
+        const double aloneSeconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("PostTransactions with no second connection: %.2f s = %.0f rows/s, %.0f bytes written per row; "
+                    "rate / baseline rate = %.2f\n",
+                    aloneSeconds, kStaged / aloneSeconds, double(writtenBytes() - bytes) / kStaged,
+                    bulkSeconds / aloneSeconds);
+    }
 
     // One company's trial balance, one line per department, beside the grouped query alone.
     auto report = makeReportObject<clsTrialBalance>();
