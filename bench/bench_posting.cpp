@@ -378,7 +378,7 @@ int main(int argc, char** argv)
     {
         db::Query q(d, QStringLiteral("SELECT DepartmentNumber, AccountNumber, SUM(Amount) FROM Transactions "
                                       "WHERE CompanyNumber = ? AND Date >= ? AND Date < ? "
-                                      "GROUP BY DepartmentNumber, AccountNumber"),
+                                      "GROUP BY AccountNumber, DepartmentNumber"),
                     {1, report->firstDay(), report->lastDay().addDays(1)});
         while (q.next()) ++groups;
     }
