@@ -13,6 +13,7 @@
 //   - the same rows written by plain bulk SQL in one transaction (INSERT INTO Transactions
 //     SELECT ..., the Balances and Budgets updates, DELETE FROM TransactionTemp), and the ratio;
 //   - posting once more with no second connection, as the baseline runs, and that ratio;
+//   - the baseline's SQL again, cut into commits of the size of posting's batches;
 //   - one company's trial balance with a line per department beside the one grouped query that
 //     reads the same sums: time and peak memory.
 // Goals: posting at no less than 0.8 of the bulk rate; no wait of the second connection longer
@@ -41,6 +42,7 @@
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <string>
 
@@ -210,12 +212,14 @@ qint64 balancesTotal(db::Database& d)
 }
 
 // The baseline: the same posting as set-based SQL in one transaction.
-void bulkPost(db::Database& d, int thisYear)
+// With a range, only the staging rows whose IndexNumber lies in it.
+void bulkPost(db::Database& d, int thisYear, std::optional<std::pair<qint64, qint64>> range = std::nullopt)
 {
     QString script = QStringLiteral("BEGIN IMMEDIATE; CREATE TEMP TABLE fs (company INTEGER PRIMARY KEY, start TEXT);");
     for (int c = 1; c <= kCompanies; ++c)
         script += QStringLiteral("INSERT INTO fs VALUES (%1, '%2');").arg(c).arg(CurrentFiscalYear(c).toString(Qt::ISODate));
-    const QString known = QStringLiteral("EXISTS (SELECT 1 FROM Accounts a WHERE a.Key = t.AccountNumber)");
+    QString known = QStringLiteral("EXISTS (SELECT 1 FROM Accounts a WHERE a.Key = t.AccountNumber)");
+    if (range) known += QStringLiteral(" AND t.IndexNumber BETWEEN %1 AND %2").arg(range->first).arg(range->second);
     script += QStringLiteral("INSERT INTO Transactions (%1) SELECT %1 FROM TransactionTemp t WHERE %2 ORDER BY IndexNumber;")
                   .arg(shared(), known);
     script += fill(QStringLiteral(
@@ -357,6 +361,24 @@ int main(int argc, char** argv)
                     "rate / baseline rate = %.2f\n",
                     aloneSeconds, kStaged / aloneSeconds, double(writtenBytes() - bytes) / kStaged,
                     bulkSeconds / aloneSeconds);
+    }
+
+    // The baseline's own SQL cut into commits of about the rows a batch of posting holds: what
+    // committing every fraction of a second costs by itself, whatever the code per row.
+    {
+        constexpr qint64 kCutRows = 2000;
+        stage(d, thisYear);
+        d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const qint64 first = d.scalar(QStringLiteral("SELECT min(IndexNumber) FROM TransactionTemp")).toLongLong();
+        const qint64 last = d.scalar(QStringLiteral("SELECT max(IndexNumber) FROM TransactionTemp")).toLongLong();
+        timer.restart();
+        {
+            const db::LongWriteRun run(d, kPostingCacheKib);
+            for (qint64 from = first; from <= last; from += kCutRows) bulkPost(d, thisYear, {{from, from + kCutRows - 1}});
+        }
+        const double cutSeconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("bulk SQL in commits of %lld rows: %.2f s = %.0f rows/s; rate / baseline rate = %.2f\n",
+                    static_cast<long long>(kCutRows), cutSeconds, kStaged / cutSeconds, bulkSeconds / cutSeconds);
     }
 
     // One company's trial balance, one line per department, beside the grouped query alone.
