@@ -2,6 +2,8 @@
 //
 //   build/bench/bench_posting [folder [staged rows]]
 //
+// The ledger built in a folder is kept there (bench_posting-built.mdb) and copied by the next
+// run in the same folder; delete it to build again.
 // Builds a ledger of 30 companies with 5 departments each, 300 accounts and 1,000,000 posted
 // transactions in the folder (a temporary one when none is given), stages 100,000 rows and
 // measures, in one run and with the same connection settings (printed beside the figures):
@@ -10,6 +12,8 @@
 //     the write lock; bytes written per posted row;
 //   - the same rows written by plain bulk SQL in one transaction (INSERT INTO Transactions
 //     SELECT ..., the Balances and Budgets updates, DELETE FROM TransactionTemp), and the ratio;
+//   - posting once more with no second connection, as the baseline runs, and that ratio;
+//   - the baseline's SQL again, cut into commits of the size of posting's batches;
 //   - one company's trial balance with a line per department beside the one grouped query that
 //     reads the same sums: time and peak memory.
 // Goals: posting at no less than 0.8 of the bulk rate; no wait of the second connection longer
@@ -38,6 +42,7 @@
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <string>
 
@@ -207,12 +212,14 @@ qint64 balancesTotal(db::Database& d)
 }
 
 // The baseline: the same posting as set-based SQL in one transaction.
-void bulkPost(db::Database& d, int thisYear)
+// With a range, only the staging rows whose IndexNumber lies in it.
+void bulkPost(db::Database& d, int thisYear, std::optional<std::pair<qint64, qint64>> range = std::nullopt)
 {
     QString script = QStringLiteral("BEGIN IMMEDIATE; CREATE TEMP TABLE fs (company INTEGER PRIMARY KEY, start TEXT);");
     for (int c = 1; c <= kCompanies; ++c)
         script += QStringLiteral("INSERT INTO fs VALUES (%1, '%2');").arg(c).arg(CurrentFiscalYear(c).toString(Qt::ISODate));
-    const QString known = QStringLiteral("EXISTS (SELECT 1 FROM Accounts a WHERE a.Key = t.AccountNumber)");
+    QString known = QStringLiteral("EXISTS (SELECT 1 FROM Accounts a WHERE a.Key = t.AccountNumber)");
+    if (range) known += QStringLiteral(" AND t.IndexNumber BETWEEN %1 AND %2").arg(range->first).arg(range->second);
     script += QStringLiteral("INSERT INTO Transactions (%1) SELECT %1 FROM TransactionTemp t WHERE %2 ORDER BY IndexNumber;")
                   .arg(shared(), known);
     script += fill(QStringLiteral(
@@ -261,14 +268,27 @@ int main(int argc, char** argv)
     ScriptedMessageHost messages;   // the closing message box answers itself
     ScopedMessageHost scope(messages);
 
+    // A ledger built by an earlier run in the same folder is copied rather than built again.
+    const QString built = QDir(folder).filePath(QStringLiteral("bench_posting-built.mdb"));
+    const bool reuse = QFile::exists(built);
+
     QElapsedTimer timer;
     timer.start();
-    gLedgerDb = DataFolder::createLedgerDb(path, DataFolder::Chart::BaseCategories);
+    if (reuse) {
+        if (!QFile::copy(built, path)) return 1;
+        gLedgerDb = db::Database::open(path);
+    } else {
+        gLedgerDb = DataFolder::createLedgerDb(path, DataFolder::Chart::BaseCategories);
+    }
     if (VersionCheck() == VersionCheckResult::Failed) return 1;
     db::Database& d = *gLedgerDb;
-    buildLedger(d, thisYear);
-    std::printf("ledger: %d companies x %d departments, %d accounts, %d transactions built in %.1f s (%s)\n",
-                kCompanies, kDepartments, kAccounts, kPosted, double(timer.elapsed()) / 1000.0, qPrintable(path));
+    if (!reuse) {
+        buildLedger(d, thisYear);
+        QFile::copy(path, built);
+    }
+    std::printf("ledger: %d companies x %d departments, %d accounts, %d transactions %s in %.1f s (%s)\n",
+                kCompanies, kDepartments, kAccounts, kPosted, reuse ? "copied" : "built",
+                double(timer.elapsed()) / 1000.0, qPrintable(path));
 
     // Posting through PostTransactions, with another workstation writing now and then.
     timer.restart();
@@ -328,6 +348,39 @@ int main(int argc, char** argv)
     std::printf("posting rate / baseline rate = %.2f (goal >= 0.8)%s\n", bulkSeconds / postSeconds,
                 (postedDelta == bulkDelta && leftAfterPost == 0) ? "" : "  [MISMATCH: the two postings differ]");
 
+    // Posting again with no other workstation, as the baseline runs: what the other's writes cost
+    // (each one makes posting's next batch read its pages afresh; its checkpoints run meanwhile).
+    {
+        stage(d, thisYear);
+        d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const long long bytes = writtenBytes();
+        timer.restart();
+        PostTransactions();
+        const double aloneSeconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("PostTransactions with no second connection: %.2f s = %.0f rows/s, %.0f bytes written per row; "
+                    "rate / baseline rate = %.2f\n",
+                    aloneSeconds, kStaged / aloneSeconds, double(writtenBytes() - bytes) / kStaged,
+                    bulkSeconds / aloneSeconds);
+    }
+
+    // The baseline's own SQL cut into commits of about the rows a batch of posting holds: what
+    // committing every fraction of a second costs by itself, whatever the code per row.
+    {
+        constexpr qint64 kCutRows = 2000;
+        stage(d, thisYear);
+        d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const qint64 first = d.scalar(QStringLiteral("SELECT min(IndexNumber) FROM TransactionTemp")).toLongLong();
+        const qint64 last = d.scalar(QStringLiteral("SELECT max(IndexNumber) FROM TransactionTemp")).toLongLong();
+        timer.restart();
+        {
+            const db::LongWriteRun run(d, kPostingCacheKib);
+            for (qint64 from = first; from <= last; from += kCutRows) bulkPost(d, thisYear, {{from, from + kCutRows - 1}});
+        }
+        const double cutSeconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("bulk SQL in commits of %lld rows: %.2f s = %.0f rows/s; rate / baseline rate = %.2f\n",
+                    static_cast<long long>(kCutRows), cutSeconds, kStaged / cutSeconds, bulkSeconds / cutSeconds);
+    }
+
     // One company's trial balance, one line per department, beside the grouped query alone.
     auto report = makeReportObject<clsTrialBalance>();
     report->Company = 1;
@@ -347,7 +400,7 @@ int main(int argc, char** argv)
     {
         db::Query q(d, QStringLiteral("SELECT DepartmentNumber, AccountNumber, SUM(Amount) FROM Transactions "
                                       "WHERE CompanyNumber = ? AND Date >= ? AND Date < ? "
-                                      "GROUP BY DepartmentNumber, AccountNumber"),
+                                      "GROUP BY AccountNumber, DepartmentNumber"),
                     {1, report->firstDay(), report->lastDay().addDays(1)});
         while (q.next()) ++groups;
     }

@@ -116,6 +116,18 @@ public:
         if (m_apply) m_db.createIndex(table, def);
     }
 
+    // Drops the table's index of this name when it has one.
+    void dropIndex(const QString& table, const QString& name)
+    {
+        if (!hasTable(table)) return;
+        for (const IndexDef& idx : m_db.indexes(table)) {
+            if (idx.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+            m_changed = true;
+            if (m_apply) m_db.deleteIndex(table, name);
+            return;
+        }
+    }
+
     void execute(const QString& sql, const QVariantList& params = {})
     {
         if (m_apply) m_db.execute(sql, params);
@@ -265,6 +277,20 @@ void step2_22_invoiceNumbers(Upgrader& u)
     u.addUniqueIndex(QStringLiteral("Invoices"), key);
 }
 
+void step2_22_balanceIndex(Upgrader& u)
+{
+    // One index serves the balance sums with and without a department, so posting keeps one
+    // randomly keyed index up to date rather than two.
+    const QString transactions = QStringLiteral("Transactions");
+    IndexDef sums;
+    sums.name = QStringLiteral("CompanyAccountDateDepartment");
+    sums.fields = QStringList{QStringLiteral("CompanyNumber"), QStringLiteral("AccountNumber"), QStringLiteral("Date"),
+                              QStringLiteral("DepartmentNumber"), QStringLiteral("Amount")};
+    u.replaceIndex(transactions, sums);
+    u.dropIndex(transactions, QStringLiteral("CompanyDepartmentAccountDate"));
+    u.dropIndex(transactions, QStringLiteral("CompanyAccountDate"));
+}
+
 struct Step {
     double version;
     void (*run)(Upgrader&);
@@ -274,7 +300,7 @@ struct Step {
 const Step kSteps[] = {
     {1.2, step1_2}, {1.6, step1_6}, {1.7, step1_7}, {2.0, step2_0},
     {2.01, step2_01}, {2.03, step2_03}, {2.21, step2_21}, {2.22, step2_22},
-    {2.22, step2_22_invoiceNumbers},
+    {2.22, step2_22_invoiceNumbers}, {2.22, step2_22_balanceIndex},
 };
 
 bool runSteps(Upgrader& u)

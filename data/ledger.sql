@@ -100,11 +100,11 @@ CREATE TABLE "Transactions" (
     "MajorCategory" SHORT,
     "MinorCategory" SHORT
 );
--- Balances are summed by company and account over a date range, for one department or all.
-CREATE INDEX "Transactions_CompanyDepartmentAccountDate"
-    ON "Transactions" ("CompanyNumber", "DepartmentNumber", "AccountNumber", "Date");
-CREATE INDEX "Transactions_CompanyAccountDate"
-    ON "Transactions" ("CompanyNumber", "AccountNumber", "Date");
+-- Balances are summed by company and account over a date range, for one department or all,
+-- from this one index alone (department and amount are read from it). One randomly keyed
+-- index is all posting has to keep up to date for them.
+CREATE INDEX "Transactions_CompanyAccountDateDepartment"
+    ON "Transactions" ("CompanyNumber", "AccountNumber", "Date", "DepartmentNumber", "Amount");
 CREATE INDEX "Transactions_AccountNumber" ON "Transactions" ("AccountNumber");
 CREATE INDEX "Transactions_Date" ON "Transactions" ("Date");
 CREATE INDEX "Transactions_Check"

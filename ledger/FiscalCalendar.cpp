@@ -201,7 +201,9 @@ AccountBalances AcctBalances(qint32 company, const QDate& fromDate, const QDate&
         sql += QStringLiteral(" AND \"DepartmentNumber\" = ?");
         params << department;
     }
-    sql += perDepartment ? QStringLiteral(" GROUP BY \"DepartmentNumber\", \"AccountNumber\"")
+    // Account before department, as in the balance index: the sums are then read from that
+    // index alone, no row fetched.
+    sql += perDepartment ? QStringLiteral(" GROUP BY \"AccountNumber\", \"DepartmentNumber\"")
                          : QStringLiteral(" GROUP BY \"AccountNumber\"");
     sql = sql.arg(perDepartment ? QStringLiteral("\"DepartmentNumber\", ") : QString());
     AccountBalances balances;

@@ -352,3 +352,29 @@ TEST_F(SchemaUpgrade, RepeatedInvoiceNumbersKeepTheKeyOutWithoutFailing)
     EXPECT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
     EXPECT_TRUE(findIndex(*gLedgerDb, QStringLiteral("Invoices"), QStringLiteral("VendorInvoice")).has_value());
 }
+
+TEST_F(SchemaUpgrade, OlderLedgerGetsOneBalanceIndexInPlaceOfTwo)
+{
+    db::Database& d = *gLedgerDb;
+    d.execute(QStringLiteral("DROP INDEX Transactions_CompanyAccountDateDepartment"));
+    d.execute(QStringLiteral("CREATE INDEX Transactions_CompanyDepartmentAccountDate "
+                             "ON Transactions (CompanyNumber, DepartmentNumber, AccountNumber, Date)"));
+    d.execute(QStringLiteral("CREATE INDEX Transactions_CompanyAccountDate ON Transactions (CompanyNumber, AccountNumber, Date)"));
+    d.execute(QStringLiteral("INSERT INTO Transactions (CompanyNumber, DepartmentNumber, AccountNumber, Date, Amount) "
+                             "VALUES (1, 10, 500, '2026-01-15', 612300)"));
+    ASSERT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
+
+    EXPECT_FALSE(findIndex(d, QStringLiteral("Transactions"), QStringLiteral("CompanyDepartmentAccountDate")).has_value());
+    EXPECT_FALSE(findIndex(d, QStringLiteral("Transactions"), QStringLiteral("CompanyAccountDate")).has_value());
+    const auto sums = findIndex(d, QStringLiteral("Transactions"), QStringLiteral("CompanyAccountDateDepartment"));
+    ASSERT_TRUE(sums.has_value());
+    EXPECT_FALSE(sums->unique);
+    EXPECT_EQ(sums->fields, (QStringList{QStringLiteral("CompanyNumber"), QStringLiteral("AccountNumber"),
+                                         QStringLiteral("Date"), QStringLiteral("DepartmentNumber"),
+                                         QStringLiteral("Amount")}));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT SUM(Amount) FROM Transactions WHERE CompanyNumber = 1 AND AccountNumber = 500 "
+                                      "AND Date >= '2026-01-01' AND Date < '2026-02-01' AND DepartmentNumber = 10"))
+                  .toLongLong(),
+              612300);
+    expectSecondRunChangesNothing();
+}
