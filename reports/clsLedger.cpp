@@ -315,32 +315,13 @@ void clsLedger::print_report(clsReport& report)
 void clsLedger::Ledger(bool batch)
 {
     const Proc proc("clsLedger_Ledger");
-    const auto self = std::static_pointer_cast<clsLedger>(shared_from_this());
     TavrelGlobal::getLedgerStructure();
-    if (batch) {
-        clsReport& r = newRun();
-        ReportRun::prepare(r, kReportName, self, true);
-        print_report(r);
-        TavrelGlobal::gReportStop = true;
-    }
-    if (TavrelGlobal::gReportStop) return;
-    if (dialogSlot()) dialogSlot()(*this);
-    else {
-        Cancel = true;
-        TavrelGlobal::gReportStop = true;
-    }
-    if (Cancel) return;
-    clsReport& r = newRun();
-    ReportRun::prepare(r, kReportName, self, false);
-    print_report(r);
+    enter(batch, kReportName, dialogSlot(), Chart::AsLoaded);
 }
 
 void clsLedger::onRelease()
 {
-    if (TavrelGlobal::gReportStop) {
-        TavrelGlobal::gLedgerStructure.clear();
-        return;
-    }
+    if (stopped(true)) return;
     postReopen([] { makeReportObject<clsLedger>()->Ledger(false); });
 }
 
