@@ -89,6 +89,14 @@ public:
     QDate date(const QString& name) const;
     QDateTime dateTime(const QString& name) const;
     bool boolean(const QString& name) const;
+    // The same by position, for scans that read many rows.
+    QString text(int pos) const;
+    qint64 integer(int pos) const;
+    double number(int pos) const;
+    Currency currency(int pos) const;
+    QDate date(int pos) const;
+    QDateTime dateTime(int pos) const;
+    bool boolean(int pos) const;
 
 protected:
     virtual QVariant rawValue(int pos) const = 0;     // as stored
@@ -116,6 +124,7 @@ private:
     Database* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     bool m_onRow = false;
+    mutable std::vector<QString> m_types;               // declared types, read once per statement
 };
 
 // A snapshot of rows with a current position. Opened on a table it is editable:

@@ -14,7 +14,10 @@ Query::~Query()
     if (m_stmt) sqlite3_finalize(m_stmt);
 }
 
-Query::Query(Query&& o) noexcept : m_db(o.m_db), m_stmt(o.m_stmt), m_onRow(o.m_onRow) { o.m_stmt = nullptr; }
+Query::Query(Query&& o) noexcept : m_db(o.m_db), m_stmt(o.m_stmt), m_onRow(o.m_onRow), m_types(std::move(o.m_types))
+{
+    o.m_stmt = nullptr;
+}
 
 bool Query::next()
 {
@@ -37,8 +40,15 @@ QVariant Query::rawValue(int pos) const
 
 QString Query::declaredType(int pos) const
 {
-    const char* t = sqlite3_column_decltype(m_stmt, pos);
-    return t ? QString::fromUtf8(t) : QString();
+    if (m_types.empty() && m_stmt) {
+        const int count = sqlite3_column_count(m_stmt);
+        m_types.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const char* t = sqlite3_column_decltype(m_stmt, i);
+            m_types.push_back(t ? QString::fromUtf8(t) : QString());
+        }
+    }
+    return pos >= 0 && size_t(pos) < m_types.size() ? m_types[size_t(pos)] : QString();
 }
 
 // ---- Recordset ------------------------------------------------------------------------

@@ -51,6 +51,26 @@ QVariant columnValue(sqlite3_stmt* st, int i)
 
 QString upperType(const QString& declared) { return declared.trimmed().toUpper(); }
 
+// The form the ledger stores dates in ("2024-03-31"), read without the general parser: reports
+// read it for every row. Anything else, or an impossible date, is left to the parser.
+QDate storedDate(const QString& s)
+{
+    if (s.size() != 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-')) return QDate();
+    int parts[3] = {0, 0, 0};
+    int part = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (i == 4 || i == 7) {
+            ++part;
+            continue;
+        }
+        const int digit = s[i].unicode() - '0';
+        if (digit < 0 || digit > 9) return QDate();
+        parts[part] = parts[part] * 10 + digit;
+    }
+    if (parts[0] < 100) return QDate();
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
 int textWidth(const QString& declared)
 {
     static const QRegularExpression re(QStringLiteral("^TEXT\\s*\\(\\s*(\\d+)\\s*\\)"), QRegularExpression::CaseInsensitiveOption);
@@ -224,6 +244,7 @@ QVariant RowValues::value(int pos) const
             const QDateTime dt = Vb::parseDateTime(s);
             return dt.isValid() ? QVariant(dt) : QVariant();
         }
+        if (const QDate stored = storedDate(s); stored.isValid()) return QVariant(stored);
         const QDate d = Vb::parseDate(s);
         return d.isValid() ? QVariant(d) : QVariant();
     }
@@ -236,17 +257,21 @@ QVariant RowValues::value(int pos) const
     return raw;
 }
 
-QString RowValues::text(const QString& name) const
+QString RowValues::text(const QString& name) const { return text(requireField(name)); }
+
+QString RowValues::text(int pos) const
 {
-    const QVariant v = value(name);
+    const QVariant v = value(pos);
     if (v.isNull()) return QString();
     if (v.typeId() == qMetaTypeId<Currency>()) return v.value<Currency>().toString();
     return v.toString();
 }
 
-qint64 RowValues::integer(const QString& name) const
+qint64 RowValues::integer(const QString& name) const { return integer(requireField(name)); }
+
+qint64 RowValues::integer(int pos) const
 {
-    const QVariant v = value(name);
+    const QVariant v = value(pos);
     if (v.isNull()) return 0;
     if (v.typeId() == qMetaTypeId<Currency>()) return v.value<Currency>().rounded(0).raw() / Currency::Scale;
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1 : 0;
@@ -254,9 +279,11 @@ qint64 RowValues::integer(const QString& name) const
     return v.toLongLong();
 }
 
-double RowValues::number(const QString& name) const
+double RowValues::number(const QString& name) const { return number(requireField(name)); }
+
+double RowValues::number(int pos) const
 {
-    const QVariant v = value(name);
+    const QVariant v = value(pos);
     if (v.isNull()) return 0;
     if (v.typeId() == qMetaTypeId<Currency>()) return v.value<Currency>().toDouble();
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1 : 0;
@@ -265,9 +292,11 @@ double RowValues::number(const QString& name) const
 
 // A column without a declared type (SUM(Amount), a literal) that holds an integer is taken
 // as stored ten-thousandths: that is what sums of currency columns give.
-Currency RowValues::currency(const QString& name) const
+Currency RowValues::currency(const QString& name) const { return currency(requireField(name)); }
+
+Currency RowValues::currency(int pos) const
 {
-    const QVariant v = value(name);
+    const QVariant v = value(pos);
     if (v.isNull()) return Currency();
     if (v.typeId() == qMetaTypeId<Currency>()) return v.value<Currency>();
     if (v.typeId() == QMetaType::LongLong) return Currency::fromRaw(v.toLongLong());
@@ -275,27 +304,33 @@ Currency RowValues::currency(const QString& name) const
     return Currency::parse(v.toString());
 }
 
-QDate RowValues::date(const QString& name) const
+QDate RowValues::date(const QString& name) const { return date(requireField(name)); }
+
+QDate RowValues::date(int pos) const
 {
-    const QVariant v = value(name);
+    const QVariant v = value(pos);
     if (v.typeId() == QMetaType::QDate) return v.toDate();
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
     if (v.typeId() == QMetaType::QString) return Vb::parseDate(v.toString());
     return QDate();
 }
 
-QDateTime RowValues::dateTime(const QString& name) const
+QDateTime RowValues::dateTime(const QString& name) const { return dateTime(requireField(name)); }
+
+QDateTime RowValues::dateTime(int pos) const
 {
-    const QVariant v = value(name);
+    const QVariant v = value(pos);
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
     if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
     if (v.typeId() == QMetaType::QString) return Vb::parseDateTime(v.toString());
     return QDateTime();
 }
 
-bool RowValues::boolean(const QString& name) const
+bool RowValues::boolean(const QString& name) const { return boolean(requireField(name)); }
+
+bool RowValues::boolean(int pos) const
 {
-    const QVariant v = value(name);
+    const QVariant v = value(pos);
     if (v.isNull()) return false;
     if (v.typeId() == qMetaTypeId<Currency>()) return !v.value<Currency>().isZero();
     if (v.typeId() == QMetaType::QString) {

@@ -1,5 +1,6 @@
 #include "reports/ReportRun.h"
 #include "core/LedgerDb.h"
+#include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
 
 namespace ReportRun {
@@ -43,3 +44,34 @@ void walkChart(const std::function<void(int top, const TavrelGlobal::LedgerNode&
 }
 
 }  // namespace ReportRun
+
+void FinancialReport::enter(bool batch, const QString& reportName, const std::function<void()>& dialog, Chart chart)
+{
+    const std::shared_ptr<ReportObject> self = shared_from_this();
+    const auto print = [&](bool onPrinter) {
+        if (chart == Chart::ReadBeforePrinting) TavrelGlobal::getLedgerStructure();
+        clsReport& r = newRun();
+        ReportRun::prepare(r, reportName, self, onPrinter);
+        print_report(r);
+    };
+    if (batch) {
+        print(true);
+        TavrelGlobal::gReportStop = true;
+    }
+    if (TavrelGlobal::gReportStop) return;
+    if (dialog) dialog();
+    else {
+        // No window to ask with: nothing to show, and no dialog to bring back on release.
+        Cancel = true;
+        TavrelGlobal::gReportStop = true;
+    }
+    if (Cancel) return;
+    print(false);
+}
+
+bool FinancialReport::stopped(bool forgetChart)
+{
+    if (!TavrelGlobal::gReportStop) return false;
+    if (forgetChart) TavrelGlobal::gLedgerStructure.clear();
+    return true;
+}

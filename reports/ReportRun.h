@@ -1,6 +1,8 @@
 #pragma once
-// Pieces the financial reports share: starting a run on the printer (batch) or in the preview,
-// the departments of a company, and the walk over the chart's top categories 1 to 5.
+// Pieces the financial reports share: their entry method and release, starting a run on the
+// printer (batch) or in the preview, the departments of a company, and the walk over the
+// chart's top categories 1 to 5.
+#include "core/ReportObject.h"
 #include "ledger/LedgerStructure.h"
 #include <QString>
 #include <functional>
@@ -8,7 +10,6 @@
 #include <vector>
 
 class clsReport;
-class ReportObject;
 
 namespace ReportRun {
 
@@ -29,3 +30,21 @@ void walkChart(const std::function<void(int top, const TavrelGlobal::LedgerNode&
 void walkTop(int top, const std::function<void(const TavrelGlobal::LedgerNode& node)>& visit);
 
 }  // namespace ReportRun
+
+// The base of the financial reports: the entry method and release they share.
+class FinancialReport : public ReportObject {
+protected:
+    enum class Chart { AsLoaded, ReadBeforePrinting };
+    // Batch prints at once on the printer and stops the dialog loop; otherwise the dialog runs
+    // (with none: cancelled and stopped) and, unless cancelled, the report opens in a new preview.
+    void enter(bool batch, const QString& reportName, const std::function<void()>& dialog, Chart chart);
+    template <class Report>
+    void enter(bool batch, const QString& reportName, const std::function<void(Report&)>& dialog, Chart chart)
+    {
+        enter(batch, reportName,
+              dialog ? std::function<void()>([&] { dialog(static_cast<Report&>(*this)); }) : std::function<void()>(), chart);
+    }
+    // For the release routine: true when the loop stops here (gReportStop); the chart read for
+    // the run is then forgotten when asked.
+    static bool stopped(bool forgetChart);
+};

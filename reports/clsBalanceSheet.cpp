@@ -191,33 +191,12 @@ void clsBalanceSheet::print_report(clsReport& report)
 void clsBalanceSheet::BalanceSheet(bool batch)
 {
     const Proc proc("clsBalanceSheet_BalanceSheet");
-    const auto self = std::static_pointer_cast<clsBalanceSheet>(shared_from_this());
-    if (batch) {
-        TavrelGlobal::getLedgerStructure();
-        clsReport& r = newRun();
-        ReportRun::prepare(r, kReportName, self, true);
-        print_report(r);
-        TavrelGlobal::gReportStop = true;
-    }
-    if (TavrelGlobal::gReportStop) return;
-    if (dialogSlot()) dialogSlot()(*this);
-    else {
-        Cancel = true;
-        TavrelGlobal::gReportStop = true;
-    }
-    if (Cancel) return;
-    TavrelGlobal::getLedgerStructure();
-    clsReport& r = newRun();
-    ReportRun::prepare(r, kReportName, self, false);
-    print_report(r);
+    enter(batch, kReportName, dialogSlot(), Chart::ReadBeforePrinting);
 }
 
 void clsBalanceSheet::onRelease()
 {
-    if (TavrelGlobal::gReportStop) {
-        TavrelGlobal::gLedgerStructure.clear();
-        return;
-    }
+    if (stopped(true)) return;
     postReopen([] { makeReportObject<clsBalanceSheet>()->BalanceSheet(false); });
 }
 

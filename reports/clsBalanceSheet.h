@@ -4,7 +4,7 @@
 // to the month's end under their sub-category titles with subtotals and section totals; the
 // period's net income is added to the chosen profit/loss account, so total assets stand
 // beside liabilities plus equity.
-#include "core/ReportObject.h"
+#include "reports/ReportRun.h"
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -12,7 +12,7 @@
 
 class clsReport;
 
-class clsBalanceSheet : public ReportObject {
+class clsBalanceSheet : public FinancialReport {
 public:
     QString PLAccountName;        // as the account list shows it (filled to 50)
     QString CompanyName;

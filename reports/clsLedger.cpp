@@ -9,6 +9,9 @@
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
 #include "reports/ReportRun.h"
+#include <QStringList>
+#include <functional>
+#include <vector>
 
 using DorvGlobal::lpad;
 using DorvGlobal::noNulls;
@@ -86,50 +89,82 @@ struct LedgerRun {
         lines += 2;
     }
 
-    // The conditions every query of one account shares; department 0 or below is all of them.
-    QString where(qint32 department, QVariantList& params, qint32 account) const
+    // The range query's columns, read by position: the report reads every row of the year.
+    enum RangeField { kAccountNumber, kDate, kCheckNumber, kJournal, kSource, kDescription, kAmountField };
+
+    // One account of the chart as the report lists it.
+    struct ChartAccount {
+        QString description;
+        qint32 number = 0;
+        int top = 0;
+    };
+
+    // The range's rows of the given accounts (strictly ascending) in account order, of one
+    // department or (0 or below) all. The day after the end date keeps postings of the last day
+    // that carry a time of day.
+    db::Query rangeRows(qint32 department, const ChartAccount* first, const ChartAccount* last) const
     {
-        params = {gl.Company, account};
-        QString sql = QStringLiteral(" WHERE CompanyNumber = ? AND AccountNumber = ?");
+        QVariantList params{gl.Company};
+        QString sql = QStringLiteral("SELECT AccountNumber, Date, CheckNumber, Journal, Source, Description, Amount"
+                                     " FROM Transactions WHERE CompanyNumber = ?");
         if (department > 0) {
             sql += QStringLiteral(" AND DepartmentNumber = ?");
             params << department;
         }
-        return sql;
+        QStringList marks;
+        for (const ChartAccount* a = first; a != last; ++a) {
+            marks << QStringLiteral("?");
+            params << a->number;
+        }
+        sql += QStringLiteral(" AND AccountNumber IN (") + marks.join(QLatin1Char(',')) + QStringLiteral(")");
+        sql += QStringLiteral(" AND Date >= ? AND Date < ? ORDER BY AccountNumber, Date, DepartmentNumber");
+        params << gl.StartDate << gl.EndDate.addDays(1);
+        return db::Query(TavrelGlobal::ledgerDb(), sql, params);
     }
 
-    // Prints one account's block; its net (debits less credits).
-    Currency account(const QString& description, const QString& key, qint32 department)
+    // Prints the accounts' blocks in the given order and hands each one's net to the caller.
+    // Openings come from one grouped query; the rows from one query per stretch of the list in
+    // ascending account order (the whole chart when it is numbered in order), walked alongside.
+    void accounts(const std::vector<ChartAccount>& list, qint32 department,
+                  const std::function<void(const ChartAccount&, Currency)>& net)
     {
-        const qint32 accountKey = qint32(Vb::Val(key));
-        db::Database& d = TavrelGlobal::ledgerDb();
-        QVariantList params;
-        const QString conditions = where(department, params, accountKey);
-
-        Currency opening;
-        {
-            QVariantList p = params;
-            p << gl.StartDate << fiscal;
-            const QVariant sum = d.scalar(QStringLiteral("SELECT SUM(Amount) AS startbalance FROM Transactions") + conditions
-                                              + QStringLiteral(" AND Date < ? AND Date >= ?"),
-                                          p);
-            if (!sum.isNull()) opening = Currency::fromRaw(sum.toLongLong());
+        // Opening balances count from the fiscal start to the day before the start date.
+        TavrelGlobal::AccountBalances openings;
+        if (gl.StartDate.isValid() && fiscal.isValid() && !list.empty()) {
+            const QDate dayBefore = gl.StartDate.addDays(-1);
+            if (list.size() == 1)
+                openings.insert({0, list.front().number},
+                                TavrelGlobal::AcctBal(gl.Company, list.front().number, fiscal, dayBefore, department));
+            else
+                openings = TavrelGlobal::AcctBalances(gl.Company, fiscal, dayBefore,
+                                                      department > 0 ? TavrelGlobal::DepartmentScope::OneDepartment
+                                                                     : TavrelGlobal::DepartmentScope::AllDepartments,
+                                                      department);
         }
+        constexpr size_t kMostPerQuery = 500;   // well inside the statement's parameter limit
+        for (size_t first = 0; first < list.size();) {
+            size_t last = first + 1;
+            while (last < list.size() && last - first < kMostPerQuery && list[last].number > list[last - 1].number) ++last;
+            db::Query rows = rangeRows(department, list.data() + first, list.data() + last);
+            bool onRow = rows.next();
+            for (size_t i = first; i < last; ++i)
+                net(list[i], account(list[i], openings.value({0, list[i].number}), rows, onRow));
+            first = last;
+        }
+    }
 
-        // The range's rows, read as they come; the day after the end date keeps postings of
-        // the last day that carry a time of day.
-        QVariantList p = params;
-        p << gl.StartDate << gl.EndDate.addDays(1);
-        db::Query rows(d,
-                       QStringLiteral("SELECT Date, CheckNumber, Journal, Source, Description, Amount FROM Transactions")
-                           + conditions + QStringLiteral(" AND Date >= ? AND Date < ? ORDER BY Date, DepartmentNumber"),
-                       p);
-        bool row = rows.next();
+    // Prints one account's block from the rows positioned at or before its first row; its net
+    // (debits less credits).
+    Currency account(const ChartAccount& acct, Currency opening, db::Query& rows, bool& onRow)
+    {
+        while (onRow && rows.integer(kAccountNumber) < acct.number) onRow = rows.next();
+        const auto mine = [&] { return onRow && rows.integer(kAccountNumber) == acct.number; };
+        bool row = mine();
         if (opening.isZero() && !gl.ZeroBalances && !row) return Currency();
 
         if (lines > out.PageSize() - 14) newPage();
         out.FontBold(true);
-        out.Send(indent + description);
+        out.Send(indent + acct.description);
         out.Send(QString());
         out.FontBold(false);
         out.Send(indent + QStringLiteral("  date    check# journal  source            description                "
@@ -146,14 +181,14 @@ struct LedgerRun {
             else credits = -opening;
         }
 
-        for (; row; row = rows.next()) {
-            const auto [text, rest] = splitDescription(noNulls(rows.value(QStringLiteral("Description"))));
-            const Currency amount = rows.currency(QStringLiteral("Amount"));
+        for (; row; onRow = rows.next(), row = mine()) {
+            const auto [text, rest] = splitDescription(noNulls(rows.value(kDescription)));
+            const Currency amount = rows.currency(kAmountField);
             const auto [debit, credit] = parts(amount);
-            const QString line = Format(rows.date(QStringLiteral("Date")), QStringLiteral("mm/dd/yy")) + Space(2)
-                                 + lpad(QString::number(rows.integer(QStringLiteral("CheckNumber"))), 6) + QLatin1Char(' ')
-                                 + rtpad(noNulls(rows.value(QStringLiteral("Journal"))), 8) + QLatin1Char(' ')
-                                 + rtpad(Vb::Trim(noNulls(rows.value(QStringLiteral("Source"))).left(17)), 17)
+            const QString line = rows.date(kDate).toString(QStringLiteral("MM/dd/yy")) + Space(2)
+                                 + lpad(QString::number(rows.integer(kCheckNumber)), 6) + QLatin1Char(' ')
+                                 + rtpad(noNulls(rows.value(kJournal)), 8) + QLatin1Char(' ')
+                                 + rtpad(Vb::Trim(noNulls(rows.value(kSource)).left(17)), 17)
                                  + QLatin1Char(' ') + rtpad(text, 30) + QLatin1Char(' ') + debit + QStringLiteral(" | ")
                                  + credit;
             if (lines > out.PageSize() - 12) newPage();
@@ -180,12 +215,19 @@ struct LedgerRun {
 
     void allAccounts(qint32 department)
     {
+        std::vector<ChartAccount> list;
         ReportRun::walkChart([&](int top, const TavrelGlobal::LedgerNode& node) {
-            if (node.Kind != QLatin1String("A")) return;
-            const Currency net = account(node.Description, node.Key, department);
-            if (size_t(top) < TavrelGlobal::gMajorCategories.size())
-                TavrelGlobal::gMajorCategories[size_t(top)].Total += net;
+            if (node.Kind == QLatin1String("A")) list.push_back({node.Description, qint32(Vb::Val(node.Key)), top});
         });
+        accounts(list, department, [](const ChartAccount& acct, Currency net) {
+            if (size_t(acct.top) < TavrelGlobal::gMajorCategories.size())
+                TavrelGlobal::gMajorCategories[size_t(acct.top)].Total += net;
+        });
+    }
+
+    void oneAccount(const TavrelGlobal::LedgerNode& node, qint32 department)
+    {
+        accounts({{node.Description, qint32(Vb::Val(node.Key)), 0}}, department, [](const ChartAccount&, Currency) {});
     }
 
     void categoryTotals()
@@ -241,11 +283,11 @@ struct LedgerRun {
                 ++lines;
             } else if (gl.Consolidated) {
                 sectionLine(indent + kConsolidated);
-                account(found->Description, found->Key, 0);
+                oneAccount(*found, 0);
             } else {
                 for (const ReportRun::Department& dept : departments) {
                     sectionLine(indent + QStringLiteral("Dept: ") + dept.name);
-                    account(found->Description, found->Key, dept.number);
+                    oneAccount(*found, dept.number);
                 }
             }
         }
@@ -273,32 +315,13 @@ void clsLedger::print_report(clsReport& report)
 void clsLedger::Ledger(bool batch)
 {
     const Proc proc("clsLedger_Ledger");
-    const auto self = std::static_pointer_cast<clsLedger>(shared_from_this());
     TavrelGlobal::getLedgerStructure();
-    if (batch) {
-        clsReport& r = newRun();
-        ReportRun::prepare(r, kReportName, self, true);
-        print_report(r);
-        TavrelGlobal::gReportStop = true;
-    }
-    if (TavrelGlobal::gReportStop) return;
-    if (dialogSlot()) dialogSlot()(*this);
-    else {
-        Cancel = true;
-        TavrelGlobal::gReportStop = true;
-    }
-    if (Cancel) return;
-    clsReport& r = newRun();
-    ReportRun::prepare(r, kReportName, self, false);
-    print_report(r);
+    enter(batch, kReportName, dialogSlot(), Chart::AsLoaded);
 }
 
 void clsLedger::onRelease()
 {
-    if (TavrelGlobal::gReportStop) {
-        TavrelGlobal::gLedgerStructure.clear();
-        return;
-    }
+    if (stopped(true)) return;
     postReopen([] { makeReportObject<clsLedger>()->Ledger(false); });
 }
 

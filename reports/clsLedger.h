@@ -3,7 +3,7 @@
 // one) with its opening balance, each posted transaction of the range, and the account's
 // totals and net; consolidated, for one department, or once per department of the company.
 // The all-accounts form ends each section with a page of totals per top category.
-#include "core/ReportObject.h"
+#include "reports/ReportRun.h"
 #include "platform/Currency.h"
 #include <QDate>
 #include <QString>
@@ -12,7 +12,7 @@
 
 class clsReport;
 
-class clsLedger : public ReportObject {
+class clsLedger : public FinancialReport {
 public:
     QString DepartmentName;       // printed after "Dept: " for one department
     QString CompanyName;          // as the company list shows it (filled to 50)

@@ -273,28 +273,12 @@ void clsOperatingStatement::print_report(clsReport& report)
 void clsOperatingStatement::OperatingStatement(bool batch)
 {
     const Proc proc("clsOperatingStatement_OperatingStatement");
-    const auto self = std::static_pointer_cast<clsOperatingStatement>(shared_from_this());
-    if (batch) {
-        clsReport& r = newRun();
-        ReportRun::prepare(r, kReportName, self, true);
-        print_report(r);
-        TavrelGlobal::gReportStop = true;
-    }
-    if (TavrelGlobal::gReportStop) return;
-    if (dialogSlot()) dialogSlot()(*this);
-    else {
-        Cancel = true;
-        TavrelGlobal::gReportStop = true;
-    }
-    if (Cancel) return;
-    clsReport& r = newRun();
-    ReportRun::prepare(r, kReportName, self, false);
-    print_report(r);
+    enter(batch, kReportName, dialogSlot(), Chart::AsLoaded);
 }
 
 void clsOperatingStatement::onRelease()
 {
-    if (TavrelGlobal::gReportStop) return;
+    if (stopped(false)) return;
     postReopen([] { makeReportObject<clsOperatingStatement>()->OperatingStatement(false); });
 }
 

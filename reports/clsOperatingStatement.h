@@ -3,7 +3,7 @@
 // amounts for a month, the fiscal quarter to date or the fiscal year to date, optionally each
 // line's share of its section, a column from 1 January and the same period of the prior year
 // with the difference; then the section totals and the profit or loss.
-#include "core/ReportObject.h"
+#include "reports/ReportRun.h"
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -11,7 +11,7 @@
 
 class clsReport;
 
-class clsOperatingStatement : public ReportObject {
+class clsOperatingStatement : public FinancialReport {
 public:
     QString StmtName;             // as typed in the dialog; the report's first line
     QString DepartmentName;

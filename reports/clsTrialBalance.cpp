@@ -23,6 +23,7 @@ clsTrialBalance::Dialog& dialogSlot()
     return dialog;
 }
 
+const QString kReportName = QStringLiteral("TrialBalance");
 const QString kAmount = QStringLiteral("#########0.00");
 const QString kWorkArea = QStringLiteral(" _____________ _____________");
 
@@ -123,11 +124,8 @@ struct TrialBalanceRun {
         last = tb.lastDay();
         if (!tb.Consolidated && tb.Department <= 0) {
             // Read once for the run: every account lists the same departments.
-            db::Query q(TavrelGlobal::ledgerDb(),
-                        QStringLiteral("SELECT \"Department Number\" FROM \"Department\" WHERE \"Company Number\" = ? "
-                                       "ORDER BY rowid"),
-                        {tb.Company});
-            while (q.next()) departments.push_back(qint32(q.integer(QStringLiteral("Department Number"))));
+            for (const ReportRun::Department& department : ReportRun::companyDepartments(tb.Company))
+                departments.push_back(department.number);
         }
         // One grouped query for the whole run instead of one per account and department.
         using TavrelGlobal::DepartmentScope;
@@ -137,14 +135,11 @@ struct TrialBalanceRun {
         balances = TavrelGlobal::AcctBalances(tb.Company, first, last, scope, tb.Department);
         heading();
         // Every top-level category the chart holds, whatever its number.
-        const TavrelGlobal::LedgerStructure& chart = TavrelGlobal::gLedgerStructure;
-        for (int top = 0; top < chart.topCount(); ++top)
-            for (int row = 0; row < chart.rowCount(top); ++row)
-                for (int column = 0; column < chart.columnCount(top, row); ++column) {
-                    const TavrelGlobal::LedgerNode& node = chart.at(top, row, column);
-                    if (node.Kind == QLatin1String("C")) category(node.Description);
-                    else if (node.Kind == QLatin1String("A")) account(node.Description, node.Key);
-                }
+        for (int top = 0; top < TavrelGlobal::gLedgerStructure.topCount(); ++top)
+            ReportRun::walkTop(top, [&](const TavrelGlobal::LedgerNode& node) {
+                if (node.Kind == QLatin1String("C")) category(node.Description);
+                else if (node.Kind == QLatin1String("A")) account(node.Description, node.Key);
+            });
         // The rule and the totals stay together on the page.
         if (lines + 2 > out.PageSize()) newPage();
         out.Send(Space(41) + QStringLiteral("============= ============="));
@@ -175,43 +170,12 @@ void clsTrialBalance::print_report(clsReport& report)
 void clsTrialBalance::TrialBalance(bool batch)
 {
     const Proc proc("clsTrialBalance_TrialBalance");
-    const auto self = std::static_pointer_cast<clsTrialBalance>(shared_from_this());
-    if (batch) {
-        TavrelGlobal::getLedgerStructure();
-        clsReport& r = newRun();
-        r.setReportName(QStringLiteral("TrialBalance"));
-        r.setBatch(true);
-        r.setTarget(clsReport::PrinterTarget);
-        r.setRptObject(self);
-        r.FontName(QStringLiteral("Courier New"));
-        r.FontSize(12);
-        print_report(r);
-        TavrelGlobal::gReportStop = true;
-    }
-    if (TavrelGlobal::gReportStop) return;
-    if (dialogSlot()) dialogSlot()(*this);
-    else {
-        // No window to ask with: nothing to show, and no dialog to bring back on release.
-        Cancel = true;
-        TavrelGlobal::gReportStop = true;
-    }
-    if (Cancel) return;
-    TavrelGlobal::getLedgerStructure();
-    clsReport& r = newRun();
-    r.setTarget(clsReport::PreviewTarget);
-    r.setReportName(QStringLiteral("TrialBalance"));
-    r.setRptObject(self);
-    r.FontName(QStringLiteral("Courier New"));
-    r.FontSize(12);
-    print_report(r);
+    enter(batch, kReportName, dialogSlot(), Chart::ReadBeforePrinting);
 }
 
 void clsTrialBalance::onRelease()
 {
-    if (TavrelGlobal::gReportStop) {
-        TavrelGlobal::gLedgerStructure.clear();
-        return;
-    }
+    if (stopped(true)) return;
     postReopen([] { makeReportObject<clsTrialBalance>()->TrialBalance(false); });
 }
 

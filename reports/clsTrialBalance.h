@@ -3,7 +3,7 @@
 // balance of every account from 1 January to the month's end in a debit and a credit column,
 // under the top-level categories of the chart, with a work area beside each line and totals.
 // Consolidated, for one department, or one line per department of the company.
-#include "core/ReportObject.h"
+#include "reports/ReportRun.h"
 #include "platform/Currency.h"
 #include <QDate>
 #include <QString>
@@ -12,7 +12,7 @@
 
 class clsReport;
 
-class clsTrialBalance : public ReportObject {
+class clsTrialBalance : public FinancialReport {
 public:
     bool PriorYear = false;
     bool XWorkArea = false;

@@ -1,4 +1,5 @@
 #include "ledger/forms/BalanceDisp.h"
+#include "ledger/forms/EntryGrid.h"
 #include "core/LogError.h"
 #include "core/forms/ListFill.h"
 #include "ledger/BalanceWindows.h"
@@ -21,16 +22,6 @@
 using BalanceWindows::Money;
 
 namespace {
-
-MultiColumnCombo* fpList(QWidget* parent, const char* name)
-{
-    auto* combo = new MultiColumnCombo(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setProperty("Tag", TavrelGlobal::FPTag);
-    combo->setColumns({QStringLiteral("Name"), QStringLiteral("Key")});
-    combo->setMinimumContentsLength(25);
-    return combo;
-}
 
 QComboBox* monthList(QWidget* parent)
 {
@@ -59,8 +50,8 @@ void reported(QWidget* window, F&& work)
 
 BalanceDisp::BalanceDisp(QWidget* parent) : BalanceWindow(parent, QStringLiteral("BalanceDisp"), QStringLiteral("Account Balances"))
 {
-    lstCompanies = fpList(this, "lstCompanies");
-    lstDepartments = fpList(this, "lstDepartments");
+    lstCompanies = keyedList(this, "lstCompanies", true, 25);
+    lstDepartments = keyedList(this, "lstDepartments", true, 25);
     grdBalance->setMaxCols(5);
     grdBalance->setMaxRows(12);
     const char* headings[5] = {"", "Current Year", "YTD", "Prior Year", "YTD"};
@@ -127,7 +118,7 @@ void BalanceDisp::showBalances()
 CmpBalanceDisp::CmpBalanceDisp(QWidget* parent)
     : BalanceWindow(parent, QStringLiteral("CmpBalanceDisp"), QStringLiteral("Display Account Balances"))
 {
-    lstCompanies = fpList(this, "lstCompanies");
+    lstCompanies = keyedList(this, "lstCompanies", true, 25);
     lstMonths = monthList(this);
     lstYears = new QComboBox(this);
     lstYears->setObjectName(QStringLiteral("lstYears"));

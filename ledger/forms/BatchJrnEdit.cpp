@@ -1,4 +1,5 @@
 #include "ledger/forms/BatchJrnEdit.h"
+#include "ledger/forms/EntryGrid.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/forms/ListFill.h"
@@ -19,41 +20,13 @@ namespace {
 
 const QString kCaption = QStringLiteral("Batch Journal Entry Maintenance");
 
-MultiColumnCombo* list(QWidget* parent, const char* name, bool fp)
-{
-    auto* combo = new MultiColumnCombo(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    if (fp) {
-        combo->setProperty("Tag", TavrelGlobal::FPTag);
-        combo->setColumns({QStringLiteral("Name"), QStringLiteral("Key")});
-    }
-    return combo;
-}
-
-QList<SpreadGrid::ListItem> itemsOf(const MultiColumnCombo* list)
-{
-    QList<SpreadGrid::ListItem> items;
-    for (int row = 0; row < list->rowCount(); ++row) items.append({list->text(row, 0), list->key(row)});
-    return items;
-}
-
-void selectItemByKey(SpreadGrid* grid, int row, int col, const QVariant& key)
-{
-    const QList<SpreadGrid::ListItem> items = grid->listItems(row, col);
-    for (int i = 0; i < items.size(); ++i)
-        if (listsearch::sameKey(items[i].key, key)) {
-            grid->setListIndex(row, col, i);
-            return;
-        }
-}
-
 }  // namespace
 
 BatchJrnEdit::BatchJrnEdit(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BatchJrnEdit"));
     setWindowTitle(kCaption);
-    lstBatch = list(this, "lstBatch", true);
+    lstBatch = keyedList(this, "lstBatch");
     const char* batchCaptions[4] = {"DELETE", "ADD NEW", "SAVE", "CANCEL"};
     auto* batchRow = new QHBoxLayout;
     batchRow->addWidget(lstBatch, 1);
@@ -72,44 +45,19 @@ BatchJrnEdit::BatchJrnEdit(QWidget* parent) : QWidget(parent)
     batchRow->addWidget(cmdBatch[2]);
     batchRow->addWidget(cmdBatch[3]);
 
-    lstCompanies = list(this, "lstCompanies", true);
-    lstJournals = list(this, "lstJournals", false);
+    lstCompanies = keyedList(this, "lstCompanies");
+    lstJournals = keyedList(this, "lstJournals", false);
     txtSource = new Tessary(this);
     txtSource->setObjectName(QStringLiteral("txtSource"));
     txtSource->letSTYLE(Tessary::txtTEXT);
     txtSource->letMaxLength(32);
-    lstAccounts = list(this, "lstAccounts", true);
-    lstDepartments = list(this, "lstDepartments", true);
+    lstAccounts = keyedList(this, "lstAccounts");
+    lstDepartments = keyedList(this, "lstDepartments");
     lstAccounts->hide();
     lstDepartments->hide();
-    grdEntries = new SpreadGrid(this);
-    grdEntries->setObjectName(QStringLiteral("grdEntries"));
-    grdEntries->setMaxCols(4);
-    grdEntries->setMaxRows(EntryRows);
-    const char* headings[4] = {"Account", "Department", "Description", "Amount"};
-    for (int c = 1; c <= 4; ++c) grdEntries->setColumnHeader(c, QString::fromLatin1(headings[c - 1]));
-    grdEntries->setTextCell(SpreadGrid::AllRows, DescriptionCol, 60);
-    grdEntries->setNumberCell(SpreadGrid::AllRows, AmountCol, 2);
-    txtTotal = new Tessary(this);
-    txtTotal->setObjectName(QStringLiteral("txtTotal"));
-    txtTotal->letText(QStringLiteral(" "));
-    txtTotal->letSTYLE(Tessary::txtNUMERIC);
-    txtTotal->letMaxLength(13);
-    txtTotal->letDecimals(2);
-    txtTotal->letJustify(Tessary::txtRight);
-    txtTotal->letEnabled(false);
-    lblHint = new QLabel(QStringLiteral("To delete a transaction line: select the line and press DEL"), this);
-    const char* captions[3] = {"SAVE", "CLEAR", "EXIT"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 3; ++i) {
-        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
-        buttons->addWidget(Cmd[size_t(i)]);
-        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
-    }
-    buttons->addWidget(lblHint);
-    buttons->addStretch();
-    buttons->addWidget(txtTotal);
+    grdEntries = EntryGrid::makeGrid(this, EntryRows);
+    txtTotal = EntryGrid::makeTotal(this);
+    auto* buttons = EntryGrid::buttonRow(this, Cmd, lblHint, txtTotal, [this](int i) { Cmd_Click(i); });
 
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("Batch"), this), 0, 0);
@@ -129,12 +77,9 @@ BatchJrnEdit::BatchJrnEdit(QWidget* parent) : QWidget(parent)
 
     connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
     connect(lstBatch, QOverload<int>::of(&QComboBox::activated), this, [this] { lstBatch_Click(); });
-    connect(grdEntries, &SpreadGrid::leaveCell, this, &BatchJrnEdit::grdEntries_LeaveCell);
-    connect(grdEntries, &SpreadGrid::cellChanged, this, [this](int, int col) {
-        if (col == AmountCol) recomputeTotal();
-    });
-    connect(grdEntries, &SpreadGrid::focusLeft, this, [this] { recomputeTotal(); });
-    connect(grdEntries, &SpreadGrid::keyPressed, this, [this](int key, int, int) { grdEntries_KeyDown(key); });
+    EntryGrid::connectGrid(
+        grdEntries, this, [this](int row, int col, int newRow, int newCol) { grdEntries_LeaveCell(row, col, newRow, newCol); },
+        [this](int key) { grdEntries_KeyDown(key); }, [this] { recomputeTotal(); });
 }
 
 void BatchJrnEdit::showNameControls(bool shown)
@@ -161,7 +106,7 @@ void BatchJrnEdit::Form_Load()
     TavrelGlobal::fillList(lstCompanies, companies);
     TavrelGlobal::fillList(lstJournals, rows.journals);
     TavrelGlobal::fillList(lstAccounts, rows.accounts);
-    grdEntries->setDropDownCell(SpreadGrid::AllRows, AccountCol, itemsOf(lstAccounts));
+    grdEntries->setDropDownCell(SpreadGrid::AllRows, AccountCol, EntryGrid::itemsOf(lstAccounts));
     grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, {});
     grdEntries->setLocked(SpreadGrid::AllRows, DepartmentCol, true);
     grdEntries->setActiveCell(1, AccountCol);
@@ -186,7 +131,7 @@ void BatchJrnEdit::lstCompanies_Click()
         grdEntries->setLocked(SpreadGrid::AllRows, DepartmentCol, true);
     } else {
         TavrelGlobal::fillList(lstDepartments, JournalEntry::departments(qint32(company)));
-        grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, itemsOf(lstDepartments));
+        grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, EntryGrid::itemsOf(lstDepartments));
         grdEntries->setLocked(SpreadGrid::AllRows, DepartmentCol, false);
         lstDepartments->setCurrentRow(lstDepartments->rowCount() > 0 ? 0 : -1);
     }
@@ -209,8 +154,8 @@ void BatchJrnEdit::lstBatch_Click()
         int row = 0;
         for (const JournalEntry::Line& line : t.lines) {
             if (++row > grdEntries->maxRows()) break;
-            selectItemByKey(grdEntries, row, AccountCol, line.account);
-            selectItemByKey(grdEntries, row, DepartmentCol, line.department);
+            EntryGrid::selectItemByKey(grdEntries, row, AccountCol, line.account);
+            EntryGrid::selectItemByKey(grdEntries, row, DepartmentCol, line.department);
             grdEntries->setText(row, DescriptionCol, line.description);
             if (!line.amount.isEmpty()) grdEntries->setText(row, AmountCol, Vb::Trim(line.amount));
         }
@@ -225,56 +170,22 @@ void BatchJrnEdit::lstBatch_Click()
 void BatchJrnEdit::grdEntries_LeaveCell(int row, int col, int newRow, int newCol)
 {
     (void)col;
-    if (newRow <= 0 || newCol <= 0) return;
-    if (newRow < row || newRow > row + 1) return;
-    if (newCol == DepartmentCol && grdEntries->isLocked(newRow, DepartmentCol)) return;
-    if (newRow == 1) {
-        if (newCol == DepartmentCol && grdEntries->listIndex(1, DepartmentCol) < 0
-            && !grdEntries->listItems(1, DepartmentCol).isEmpty())
-            grdEntries->setListIndex(1, DepartmentCol, 0);
-        return;
-    }
-    if (newCol == DepartmentCol) {
-        const int above = grdEntries->listIndex(newRow - 1, DepartmentCol);
-        if (grdEntries->listIndex(newRow, DepartmentCol) < 0 && above >= 0)
-            grdEntries->setListIndex(newRow, DepartmentCol, above);
-    } else if (newCol == DescriptionCol) {
-        if (grdEntries->isBlank(newRow, DescriptionCol))
-            grdEntries->setText(newRow, DescriptionCol, grdEntries->text(newRow - 1, DescriptionCol));
-    }
+    EntryGrid::carryDown(grdEntries, row, newRow, newCol);
 }
 
 void BatchJrnEdit::grdEntries_KeyDown(int key)
 {
-    if (key != Qt::Key_Delete) return;
-    const int row = grdEntries->activeRow();
-    if (row < 1) return;
-    if (LogError::ErrMsgBox(QStringLiteral("DELETE this transaction line?"), Msg::YesNo) != Msg::Yes) return;
-    const int rows = grdEntries->maxRows();
-    grdEntries->deleteRows(row);
-    grdEntries->setMaxRows(rows);
-    recomputeTotal();
+    if (EntryGrid::deleteLine(grdEntries, key)) recomputeTotal();
 }
 
 std::vector<JournalEntry::Line> BatchJrnEdit::lines() const
 {
-    std::vector<JournalEntry::Line> out;
-    for (int row = 1; row <= grdEntries->maxRows(); ++row) {
-        JournalEntry::Line line;
-        line.accountBlank = grdEntries->isBlank(row, AccountCol);
-        if (grdEntries->listIndex(row, AccountCol) >= 0) line.account = grdEntries->key(row, AccountCol);
-        else line.accountBlank = true;     // a text that names no account stores nothing
-        if (grdEntries->listIndex(row, DepartmentCol) >= 0) line.department = grdEntries->key(row, DepartmentCol);
-        line.description = grdEntries->text(row, DescriptionCol);
-        line.amount = grdEntries->value(row, AmountCol);
-        out.push_back(std::move(line));
-    }
-    return out;
+    return EntryGrid::lines(grdEntries, true);
 }
 
 void BatchJrnEdit::recomputeTotal()
 {
-    txtTotal->letText(DorvGlobal::lpad(Vb::Format(JournalEntry::total(lines()), QStringLiteral("#########0.00")), 13));
+    EntryGrid::showTotal(txtTotal, lines());
 }
 
 void BatchJrnEdit::clearEntry()

@@ -1,4 +1,5 @@
 #include "ledger/forms/BudgetDisp.h"
+#include "ledger/forms/EntryGrid.h"
 #include "core/LogError.h"
 #include "core/Startup.h"
 #include "core/forms/ListFill.h"
@@ -16,24 +17,14 @@
 namespace {
 const QString kHint = QStringLiteral("DOUBLE-CLICK to view monthly detail for an account.");
 QString money(const Currency& c) { return Vb::Format(c, BalanceWindows::Money); }
-
-MultiColumnCombo* fpList(QWidget* parent, const char* name)
-{
-    auto* combo = new MultiColumnCombo(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setProperty("Tag", TavrelGlobal::FPTag);
-    combo->setColumns({QStringLiteral("Name"), QStringLiteral("Key")});
-    combo->setMinimumContentsLength(25);
-    return combo;
-}
 }  // namespace
 
 BudgetDisp::BudgetDisp(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BudgetDisp"));
     setWindowTitle(QStringLiteral("Budget Display"));
-    lstCompanies = fpList(this, "lstCompanies");
-    lstDepartments = fpList(this, "lstDepartments");
+    lstCompanies = keyedList(this, "lstCompanies", true, 25);
+    lstDepartments = keyedList(this, "lstDepartments", true, 25);
     grdOverview = new SpreadGrid(this);
     grdOverview->setObjectName(QStringLiteral("grdOverview"));
     grdOverview->setEditTriggers(QAbstractItemView::NoEditTriggers);

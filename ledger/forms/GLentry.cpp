@@ -1,4 +1,5 @@
 #include "ledger/forms/GLentry.h"
+#include "ledger/forms/EntryGrid.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
@@ -21,79 +22,30 @@
 
 using JournalEntry::Title;
 
-namespace {
-
-MultiColumnCombo* list(QWidget* parent, const char* name, bool fp)
-{
-    auto* combo = new MultiColumnCombo(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    if (fp) {
-        combo->setProperty("Tag", TavrelGlobal::FPTag);
-        combo->setColumns({QStringLiteral("Name"), QStringLiteral("Key")});
-    }
-    return combo;
-}
-
-QList<SpreadGrid::ListItem> itemsOf(const MultiColumnCombo* list)
-{
-    QList<SpreadGrid::ListItem> items;
-    for (int row = 0; row < list->rowCount(); ++row) items.append({list->text(row, 0), list->key(row)});
-    return items;
-}
-
-}  // namespace
-
 GLentry::GLentry(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("GLentry"));
     setWindowTitle(Title);
-    lstCompanies = list(this, "lstCompanies", true);
+    lstCompanies = keyedList(this, "lstCompanies");
     dtDate = new DatePicker(this);
     dtDate->setObjectName(QStringLiteral("dtDate"));
     txtCheckNumber = new Tessary(this);
     txtCheckNumber->setObjectName(QStringLiteral("txtCheckNumber"));
     txtCheckNumber->letSTYLE(Tessary::txtNUMERIC);
     txtCheckNumber->letMaxLength(6);
-    lstJournals = list(this, "lstJournals", false);
+    lstJournals = keyedList(this, "lstJournals", false);
     txtSource = new Tessary(this);
     txtSource->setObjectName(QStringLiteral("txtSource"));
     txtSource->letSTYLE(Tessary::txtTEXT);
     txtSource->letMaxLength(32);
-    lstBatch = list(this, "lstBatch", true);
-    lstAccounts = list(this, "lstAccounts", true);
-    lstDepartments = list(this, "lstDepartments", true);
+    lstBatch = keyedList(this, "lstBatch");
+    lstAccounts = keyedList(this, "lstAccounts");
+    lstDepartments = keyedList(this, "lstDepartments");
     lstAccounts->hide();
     lstDepartments->hide();
-    grdEntries = new SpreadGrid(this);
-    grdEntries->setObjectName(QStringLiteral("grdEntries"));
-    grdEntries->setMaxCols(4);
-    grdEntries->setMaxRows(EntryRows);
-    const char* headings[4] = {"Account", "Department", "Description", "Amount"};
-    for (int c = 1; c <= 4; ++c) grdEntries->setColumnHeader(c, QString::fromLatin1(headings[c - 1]));
-    grdEntries->setTextCell(SpreadGrid::AllRows, DescriptionCol, 60);
-    grdEntries->setNumberCell(SpreadGrid::AllRows, AmountCol, 2);
-    txtTotal = new Tessary(this);
-    txtTotal->setObjectName(QStringLiteral("txtTotal"));
-    // The blank a placed field keeps is restored before its style, as a form restores it; that
-    // is the field's one first change, so the padded totals put in later stay as they are.
-    txtTotal->letText(QStringLiteral(" "));
-    txtTotal->letSTYLE(Tessary::txtNUMERIC);
-    txtTotal->letMaxLength(13);
-    txtTotal->letDecimals(2);
-    txtTotal->letJustify(Tessary::txtRight);
-    txtTotal->letEnabled(false);
-    lblHint = new QLabel(QStringLiteral("To delete a transaction line: select the line and press DEL"), this);
-    const char* captions[3] = {"SAVE", "CLEAR", "EXIT"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 3; ++i) {
-        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
-        buttons->addWidget(Cmd[size_t(i)]);
-        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
-    }
-    buttons->addWidget(lblHint);
-    buttons->addStretch();
-    buttons->addWidget(txtTotal);
+    grdEntries = EntryGrid::makeGrid(this, EntryRows);
+    txtTotal = EntryGrid::makeTotal(this);
+    auto* buttons = EntryGrid::buttonRow(this, Cmd, lblHint, txtTotal, [this](int i) { Cmd_Click(i); });
 
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("Company:"), this), 0, 0);
@@ -115,12 +67,9 @@ GLentry::GLentry(QWidget* parent) : QWidget(parent)
 
     connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
     connect(lstBatch, QOverload<int>::of(&QComboBox::activated), this, [this] { lstBatch_Click(); });
-    connect(grdEntries, &SpreadGrid::leaveCell, this, &GLentry::grdEntries_LeaveCell);
-    connect(grdEntries, &SpreadGrid::cellChanged, this, [this](int, int col) {
-        if (col == AmountCol) recomputeTotal();
-    });
-    connect(grdEntries, &SpreadGrid::focusLeft, this, [this] { recomputeTotal(); });
-    connect(grdEntries, &SpreadGrid::keyPressed, this, [this](int key, int, int) { grdEntries_KeyDown(key); });
+    EntryGrid::connectGrid(
+        grdEntries, this, [this](int row, int col, int newRow, int newCol) { grdEntries_LeaveCell(row, col, newRow, newCol); },
+        [this](int key) { grdEntries_KeyDown(key); }, [this] { recomputeTotal(); });
 }
 
 GLentry::~GLentry()
@@ -138,7 +87,7 @@ void GLentry::Form_Load()
     TavrelGlobal::fillList(lstCompanies, rows.companies);
     TavrelGlobal::fillList(lstJournals, rows.journals);
     TavrelGlobal::fillList(lstAccounts, rows.accounts);
-    grdEntries->setDropDownCell(SpreadGrid::AllRows, AccountCol, itemsOf(lstAccounts));
+    grdEntries->setDropDownCell(SpreadGrid::AllRows, AccountCol, EntryGrid::itemsOf(lstAccounts));
     grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, {});
     dtDate->setDate(Clock::today());
     grdEntries->setActiveCell(1, AccountCol);
@@ -146,7 +95,7 @@ void GLentry::Form_Load()
 
 void GLentry::setDepartmentItems()
 {
-    grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, itemsOf(lstDepartments));
+    grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, EntryGrid::itemsOf(lstDepartments));
 }
 
 void GLentry::lstCompanies_Click()
@@ -198,49 +147,17 @@ void GLentry::lstBatch_Click()
 void GLentry::grdEntries_LeaveCell(int row, int col, int newRow, int newCol)
 {
     (void)col;
-    if (newRow <= 0 || newCol <= 0) return;           // the focus leaves the grid
-    if (newRow < row || newRow > row + 1) return;
-    if (newRow == 1) {
-        if (newCol == DepartmentCol && grdEntries->listIndex(1, DepartmentCol) < 0
-            && !grdEntries->listItems(1, DepartmentCol).isEmpty())
-            grdEntries->setListIndex(1, DepartmentCol, 0);
-        return;
-    }
-    if (newCol == DepartmentCol) {
-        const int above = grdEntries->listIndex(newRow - 1, DepartmentCol);
-        if (grdEntries->listIndex(newRow, DepartmentCol) < 0 && above >= 0)
-            grdEntries->setListIndex(newRow, DepartmentCol, above);
-    } else if (newCol == DescriptionCol) {
-        if (grdEntries->isBlank(newRow, DescriptionCol))
-            grdEntries->setText(newRow, DescriptionCol, grdEntries->text(newRow - 1, DescriptionCol));
-    }
+    EntryGrid::carryDown(grdEntries, row, newRow, newCol);
 }
 
 void GLentry::grdEntries_KeyDown(int key)
 {
-    if (key != Qt::Key_Delete) return;
-    const int row = grdEntries->activeRow();
-    if (row < 1) return;
-    if (LogError::ErrMsgBox(QStringLiteral("DELETE this transaction line?"), Msg::YesNo) != Msg::Yes) return;
-    const int rows = grdEntries->maxRows();
-    grdEntries->deleteRows(row);
-    grdEntries->setMaxRows(rows);   // the grid keeps its number of lines
-    recomputeTotal();
+    if (EntryGrid::deleteLine(grdEntries, key)) recomputeTotal();
 }
 
 std::vector<JournalEntry::Line> GLentry::lines() const
 {
-    std::vector<JournalEntry::Line> out;
-    for (int row = 1; row <= grdEntries->maxRows(); ++row) {
-        JournalEntry::Line line;
-        line.accountBlank = grdEntries->isBlank(row, AccountCol);
-        if (grdEntries->listIndex(row, AccountCol) >= 0) line.account = grdEntries->key(row, AccountCol);
-        if (grdEntries->listIndex(row, DepartmentCol) >= 0) line.department = grdEntries->key(row, DepartmentCol);
-        line.description = grdEntries->text(row, DescriptionCol);
-        line.amount = grdEntries->value(row, AmountCol);
-        out.push_back(std::move(line));
-    }
-    return out;
+    return EntryGrid::lines(grdEntries, false);
 }
 
 JournalEntry::Entry GLentry::entry() const
@@ -257,7 +174,7 @@ JournalEntry::Entry GLentry::entry() const
 
 void GLentry::recomputeTotal()
 {
-    txtTotal->letText(DorvGlobal::lpad(Vb::Format(JournalEntry::total(lines()), QStringLiteral("#########0.00")), 13));
+    EntryGrid::showTotal(txtTotal, lines());
 }
 
 void GLentry::clearEntry()

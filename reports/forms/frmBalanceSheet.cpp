@@ -4,7 +4,6 @@
 #include "core/forms/ListFill.h"
 #include "core/forms/StoreForm.h"
 #include "platform/Clock.h"
-#include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/clsBalanceSheet.h"
 #include "reports/forms/ReportDialogs.h"
@@ -12,10 +11,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 
 using namespace ReportDialogs;
@@ -36,27 +34,9 @@ frmBalanceSheet::frmBalanceSheet(QWidget* parent) : QDialog(parent)
     chkConsolidated->setObjectName(QStringLiteral("chkConsolidated"));
     chkAccount = new QCheckBox(QStringLiteral("No Account"), this);
     chkAccount->setObjectName(QStringLiteral("chkAccount"));
-    lstMonth = new QComboBox(this);
-    lstMonth->setObjectName(QStringLiteral("lstMonth"));
-    lstMonth->addItems({"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"});
-    auto* years = new QGroupBox(this);
-    auto* yearsLayout = new QHBoxLayout(years);
-    const char* yearCaptions[2] = {"Current Year", "Prior Year"};
-    for (int i = 0; i < 2; ++i) {
-        optYear[size_t(i)] = new QRadioButton(QString::fromLatin1(yearCaptions[i]), years);
-        ControlArray::place(optYear[size_t(i)], QStringLiteral("optYear"), i);
-        yearsLayout->addWidget(optYear[size_t(i)]);
-    }
-    optYear[0]->setChecked(true);
-    const char* captions[2] = {"DISPLAY", "CANCEL"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 2; ++i) {
-        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
-        buttons->addWidget(Cmd[size_t(i)]);
-        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
-    }
-    Cmd[0]->setDefault(true);
+    lstMonth = monthList(this);
+    auto* years = yearChoice(this, optYear);
+    auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL"}, [this](int i) { Cmd_Click(i); });
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Company:"), this), 0, 0);
@@ -78,15 +58,7 @@ frmBalanceSheet::frmBalanceSheet(QWidget* parent) : QDialog(parent)
     connect(chkAccount, &QCheckBox::toggled, this, [this] { chkAccount_Click(); });
 }
 
-void frmBalanceSheet::install()
-{
-    clsBalanceSheet::setDialog([](clsBalanceSheet& object) {
-        frmBalanceSheet dialog;
-        dialog.clas = &object;
-        dialog.Form_Load();
-        dialog.exec();
-    });
-}
+void frmBalanceSheet::install() { ReportDialogs::install<frmBalanceSheet, clsBalanceSheet>(); }
 
 void frmBalanceSheet::Form_Load()
 {
@@ -143,9 +115,7 @@ void frmBalanceSheet::Cmd_Click(int index)
 {
     const Proc proc("frmBalanceSheet_Cmd_Click");
     if (index == 1) {
-        if (clas) clas->Cancel = true;
-        TavrelGlobal::gReportStop = true;
-        done(QDialog::Rejected);
+        cancelReport(this, clas);
         return;
     }
     if (!clas) return;
@@ -175,10 +145,7 @@ void frmBalanceSheet::Cmd_Click(int index)
 
 void frmBalanceSheet::done(int result)
 {
-    try {
-        TavrelGlobal::StoreForm(this);
-    } catch (...) {
-    }
+    storeChoices(this);
     QDialog::done(result);
 }
 
@@ -187,10 +154,6 @@ void frmBalanceSheet::reject() { Cmd_Click(1); }
 
 void frmBalanceSheet::closeEvent(QCloseEvent* event)
 {
-    if (result() == QDialog::Accepted || (clas && clas->Cancel)) {
-        event->accept();
-        return;
-    }
-    reject();
+    closeBox(this, clas);
     event->accept();
 }

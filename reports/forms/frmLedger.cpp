@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 
 using namespace ReportDialogs;
 
@@ -47,15 +46,7 @@ frmLedger::frmLedger(QWidget* parent) : QDialog(parent)
     };
     dtStart = picker("dtStart");
     dtEnd = picker("dtEnd");
-    const char* captions[2] = {"DISPLAY", "CANCEL"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 2; ++i) {
-        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
-        buttons->addWidget(Cmd[size_t(i)]);
-        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
-    }
-    Cmd[0]->setDefault(true);
+    auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL"}, [this](int i) { Cmd_Click(i); });
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Company:"), this), 0, 0);
@@ -79,15 +70,7 @@ frmLedger::frmLedger(QWidget* parent) : QDialog(parent)
     connect(chkAccount, &QCheckBox::toggled, this, [this] { chkAccount_Click(); });
 }
 
-void frmLedger::install()
-{
-    clsLedger::setDialog([](clsLedger& object) {
-        frmLedger dialog;
-        dialog.clas = &object;
-        dialog.Form_Load();
-        dialog.exec();
-    });
-}
+void frmLedger::install() { ReportDialogs::install<frmLedger, clsLedger>(); }
 
 void frmLedger::Form_Load()
 {
@@ -143,9 +126,7 @@ void frmLedger::Cmd_Click(int index)
 {
     const Proc proc("frmLedger_Cmd_Click");
     if (index == 1) {
-        if (clas) clas->Cancel = true;
-        TavrelGlobal::gReportStop = true;
-        done(QDialog::Rejected);
+        cancelReport(this, clas);
         return;
     }
     if (!clas) return;
@@ -175,10 +156,7 @@ void frmLedger::Cmd_Click(int index)
 
 void frmLedger::done(int result)
 {
-    try {
-        TavrelGlobal::StoreForm(this);
-    } catch (...) {
-    }
+    storeChoices(this);
     QDialog::done(result);
 }
 

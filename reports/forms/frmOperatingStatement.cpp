@@ -21,8 +21,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -96,15 +96,7 @@ frmOperatingStatement::frmOperatingStatement(QWidget* parent) : QDialog(parent)
             if (!m_loading) m_changed = true;
         });
 
-    const char* captions[5] = {"DISPLAY", "CANCEL", "CLEAR", "NEW", "DELETE"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 5; ++i) {
-        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
-        buttons->addWidget(Cmd[size_t(i)]);
-        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
-    }
-    Cmd[0]->setDefault(true);
+    auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL", "CLEAR", "NEW", "DELETE"}, [this](int i) { Cmd_Click(i); });
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Statement Name:"), this), 0, 0);
@@ -132,15 +124,7 @@ frmOperatingStatement::frmOperatingStatement(QWidget* parent) : QDialog(parent)
     connect(cmdExpense, &QPushButton::clicked, this, [this] { cmdExpense_Click(); });
 }
 
-void frmOperatingStatement::install()
-{
-    clsOperatingStatement::setDialog([](clsOperatingStatement& object) {
-        frmOperatingStatement dialog;
-        dialog.clas = &object;
-        dialog.Form_Load();
-        dialog.exec();
-    });
-}
+void frmOperatingStatement::install() { ReportDialogs::install<frmOperatingStatement, clsOperatingStatement>(); }
 
 // Leaving the name for another control of the dialog; not the list's own popup, not another window.
 bool frmOperatingStatement::eventFilter(QObject* watched, QEvent* event)
@@ -338,11 +322,8 @@ bool frmOperatingStatement::saveOptions()
 
 void frmOperatingStatement::finish(bool cancelled)
 {
-    if (cancelled) {
-        if (clas) clas->Cancel = true;
-        TavrelGlobal::gReportStop = true;
-    }
-    done(cancelled ? QDialog::Rejected : QDialog::Accepted);
+    if (cancelled) cancelReport(this, clas);
+    else done(QDialog::Accepted);
 }
 
 void frmOperatingStatement::clear()
@@ -426,10 +407,7 @@ void frmOperatingStatement::Cmd_Click(int index)
 
 void frmOperatingStatement::done(int result)
 {
-    try {
-        TavrelGlobal::StoreForm(this);
-    } catch (...) {
-    }
+    storeChoices(this);
     QDialog::done(result);
 }
 
@@ -438,11 +416,5 @@ void frmOperatingStatement::reject() { Cmd_Click(1); }
 
 void frmOperatingStatement::closeEvent(QCloseEvent* event)
 {
-    if (result() == QDialog::Accepted || (clas && clas->Cancel)) {
-        event->accept();
-        return;
-    }
-    reject();
-    if (isVisible()) event->ignore();
-    else event->accept();
+    event->setAccepted(closeBox(this, clas));
 }

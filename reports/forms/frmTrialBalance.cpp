@@ -4,38 +4,21 @@
 #include "core/forms/ListFill.h"
 #include "core/forms/StoreForm.h"
 #include "platform/Clock.h"
-#include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/clsTrialBalance.h"
+#include "reports/forms/ReportDialogs.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
+
+using namespace ReportDialogs;
 
 namespace {
 const QString kTitle = QStringLiteral("Trial Balance");
-
-MultiColumnCombo* fpCombo(QWidget* parent, const char* name)
-{
-    auto* combo = new MultiColumnCombo(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setProperty("Tag", TavrelGlobal::FPTag);
-    combo->setColumns({QStringLiteral("Name"), QStringLiteral("Number")});
-    return combo;
-}
-
-int rowOfKey(const MultiColumnCombo* list, qint64 key)
-{
-    for (int row = 0; row < list->rowCount(); ++row)
-        if (list->text(row, 1).toLongLong() == key) return row;
-    return -1;
-}
 }  // namespace
 
 frmTrialBalance::frmTrialBalance(QWidget* parent) : QDialog(parent)
@@ -53,27 +36,9 @@ frmTrialBalance::frmTrialBalance(QWidget* parent) : QDialog(parent)
     chkZero->setObjectName(QStringLiteral("chkZero"));
     chkXWorkArea = new QCheckBox(QStringLiteral("Print Extended Work Area"), this);
     chkXWorkArea->setObjectName(QStringLiteral("chkXWorkArea"));
-    lstMonth = new QComboBox(this);
-    lstMonth->setObjectName(QStringLiteral("lstMonth"));
-    lstMonth->addItems({"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"});
-    auto* years = new QGroupBox(this);
-    auto* yearsLayout = new QHBoxLayout(years);
-    const char* yearCaptions[2] = {"Current Year", "Prior Year"};
-    for (int i = 0; i < 2; ++i) {
-        optYear[size_t(i)] = new QRadioButton(QString::fromLatin1(yearCaptions[i]), years);
-        ControlArray::place(optYear[size_t(i)], QStringLiteral("optYear"), i);
-        yearsLayout->addWidget(optYear[size_t(i)]);
-    }
-    optYear[0]->setChecked(true);
-    const char* captions[2] = {"DISPLAY", "CANCEL"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 2; ++i) {
-        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
-        buttons->addWidget(Cmd[size_t(i)]);
-        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
-    }
-    Cmd[0]->setDefault(true);
+    lstMonth = monthList(this);
+    auto* years = yearChoice(this, optYear);
+    auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL"}, [this](int i) { Cmd_Click(i); });
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Company:"), this), 0, 0);
@@ -93,23 +58,14 @@ frmTrialBalance::frmTrialBalance(QWidget* parent) : QDialog(parent)
     connect(chkConsolidated, &QCheckBox::clicked, this, [this] { chkConsolidated_Click(); });
 }
 
-void frmTrialBalance::install()
-{
-    clsTrialBalance::setDialog([](clsTrialBalance& object) {
-        frmTrialBalance dialog;
-        dialog.clas = &object;
-        dialog.Form_Load();
-        dialog.exec();
-    });
-}
+void frmTrialBalance::install() { ReportDialogs::install<frmTrialBalance, clsTrialBalance>(); }
 
 void frmTrialBalance::Form_Load()
 {
     const Proc proc("frmTrialBalance_Form_Load");
     // Every step of the load ignores its own errors.
     try {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        centre(this);
         TavrelGlobal::GetCompanies(this);
         lstMonth->setCurrentIndex(Clock::today().month() - 1);
     } catch (...) {
@@ -119,8 +75,8 @@ void frmTrialBalance::Form_Load()
             TavrelGlobal::RecallForm(this);
             // The restored company's departments are listed only now: restore again, so the
             // saved department is chosen among them.
-            if (const int company = lstCompanies->currentRow(); company >= 0) {
-                TavrelGlobal::GetDepartments(this, qint32(lstCompanies->text(company, 1).toLongLong()));
+            if (lstCompanies->currentRow() >= 0) {
+                TavrelGlobal::GetDepartments(this, qint32(selectedKey(lstCompanies)));
                 TavrelGlobal::RecallForm(this);
             }
         } catch (...) {
@@ -150,9 +106,8 @@ void frmTrialBalance::Form_Load()
 
 void frmTrialBalance::lstCompanies_Click()
 {
-    const int row = lstCompanies->currentRow();
-    if (row < 0) return;
-    TavrelGlobal::GetDepartments(this, qint32(lstCompanies->text(row, 1).toLongLong()));
+    if (lstCompanies->currentRow() < 0) return;
+    TavrelGlobal::GetDepartments(this, qint32(selectedKey(lstCompanies)));
     lstDepartments->setCurrentRow(-1);
 }
 
@@ -165,22 +120,18 @@ void frmTrialBalance::Cmd_Click(int index)
 {
     const Proc proc("frmTrialBalance_Cmd_Click");
     if (index == 1) {
-        if (clas) clas->Cancel = true;
-        TavrelGlobal::gReportStop = true;
-        done(QDialog::Rejected);
+        cancelReport(this, clas);
         return;
     }
     if (!clas) return;
-    const int company = lstCompanies->currentRow();
-    if (company < 0) {
+    if (lstCompanies->currentRow() < 0) {
         LogError::ErrMsgBox(QStringLiteral("You must select a company to print."), Msg::OKOnly, kTitle);
         return;
     }
-    clas->Company = qint32(lstCompanies->text(company, 1).toLongLong());
-    clas->CompanyName = lstCompanies->text(company, 0);
+    clas->Company = qint32(selectedKey(lstCompanies));
+    clas->CompanyName = selectedText(lstCompanies);
     clas->Consolidated = chkConsolidated->isChecked();
-    const int department = lstDepartments->currentRow();
-    clas->Department = department < 0 ? -1 : qint32(lstDepartments->text(department, 1).toLongLong());
+    clas->Department = qint32(selectedKey(lstDepartments));
     clas->ZeroBalances = chkZero->isChecked();
     clas->XWorkArea = chkXWorkArea->isChecked();
     clas->rptMonth = qint16(lstMonth->currentIndex() + 1);
@@ -191,10 +142,7 @@ void frmTrialBalance::Cmd_Click(int index)
 
 void frmTrialBalance::done(int result)
 {
-    try {
-        TavrelGlobal::StoreForm(this);
-    } catch (...) {
-    }
+    storeChoices(this);
     QDialog::done(result);
 }
 

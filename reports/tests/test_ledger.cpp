@@ -152,6 +152,29 @@ TEST_F(LedgerReportTest, AmountsOfABillionCountInTheTotals)
     EXPECT_TRUE(lines.contains(QStringLiteral("TOTAL Assets") + QString(44 + 11, QLatin1Char(' ')) + QStringLiteral("$0.01")));
 }
 
+TEST_F(LedgerReportTest, AChartNumberedOutOfOrderKeepsEveryAccountsRows)
+{
+    // Account 2 sorts among the expenses, after the income account 3 and before 4.
+    account(2, "Petty Cash", "005_", "006_");
+    entry(101, 2, QDate(2026, 2, 10), "12.5", "Stamps");
+    entry(102, 2, QDate(2026, 1, 5), "7", "January stamps");
+    getLedgerStructure();
+    auto gl = report();
+    gl->Consolidated = true;
+    const QString text = run(*gl).join(QLatin1Char('\n'));
+    const qsizetype rent = text.indexOf(QStringLiteral("Rent Income")), petty = text.indexOf(QStringLiteral("Petty Cash")),
+                    repairs = text.indexOf(QStringLiteral("Repairs"));
+    ASSERT_GE(rent, 0);
+    EXPECT_LT(rent, petty);
+    EXPECT_LT(petty, repairs);
+    const QString block = text.mid(petty, repairs - petty);
+    EXPECT_TRUE(block.contains(QStringLiteral("Stamps")));
+    EXPECT_TRUE(block.contains(QStringLiteral("Opening Balance             7.00 |")));
+    EXPECT_TRUE(block.contains(QStringLiteral("ACCOUNT TOTALS=>        19.50 |         0.00        19.50")));
+    EXPECT_TRUE(text.mid(rent, petty - rent).contains(QStringLiteral("Unit4FebruaryRent")));
+    EXPECT_TRUE(text.mid(repairs).contains(QStringLiteral("Boiler service")));
+}
+
 TEST_F(LedgerReportTest, DialogRefusesThenWritesTheChoices)
 {
     auto gl = makeReportObject<clsLedger>();
