@@ -90,6 +90,15 @@ QString beside(const QString& file, const QString& prefix)
     return info.absoluteDir().filePath(prefix + info.fileName());
 }
 
+// A file held on another workstation is told plainly; anything else as the engine reported it.
+void reportFailure(const AppError& e, const QString& title)
+{
+    if (e.number() == JetError::LockedByUser)
+        LogError::ErrMsgBox(e.description(), Msg::Critical, title);
+    else
+        LogError::ReportError(e, QString(), Msg::Critical, title);
+}
+
 }  // namespace
 
 void setProgramRunner(ProgramRunner runner) { g_runner = std::move(runner); }
@@ -122,7 +131,7 @@ void CopyDatabase()
             const Hourglass wait;
             db::copyDatabase(from, to);
         } catch (const AppError& e) {
-            LogError::ReportError(e, QString(), Msg::Critical, title);
+            reportFailure(e, title);
         }
         break;
     }
@@ -154,7 +163,7 @@ void CompactDatabase()
                 compaction->keepOriginalAs(beside(file, QStringLiteral("old_")));
             compaction->replaceOriginal();
         } catch (const AppError& e) {
-            LogError::ReportError(e, QString(), Msg::Critical, title);
+            reportFailure(e, title);
         }
     }
     reopenLedger(title);
@@ -187,7 +196,7 @@ void RepairDatabase()
                 LogError::ErrMsgBox(text, Msg::Critical, title);
             }
         } catch (const AppError& e) {
-            LogError::ReportError(e, QString(), Msg::Critical, title);
+            reportFailure(e, title);
         }
     }
     reopenLedger(title);

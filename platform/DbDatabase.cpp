@@ -29,6 +29,14 @@ int runOpening(sqlite3* handle, const char* sql)
     return rc == SQLITE_OK ? SQLITE_OK : sqlite3_extended_errcode(handle);
 }
 
+// The file was replaced under its name while we waited for its lock (compacted or repaired on
+// another workstation): what we hold has lost the name, so the one that has it now is opened.
+bool hasMoved(sqlite3* handle)
+{
+    int moved = 0;
+    return sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+}
+
 // Why a file could not be opened, by the real cause of the failure: another user holding it,
 // a damaged file, or a data folder this user may not write (SQLite keeps its work files there).
 [[noreturn]] void refuseOpening(const Database& d, int code)
@@ -91,10 +99,18 @@ std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions&
             d->m_readOnlyReason = QStringLiteral("you may not write to it or to its data folder '%1'")
                                       .arg(QDir::toNativeSeparators(fi.absolutePath()));
         } else if (const int rc = runOpening(d->m_handle, "PRAGMA journal_mode = WAL")) {
+            if (hasMoved(d->m_handle)) {
+                d.reset();
+                return open(path, options);
+            }
             refuseOpening(*d, rc);
         }
     }
     if (const int rc = runOpening(d->m_handle, "SELECT count(*) FROM sqlite_master")) refuseOpening(*d, rc);
+    if (hasMoved(d->m_handle)) {
+        d.reset();
+        return open(path, options);
+    }
     db::configureConnection(*d, options.busyTimeoutMs);
     return d;
 }

@@ -104,18 +104,42 @@ void atomicRename(const QString& from, const QString& to)
         throw AppError(JetError::CannotOpen, QStringLiteral("'%1' could not be renamed to '%2'.").arg(from, to));
 }
 
+AppError openElsewhere(const QString& path)
+{
+    return AppError(JetError::LockedByUser,
+                    QStringLiteral("The database '%1' is open on another workstation; close Tavrel there and try again.")
+                        .arg(QDir::toNativeSeparators(path)));
+}
+
+// Another connection holds a lock we need. In the write-ahead log every open connection keeps a
+// shared lock on the file for as long as it is open, idle or not, so this also finds one that
+// merely has the file open.
+bool lockedByAnother(sqlite3* handle)
+{
+    const int primary = sqlite3_extended_errcode(handle) & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 // Holds the file against every other connection until it is closed: out of the write-ahead log
 // and in exclusive locking mode, the lock an exclusive transaction takes is kept after it ends,
-// so the whole file can be read (VACUUM INTO) through this connection alone.
+// so the whole file can be read (VACUUM INTO) through this connection alone, and replaced
+// without anyone left writing to the file that loses its name.
 sqlite3* openAlone(const QString& path)
 {
     requireDatabaseFile(path);
     Connection c(path, SQLITE_OPEN_READWRITE);
-    const QStringList mode = c.rows("PRAGMA journal_mode = DELETE");
-    if (mode != QStringList{QStringLiteral("delete")} ||
-        sqlite3_exec(c.handle(), "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw AppError(JetError::LockedByUser,
-                       QStringLiteral("The file '%1' is in use by another user; try again when nobody has it open.").arg(path));
+    QStringList mode;
+    try {
+        mode = c.rows("PRAGMA journal_mode = DELETE");
+    } catch (const AppError&) {
+        if (lockedByAnother(c.handle())) throw openElsewhere(path);
+        throw;
+    }
+    if (mode != QStringList{QStringLiteral("delete")}) throw openElsewhere(path);
+    if (sqlite3_exec(c.handle(), "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (lockedByAnother(c.handle())) throw openElsewhere(path);
+        throw engineError(c.handle(), path);
+    }
     return c.release();
 }
 
@@ -153,6 +177,24 @@ void closeHeld(sqlite3*& handle)
     handle = nullptr;
 }
 
+// A file about to be replaced, held alone until the replacement has its name. A file that is
+// no database cannot be open anywhere as one and is not held.
+struct HeldTarget {
+    explicit HeldTarget(const QString& path)
+    {
+        if (!QFileInfo(path).isFile()) return;
+        try {
+            handle = openAlone(path);
+        } catch (const AppError& e) {
+            if (e.number() == JetError::LockedByUser) throw;
+        }
+    }
+    ~HeldTarget() { closeHeld(handle); }
+    HeldTarget(const HeldTarget&) = delete;
+    HeldTarget& operator=(const HeldTarget&) = delete;
+    sqlite3* handle = nullptr;
+};
+
 }  // namespace
 
 QStringList integrityProblems(const QString& path)
@@ -165,6 +207,7 @@ QStringList integrityProblems(const QString& path)
 void copyDatabase(const QString& from, const QString& to)
 {
     requireDatabaseFile(from);
+    const HeldTarget target(to);
     const QString temp = QFileInfo(to).absoluteDir().filePath(QStringLiteral(".%1.copying").arg(QFileInfo(to).fileName()));
     QFile::remove(temp);
     try {

@@ -13,12 +13,16 @@ namespace db {
 // The engine's integrity check of a file; empty when the file is sound.
 QStringList integrityProblems(const QString& path);
 
+// Compaction, repair and a copy over an existing database refuse with 3260 ("... is open on
+// another workstation; close Tavrel there and try again.") while any other connection has the
+// file they would replace open, and change nothing then.
+
 // Copies a database through the engine's online backup, so a file that another workstation is
 // writing is copied as of one moment; the copy is written under a temporary name beside the
 // target and renamed over it. 3051 when the file cannot be read or the target written.
 void copyDatabase(const QString& from, const QString& to);
 
-// A compacted copy of a database made while nobody else has it open (3260 when someone does),
+// A compacted copy of a database made while nobody else has it open,
 // which stays locked against every other user until the compaction is put in its place or
 // abandoned.
 class Compaction {

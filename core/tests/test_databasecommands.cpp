@@ -5,10 +5,72 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace TavrelGlobal;
 
 namespace {
+
+// Another workstation: a process of its own running body, which opens the file as Tavrel does.
+// The two sides take turns through signal() and await().
+class OtherWorkstation {
+public:
+    explicit OtherWorkstation(const std::function<void(OtherWorkstation&)>& body)
+    {
+        int down[2], up[2];
+        if (pipe(down) != 0 || pipe(up) != 0) return;
+        m_pid = fork();
+        const bool child = m_pid == 0;
+        close(child ? down[1] : down[0]);
+        close(child ? up[0] : up[1]);
+        m_in = child ? down[0] : up[0];
+        m_out = child ? up[1] : down[1];
+        if (!child) return;
+        int status = 0;
+        try {
+            body(*this);
+        } catch (...) {
+            status = 1;
+        }
+        _exit(status);
+    }
+    // Opens the file and keeps it open, idle, until it is let go.
+    static std::function<void(OtherWorkstation&)> holding(const QString& file)
+    {
+        return [file](OtherWorkstation& me) {
+            const auto d = db::Database::open(file);
+            me.signal();
+            me.await();
+        };
+    }
+    ~OtherWorkstation() { leave(); }
+    void signal() { (void)!write(m_out, "x", 1); }
+    bool await() { char c; return read(m_in, &c, 1) == 1; }   // false once the other side has ended
+    // Lets the other side finish; its exit status.
+    int leave()
+    {
+        if (m_pid <= 0) return m_status;
+        close(m_out);
+        close(m_in);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return m_status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1, m_out = -1, m_status = -1;
+};
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // A loaded ledger with rows of its own, and the commands' programs replaced by a recorder.
 class DatabaseCommandsTest : public StartupTest {
@@ -156,6 +218,79 @@ TEST_F(DatabaseCommandsTest, RepairRebuildsASoundFileAndReportsOneDamagedBeyondI
     EXPECT_EQ(g.readAll(), before);
     EXPECT_FALSE(QFileInfo::exists(inData(QStringLiteral("repair_damaged.mdb"))));
     EXPECT_TRUE(hasLedgerDb());
+}
+
+TEST_F(DatabaseCommandsTest, RefusesToReplaceAFileOpenOnAnotherWorkstationUntilItIsClosed)
+{
+    const QString copy = inData(QStringLiteral("copy.mdb"));
+    db::copyDatabase(ledgerFile(), copy);
+    ledgerDb().execute(QStringLiteral("INSERT INTO Scratch (Note) VALUES ('since the copy')"));
+    struct Case {
+        const char* name;
+        void (*command)();
+        QString held;                       // the file the other workstation has open
+        QStringList files;                  // chosen in the command's dialogs
+        std::function<void()> answersAfterSuccess;
+        std::function<bool()> succeeded;
+    };
+    const std::vector<Case> cases = {
+        {"compact", DatabaseCommands::CompactDatabase, ledgerFile(), {ledgerFile()},
+         [this] { host.answer(Msg::No); },
+         [this, copy] { return QFileInfo(ledgerFile()).size() < QFileInfo(copy).size() && rowsIn(ledgerFile()) == 251; }},
+        {"repair", DatabaseCommands::RepairDatabase, ledgerFile(), {ledgerFile()}, [] {},
+         [this] { return host.shown.back().text.startsWith(QStringLiteral("Database successfully Repaired.")); }},
+        {"copy over", DatabaseCommands::CopyDatabase, copy, {ledgerFile(), copy}, [] {},
+         [&] { return rowsIn(copy) == 251; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Startup::closeDatabases();           // nothing of ours open on the file when the other process starts
+        OtherWorkstation other(OtherWorkstation::holding(c.held));
+        ASSERT_TRUE(other.await());
+        const QByteArray before = bytesOf(c.held);
+        ASSERT_TRUE(loadWithoutPrompt().databasesOpen);
+        host.shown.clear();
+        host.answer(Msg::Yes);
+        for (const QString& f : c.files) host.answerFile(f);
+        c.command();
+        ASSERT_EQ(host.shown.size(), 2u) << testsupport::shownTexts(host).join('|').toStdString();
+        EXPECT_EQ(host.shown[1].text.toStdString(), QStringLiteral("The database '%1' is open on another workstation; close Tavrel there and try again.")
+                                          .arg(QDir::toNativeSeparators(c.held)).toStdString());
+        EXPECT_EQ(bytesOf(c.held), before);
+        EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("new_*"), QStringLiteral("repair_*"), QStringLiteral("*.copying")},
+                                                 QDir::Hidden | QDir::Files).isEmpty());
+        EXPECT_TRUE(hasLedgerDb());
+
+        other.leave();
+        host.answer(Msg::Yes);
+        for (const QString& f : c.files) host.answerFile(f);
+        c.answersAfterSuccess();
+        c.command();
+        EXPECT_TRUE(c.succeeded()) << testsupport::shownTexts(host).join('|').toStdString();
+        EXPECT_TRUE(db::integrityProblems(c.held).isEmpty());
+        EXPECT_TRUE(hasLedgerDb());
+    }
+}
+
+TEST_F(DatabaseCommandsTest, AWorkstationOpeningTheFileWhileItIsCompactedWritesToTheCompactedFile)
+{
+    Startup::closeDatabases();
+    OtherWorkstation other([this](OtherWorkstation& me) {
+        me.await();                                    // the compaction holds the file now
+        const auto d = db::Database::open(ledgerFile());
+        d->execute(QStringLiteral("INSERT INTO Scratch (Note) VALUES ('written elsewhere')"));
+    });
+    {
+        db::Compaction compaction(ledgerFile(), inData(QStringLiteral("new_tavrel.mdb")));
+        other.signal();
+        QThread::msleep(300);                          // by now it waits for the file
+        compaction.replaceOriginal();
+    }
+    EXPECT_EQ(other.leave(), 0);
+    EXPECT_TRUE(db::integrityProblems(ledgerFile()).isEmpty());
+    auto d = db::Database::open(ledgerFile());
+    EXPECT_EQ(d->scalar(QStringLiteral("SELECT COUNT(*) FROM Scratch WHERE Note = 'written elsewhere'")).toLongLong(), 1);
+    EXPECT_EQ(d->scalar(QStringLiteral("SELECT COUNT(*) FROM Scratch")).toLongLong(), 251);
 }
 
 TEST_F(DatabaseCommandsTest, CompanionProgramsStartFromTheProgramsOwnFolder)
