@@ -383,7 +383,7 @@ void JobList::clear()
     m_highest = -1;
 }
 
-void JobList::print(const std::function<void(int node)>& done)
+void JobList::print(const std::function<bool(int node)>& done)
 {
     const Proc proc("frmBatch_cmdPrint_Click");
     for (int i = 0; i < int(m_nodes.size()); ++i) {
@@ -392,7 +392,7 @@ void JobList::print(const std::function<void(int node)>& done)
         if (!k || !object) continue;
         // A job that fails is reported and its document dropped; the next one still prints.
         if (!RunReport([&] { k->print(*object); }, nullptr, k->button) && object->report()) object->report()->AbandonDoc();
-        if (done) done(i);
+        if (done && !done(i)) return;
     }
 }
 

@@ -122,8 +122,9 @@ public:
     bool remove(int node);
     // Releases every job (gReportStop held around, so no dialog comes back).
     void clear();
-    // Prints every job in list order; done(node) after each.
-    void print(const std::function<void(int node)>& done = {});
+    // Prints every job in list order; done(node) after each, and the run stops when it
+    // answers false.
+    void print(const std::function<bool(int node)>& done = {});
     // EXIT's question; false when the window should stay (never: EXIT always closes).
     void askSaveOnExit();
     void save();

@@ -176,11 +176,12 @@ void JournalDesign::lstLayouts_Click()
                     lstLayouts->setCurrentRow(i);
                     return;
                 }
+            // The new layout is chosen with an empty grid; it has no rows to load until saved.
             m_loading = true;
             lstLayouts->addItem(*name);
             ClearGrid();
-            m_loading = false;
             lstLayouts->setCurrentRow(lstLayouts->count() - 1);
+            m_loading = false;
             return;
         }
         m_loading = true;

@@ -74,6 +74,7 @@ frmBatch::frmBatch(QWidget* parent) : QWidget(parent), jobs(kCaption)
         auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
         b->setObjectName(QStringLiteral("cmd%1").arg(QString::fromLatin1(captions[i])));
         commands->addWidget(b);
+        commandButtons.push_back(b);
         connect(b, &QPushButton::clicked, this, [this, i] {
             whiteNodes();
             if (i == 0) cmdPrint_Click();
@@ -163,13 +164,31 @@ void frmBatch::lstReports_DblClick()
 void frmBatch::cmdPrint_Click()
 {
     clsReport::setBatchChoice({chkPrinters->isChecked(), lstPrinters->currentText(), chkCondense->isChecked()});
+    // Between jobs the window takes its keys, so Escape can stop the run; the controls stay
+    // off meanwhile so that nothing else starts or changes the list under the run.
+    m_printing = true;
+    m_stopAsked = false;
+    std::vector<QWidget*> controls{lstReports, lstPrinters, chkCondense, chkPrinters};
+    controls.insert(controls.end(), reportButtons.begin(), reportButtons.end());
+    controls.insert(controls.end(), commandButtons.begin(), commandButtons.end());
+    std::vector<QWidget*> disabled;
+    for (QWidget* w : controls)
+        if (w->isEnabled()) {
+            w->setEnabled(false);
+            disabled.push_back(w);
+        }
+    setFocus();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     jobs.print([this](int node) {
         if (QTreeWidgetItem* item = lstReports->topLevelItem(node))
             item->setBackground(0, palette().color(QPalette::Disabled, QPalette::Text));
         lstReports->repaint();
+        QApplication::processEvents();
+        return !m_stopAsked;
     });
     QApplication::restoreOverrideCursor();
+    for (QWidget* w : disabled) w->setEnabled(true);
+    m_printing = false;
 }
 
 void frmBatch::cmdExit_Click() { close(); }
@@ -210,9 +229,11 @@ bool frmBatch::eventFilter(QObject* watched, QEvent* event)
 
 void frmBatch::keyPressEvent(QKeyEvent* event)
 {
-    // Only Escape asks; other keys do their own work in the controls.
+    // Only Escape during a run asks; Yes prints no further job and the list stays.
     if (event->key() == Qt::Key_Escape) {
-        if (LogError::ErrMsgBox(QStringLiteral("Stop printing?"), Msg::YesNo, kCaption) == Msg::Yes) close();
+        if (m_printing && !m_stopAsked
+            && LogError::ErrMsgBox(QStringLiteral("Stop printing?"), Msg::YesNo, kCaption) == Msg::Yes)
+            m_stopAsked = true;
         return;
     }
     QWidget::keyPressEvent(event);
@@ -220,6 +241,11 @@ void frmBatch::keyPressEvent(QKeyEvent* event)
 
 void frmBatch::closeEvent(QCloseEvent* event)
 {
+    // The run holds the jobs: the window goes only after it.
+    if (m_printing) {
+        event->ignore();
+        return;
+    }
     try {
         jobs.askSaveOnExit();
         Settings::SaveSetting(kApp, QStringLiteral("Printers"), QStringLiteral("BatchReports"), lstPrinters->currentText());

@@ -36,6 +36,8 @@ public:
     QCheckBox* chkCondense;
     QCheckBox* chkPrinters;
     std::vector<QPushButton*> reportButtons;
+    std::vector<QPushButton*> commandButtons;
+    bool printing() const { return m_printing; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -45,6 +47,8 @@ protected:
 private:
     void deleteSelected();
     void whiteNodes();
+    bool m_printing = false;
+    bool m_stopAsked = false;
 };
 
 class BatchList : public QDialog {
