@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/Printer.h"
 #include "platform/Settings.h"
+#include "platform/Statement.h"
 #include "platform/TextFiles.h"
 #include "platform/VbRuntime.h"
 #include <QDir>
@@ -86,11 +87,47 @@ struct Planned {
 // Why the run refuses to start: shown, nothing written.
 struct Refusal { QString text; };
 
+// Columns read by position in the long scans, where finding a column by its name costs more
+// than the read. A value that is not in the column's declared form goes through the named
+// reader, so every value reads as the named readers read it.
+qint64 integerAt(const db::RowValues& row, int pos)
+{
+    const QVariant v = row.value(pos);
+    return v.typeId() == QMetaType::LongLong ? v.toLongLong() : row.integer(row.fieldName(pos));
+}
+Currency currencyAt(const db::RowValues& row, int pos)
+{
+    const QVariant v = row.value(pos);
+    return v.typeId() == qMetaTypeId<Currency>() ? v.value<Currency>() : row.currency(row.fieldName(pos));
+}
+QDate dateAt(const db::RowValues& row, int pos)
+{
+    const QVariant v = row.value(pos);
+    return v.typeId() == QMetaType::QDate ? v.toDate() : row.date(row.fieldName(pos));
+}
+
+// The first column of the first row, as Database::scalar gives it: a null or no row is an
+// invalid value. The statement is ready to run again afterwards.
+QVariant lookUp(db::Statement& st, std::initializer_list<qint64> keys)
+{
+    int pos = 0;
+    for (qint64 key : keys) st.bind(++pos, key);
+    QVariant value = st.step() ? st.value(0) : QVariant();
+    st.reset();
+    return value;
+}
+
 class Planner {
 public:
     Planner(db::Database& d, const Choices& c, const Hooks& h)
         : m_db(d), m_choices(c), m_hooks(h), m_lines(CheckFiles::linesPerCheck(c.format)),
-          m_nameWidth(c.format == CheckFormat::BlankchkV2 ? 48 : 35)
+          m_nameWidth(c.format == CheckFormat::BlankchkV2 ? 48 : 35),
+          m_companyName(d, QStringLiteral("SELECT Name FROM Company WHERE CompanyNumber = ?")),
+          m_departmentName(d, QStringLiteral("SELECT Name FROM Department WHERE [Department Number] = ?")),
+          m_checkNumber(d, QStringLiteral("SELECT CheckNumber FROM CheckNumbers WHERE Company = ? AND Department = ?")),
+          m_vendorRow(d, QStringLiteral("SELECT VendorName, Name2, Street, City, State, Zip, Payroll FROM Vendors WHERE "
+                                     "VendorNumber = ?")),
+          m_accountDescription(d, QStringLiteral("SELECT Description FROM Accounts WHERE [Key] = ?"))
     {
     }
 
@@ -120,16 +157,12 @@ private:
         m_account = Account{};
         m_account.company = company;
         m_account.department = department;
-        m_account.companyName =
-            m_db.scalar(QStringLiteral("SELECT Name FROM Company WHERE CompanyNumber = ?"), {company}).toString();
+        m_account.companyName = lookUp(m_companyName, {company}).toString();
         if (department != 0) {
-            const QVariant name = m_db.scalar(QStringLiteral("SELECT Name FROM Department WHERE [Department Number] = ?"), {department});
+            const QVariant name = lookUp(m_departmentName, {department});
             m_account.departmentName = name.isValid() ? DorvGlobal::noNulls(name) : QStringLiteral("* Not on file *");
         }
-        m_account.checkNumber = qint32(m_db.scalar(QStringLiteral("SELECT CheckNumber FROM CheckNumbers WHERE Company = ? AND "
-                                                                  "Department = ?"),
-                                                   {company, department})
-                                           .toLongLong());
+        m_account.checkNumber = qint32(lookUp(m_checkNumber, {company, department}).toLongLong());
         m_account.checkDate = m_date;
         // 0 marks an unpaid invoice: without a stored number the user gives the first one.
         if (m_choices.changeEachAccount || m_account.checkNumber < 1) {
@@ -170,16 +203,16 @@ private:
 
         auto found = m_vendors.find(inv.vendor);
         if (found == m_vendors.end()) {
-            db::Query q(m_db, QStringLiteral("SELECT VendorName, Name2, Street, City, State, Zip, Payroll FROM Vendors WHERE "
-                                             "VendorNumber = ?"),
-                        {inv.vendor});
-            if (!q.next())
+            db::Statement& q = m_vendorRow;
+            q.bind(1, qint64(inv.vendor));
+            if (!q.step())
                 throw Refusal{QStringLiteral("Vendor %1 of invoice %2 is not on file, so its check cannot be printed.")
                                   .arg(inv.vendor).arg(Vb::Trim(inv.number))};
             Vendor read;
             for (const char* f : {"VendorName", "Name2", "Street", "City", "State", "Zip"})
                 read.text[QString::fromLatin1(f)] = q.value(QString::fromLatin1(f));
             read.payroll = q.boolean(QStringLiteral("Payroll"));
+            q.reset();
             found = m_vendors.emplace(inv.vendor, std::move(read)).first;
         }
         const Vendor& v = found->second;
@@ -237,9 +270,8 @@ private:
                                          "IN (SELECT InvoiceKey FROM Invoices WHERE PayFlag IN (1, 2) AND "
                                          "COALESCE(CheckNumber, 0) = 0)"));
         while (q.next())
-            m_distributions[qint32(q.integer(QStringLiteral("InvoiceKey")))].push_back(
-                {qint32(q.integer(QStringLiteral("Department"))), qint32(q.integer(QStringLiteral("Account"))),
-                 q.currency(QStringLiteral("Amount"))});
+            m_distributions[qint32(integerAt(q, 0))].push_back(
+                {qint32(integerAt(q, 1)), qint32(integerAt(q, 2)), currencyAt(q, 3)});
     }
     const std::vector<Distribution>& distributions(qint32 invoiceKey)
     {
@@ -252,7 +284,7 @@ private:
     {
         auto it = m_departments.find(department);
         if (it == m_departments.end()) {
-            const QVariant name = m_db.scalar(QStringLiteral("SELECT Name FROM Department WHERE [Department Number] = ?"), {department});
+            const QVariant name = lookUp(m_departmentName, {department});
             it = m_departments.emplace(department, name.isValid() ? DorvGlobal::noNulls(name) : QStringLiteral("*")).first;
         }
         return it->second;
@@ -262,7 +294,7 @@ private:
     {
         auto it = m_accounts.find(account);
         if (it == m_accounts.end()) {
-            const QVariant d = m_db.scalar(QStringLiteral("SELECT Description FROM Accounts WHERE [Key] = ?"), {account});
+            const QVariant d = lookUp(m_accountDescription, {account});
             it = m_accounts.emplace(account, d.isValid() ? DorvGlobal::noNulls(d)
                                                          : QStringLiteral("*") + Vb::Format(account, QStringLiteral("#####0")) +
                                                                QStringLiteral("*"))
@@ -371,6 +403,8 @@ private:
     std::map<qint32, QString> m_departments;
     std::map<qint32, QString> m_accounts;
     std::vector<Planned> m_out;
+    // Read once per account, vendor, department or account number, prepared once per run.
+    db::Statement m_companyName, m_departmentName, m_checkNumber, m_vendorRow, m_accountDescription;
 };
 
 std::vector<Invoice> selection(db::Database& d)
@@ -382,46 +416,51 @@ std::vector<Invoice> selection(db::Database& d)
                                   "ORDER BY Company, Department, VendorNumber, CheckGroup, InvoiceNumber"));
     while (q.next()) {
         Invoice inv;
-        inv.key = qint32(q.integer(QStringLiteral("InvoiceKey")));
-        inv.vendor = qint32(q.integer(QStringLiteral("VendorNumber")));
-        inv.checkGroup = qint16(q.integer(QStringLiteral("CheckGroup")));
-        inv.company = qint32(q.integer(QStringLiteral("Company")));
-        inv.department = qint32(q.integer(QStringLiteral("Department")));
-        inv.number = DorvGlobal::noNulls(q.value(QStringLiteral("InvoiceNumber")));
-        inv.date = q.date(QStringLiteral("Date"));
-        inv.pay = TavrelGlobal::invoicePayment(q);
-        inv.memo = TavrelGlobal::memoKey(q, false);
+        inv.key = qint32(integerAt(q, 0));
+        inv.vendor = qint32(integerAt(q, 1));
+        inv.number = DorvGlobal::noNulls(q.value(2));
+        inv.date = dateAt(q, 3);
+        inv.pay = TavrelGlobal::invoicePayment(currencyAt(q, 4), currencyAt(q, 5), currencyAt(q, 6), currencyAt(q, 7));
+        inv.checkGroup = qint16(integerAt(q, 8));
+        inv.company = qint32(integerAt(q, 9));
+        inv.department = qint32(integerAt(q, 10));
+        inv.memo = TavrelGlobal::memoKey(inv.vendor, inv.company, inv.department, inv.checkGroup, qint32(integerAt(q, 11)), false);
         out.push_back(std::move(inv));
     }
     return out;
 }
 
-void storeNextNumber(db::Database& d, qint32 company, qint32 department, qint32 next)
-{
-    if (d.execute(QStringLiteral("UPDATE CheckNumbers SET CheckNumber = ? WHERE Company = ? AND Department = ?"),
-                  {next, company, department}) == 0)
-        d.execute(QStringLiteral("INSERT INTO CheckNumbers (Company, Department, CheckNumber) VALUES (?, ?, ?)"),
-                  {company, department, next});
-}
-
-// Stamps the invoices a check pays; each must still be unpaid, or the check is not finished.
-void stamp(db::Database& d, const std::vector<qint32>& keys, qint32 number, const QDate& date)
-{
-    constexpr size_t chunk = 200;
-    for (size_t from = 0; from < keys.size(); from += chunk) {
-        const size_t n = std::min(chunk, keys.size() - from);
-        QVariantList params{number, date};
-        for (size_t i = 0; i < n; ++i) params << keys[from + i];
-        const QString marks = QStringLiteral("?, ").repeated(int(n)).chopped(2);
-        if (size_t(d.execute(QStringLiteral("UPDATE Invoices SET CheckNumber = ?, CheckDate = ? WHERE InvoiceKey IN (%1) AND "
-                                            "COALESCE(CheckNumber, 0) = 0")
-                                 .arg(marks),
-                             params)) != n)
-            throw AppError(JetError::Locked, QStringLiteral("An invoice of check %1 was paid or changed by someone else during "
-                                                            "the run; the check was not finished.")
-                                                 .arg(number));
+// The run's writes, prepared once and run for every check.
+class Stamper {
+public:
+    explicit Stamper(db::Database& d)
+        : m_stamp(d, QStringLiteral("UPDATE Invoices SET CheckNumber = ?, CheckDate = ? WHERE InvoiceKey = ? AND "
+                                    "COALESCE(CheckNumber, 0) = 0")),
+          m_update(d, QStringLiteral("UPDATE CheckNumbers SET CheckNumber = ? WHERE Company = ? AND Department = ?")),
+          m_insert(d, QStringLiteral("INSERT INTO CheckNumbers (Company, Department, CheckNumber) VALUES (?, ?, ?)"))
+    {
     }
-}
+
+    // Stamps the invoices a check pays; each must still be unpaid, or the check is not finished.
+    void stamp(const std::vector<qint32>& keys, qint32 number, const QDate& date)
+    {
+        m_stamp.bind(1, qint64(number)).bind(2, date);
+        for (qint32 key : keys)
+            if (m_stamp.bind(3, qint64(key)).run() != 1)
+                throw AppError(JetError::Locked, QStringLiteral("An invoice of check %1 was paid or changed by someone else "
+                                                                "during the run; the check was not finished.")
+                                                     .arg(number));
+    }
+
+    void storeNextNumber(qint32 company, qint32 department, qint32 next)
+    {
+        if (m_update.bind(1, qint64(next)).bind(2, qint64(company)).bind(3, qint64(department)).run() == 0)
+            m_insert.bind(1, qint64(company)).bind(2, qint64(department)).bind(3, qint64(next)).run();
+    }
+
+private:
+    db::Statement m_stamp, m_update, m_insert;
+};
 
 // Hands a check file to the blank-check program: only a program named by its full path in the
 // settings, started directly with its arguments.
@@ -516,6 +555,7 @@ Result Process_Checks(db::Database& ledger, const Choices& choices, const Hooks&
         // A check file reaches the blank-check program only when the run ends well, so its stamps
         // are one transaction: a run that fails leaves nothing paid. Printed checks are on paper
         // at once, so each is stamped in its own.
+        Stamper writes(ledger);
         std::unique_ptr<db::Transaction> fileRun;
         if (!continuous) fileRun = std::make_unique<db::Transaction>(ledger);
         for (const Planned& p : checks) {
@@ -524,12 +564,12 @@ Result Process_Checks(db::Database& ledger, const Choices& choices, const Hooks&
             if (p.firstOfAccount && hooks.showProgress) hooks.showProgress(p.account);
             std::optional<db::Transaction> txn;
             if (!fileRun) txn.emplace(ledger);
-            stamp(ledger, p.pays, p.check.number, p.check.date);
+            writes.stamp(p.pays, p.check.number, p.check.date);
             if (p.memo) TavrelGlobal::deleteMemos(ledger, *p.memo, true);
             // Inside the one transaction of a file run only the account's last number is seen.
             const Planned* next = &p + 1 < checks.data() + checks.size() ? &p + 1 : nullptr;
             if (txn || !next || next->check.company != p.check.company || next->check.department != p.check.department)
-                storeNextNumber(ledger, p.check.company, p.check.department, p.check.number + 1);
+                writes.storeNextNumber(p.check.company, p.check.department, p.check.number + 1);
             if (continuous) ContinuousChecks::printContinuous(p.check, printer, dataFile(CopyName));
             else file.write(p.check);
             if (txn) txn->commit();
