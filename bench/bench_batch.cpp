@@ -15,6 +15,7 @@
 // largest single job.
 // Goals: the run within the sum of the single jobs (plus a little), and memory that does not
 // grow with the number of transactions (a few tens of MB over the start, however large the ledger).
+#include "bench/BenchSupport.h"
 #include "checks/forms/CheckWindows.h"
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
@@ -50,38 +51,9 @@
 
 using namespace TavrelGlobal;
 
+using namespace bench;
+
 namespace {
-
-long statusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
-
-void resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
-struct Measure {
-    double seconds = 0;
-    long peakKb = 0;
-};
-
-Measure measure(const std::function<void()>& work)
-{
-    const long before = statusKb("VmRSS");
-    resetPeak();
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return {double(timer.nsecsElapsed()) / 1e9, statusKb("VmHWM") - before};
-}
 
 // What the ledger of the posting benchmark lacks for the journal, check register and
 // disbursement jobs.

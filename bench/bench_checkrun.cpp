@@ -9,6 +9,7 @@
 //   - a plain loop writing the same number of 1100-byte records and stamping the same invoices
 //     with SQL in one transaction, and the ratio of the two rates (goal >= 0.33);
 // with checks per second, time and the peak resident memory of each.
+#include "bench/BenchSupport.h"
 #include "checks/CheckRun.h"
 #include "core/TavrelGlobal.h"
 #include "data/Schema.h"
@@ -23,28 +24,14 @@
 #include <fstream>
 #include <string>
 
+using namespace bench;
+
 namespace {
 
 constexpr int kCompanies = 30;
 constexpr int kDepartments = 5;
 constexpr int kVendors = 20;
 constexpr int kInvoices = 10000;
-
-long statusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
-
-void resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 void seed(db::Database& d)
 {

@@ -11,6 +11,7 @@
 //   - the same ApChecks, ApTrans and InvoiceHistory rows (and the vendor, invoice and line
 //     changes) written by plain bulk SQL in one transaction on the copy, and the ratio.
 // Goal: posting at no less than a third of the bulk rate. Peak memory is printed too.
+#include "bench/BenchSupport.h"
 #include "core/TavrelGlobal.h"
 #include "data/Schema.h"
 #include "payables/InvoicePosting.h"
@@ -24,21 +25,13 @@
 #include <fstream>
 #include <string>
 
+using namespace bench;
+
 namespace {
 
 constexpr int kCompanies = 30;
 constexpr int kVendors = 500;
 int kInvoices = 20000;
-
-long statusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return 0;
-}
 
 void build(db::Database& d)
 {

@@ -19,6 +19,7 @@
 // Goals: posting at no less than 0.8 of the bulk rate; no wait of the second connection longer
 // than a quarter of a second; the trial balance within 1.5 times the grouped query, with memory
 // that does not grow with the number of transactions.
+#include "bench/BenchSupport.h"
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
 #include "data/Schema.h"
@@ -48,6 +49,8 @@
 
 using namespace TavrelGlobal;
 
+using namespace bench;
+
 namespace {
 
 constexpr int kCompanies = 30;
@@ -55,23 +58,6 @@ constexpr int kDepartments = 5;
 constexpr int kAccounts = 300;
 constexpr int kPosted = 1000000;
 int kStaged = 100000;
-
-long statusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
-
-// Starts a new peak: VmHWM is set back to the current resident size.
-void resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 // Bytes this process has handed to write() so far (database, log and temporary files).
 long long writtenBytes()

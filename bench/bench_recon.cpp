@@ -7,6 +7,7 @@
 // two detail rows each. It measures opening the reconciliation on them (the open-item query and
 // the grid filled with every row) beside the plain SQL that reads the same items, and prints
 // both with their ratio, time and peak memory. Goal: the grid filled well under 2 s.
+#include "bench/BenchSupport.h"
 #include "checks/BankRec.h"
 #include "checks/forms/BankRecGrid.h"
 #include "core/TavrelGlobal.h"
@@ -21,32 +22,9 @@
 #include <functional>
 #include <string>
 
+using namespace bench;
+
 namespace {
-
-long statusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
-
-struct Measure {
-    double seconds = 0;
-    long peakKb = 0;
-};
-
-Measure measure(const std::function<void()>& work)
-{
-    const long before = statusKb("VmRSS");
-    std::ofstream("/proc/self/clear_refs") << "5";
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return {double(timer.nsecsElapsed()) / 1e9, statusKb("VmHWM") - before};
-}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 // Lines go to a preview-less run, so nothing but the report itself holds memory.
 // Goals: memory that does not grow with the number of transactions, and each report within
 // 3x its plain query's time.
+#include "bench/BenchSupport.h"
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
 #include "ledger/AccountRanges.h"
@@ -38,38 +39,9 @@
 
 using namespace TavrelGlobal;
 
+using namespace bench;
+
 namespace {
-
-long statusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
-
-void resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
-struct Measure {
-    double seconds = 0;
-    long peakKb = 0;
-};
-
-Measure measure(const std::function<void()>& work)
-{
-    const long before = statusKb("VmRSS");
-    resetPeak();
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return {double(timer.nsecsElapsed()) / 1e9, statusKb("VmHWM") - before};
-}
 
 void print(const char* what, const Measure& report, const Measure& plain, qint64 rows)
 {
