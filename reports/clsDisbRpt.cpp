@@ -221,23 +221,7 @@ void clsDisbRpt::offerPosting(Currency newBalance)
 void clsDisbRpt::DisbRpt(bool batch)
 {
     const Proc proc("clsDisbRpt_DisbRpt");
-    const auto self = std::static_pointer_cast<clsDisbRpt>(shared_from_this());
-    if (batch) {
-        clsReport& r = newRun();
-        ReportRun::prepare(r, kReportName, self, true);
-        print_report(r);
-        TavrelGlobal::gReportStop = true;
-    }
-    if (TavrelGlobal::gReportStop) return;
-    if (dialogSlot()) dialogSlot()(*this);
-    else {
-        Cancel = true;
-        TavrelGlobal::gReportStop = true;
-    }
-    if (Cancel) return;
-    clsReport& r = newRun();
-    ReportRun::prepare(r, kReportName, self, false);
-    print_report(r);
+    enter(batch, kReportName, dialogSlot(), Chart::AsLoaded);
 }
 
 void clsDisbRpt::Serialize(QVariantList& record) const

@@ -5,6 +5,7 @@
 // disbursements). Afterwards it offers, once per object, to store the new balance as the
 // balance account's balance for the report month.
 #include "core/ReportObject.h"
+#include "reports/ReportRun.h"
 #include "ledger/FiscalCalendar.h"
 #include "platform/Currency.h"
 #include <QDate>
@@ -22,7 +23,7 @@ namespace TavrelGlobal {
 extern std::optional<QStringList> gDisbJournals;
 }
 
-class clsDisbRpt : public ReportObject {
+class clsDisbRpt : public FinancialReport {
 public:
     qint32 Company = 0;
     QString CompanyName;

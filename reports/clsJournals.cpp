@@ -307,28 +307,12 @@ void clsJournals::print_report(clsReport& report)
 void clsJournals::Journals(bool batch)
 {
     const Proc proc("clsJournals_Journals");
-    const auto self = std::static_pointer_cast<clsJournals>(shared_from_this());
-    if (batch) {
-        clsReport& r = newRun();
-        ReportRun::prepare(r, kEngineName, self, true);
-        print_report(r);
-        TavrelGlobal::gReportStop = true;
-    }
-    if (TavrelGlobal::gReportStop) return;
-    if (dialogSlot()) dialogSlot()(*this);
-    else {
-        Cancel = true;
-        TavrelGlobal::gReportStop = true;
-    }
-    if (Cancel) return;
-    clsReport& r = newRun();
-    ReportRun::prepare(r, kEngineName, self, false);
-    print_report(r);
+    enter(batch, kEngineName, dialogSlot(), Chart::AsLoaded);
 }
 
 void clsJournals::onRelease()
 {
-    if (TavrelGlobal::gReportStop) return;
+    if (stopped(false)) return;
     postReopen([] { makeReportObject<clsJournals>()->Journals(false); });
 }
 

@@ -4,6 +4,7 @@
 // columns may be limited to credits or debits and any column to an account range; totals per
 // department (not consolidated) or at the end.
 #include "core/ReportObject.h"
+#include "reports/ReportRun.h"
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -11,7 +12,7 @@
 
 class clsReport;
 
-class clsJournals : public ReportObject {
+class clsJournals : public FinancialReport {
 public:
     QString JournalName;
     QString ReportName;           // the typed title; also the title of the report's messages
