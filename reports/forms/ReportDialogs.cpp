@@ -3,9 +3,12 @@
 #include "core/ReportObject.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/StoreForm.h"
+#include "platform/Clock.h"
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnCombo.h"
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -24,6 +27,21 @@ MultiColumnCombo* fpCombo(QWidget* parent, const char* name)
     combo->setProperty("Tag", TavrelGlobal::FPTag);
     combo->setColumns({QStringLiteral("Name"), QStringLiteral("Number")});
     return combo;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption)
+{
+    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QDateEdit* datePicker(QWidget* parent, const char* name)
+{
+    auto* date = new QDateEdit(Clock::today(), parent);
+    date->setObjectName(QString::fromLatin1(name));
+    date->setCalendarPopup(true);
+    return date;
 }
 
 int rowOfKey(const MultiColumnCombo* list, qint64 key)

@@ -12,6 +12,8 @@ class QComboBox;
 class QDialog;
 class QGroupBox;
 class QHBoxLayout;
+class QCheckBox;
+class QDateEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -19,6 +21,9 @@ class ReportObject;
 
 namespace ReportDialogs {
 MultiColumnCombo* fpCombo(QWidget* parent, const char* name);
+QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption);
+// A date field opening a calendar, showing today until the dialog restores its own.
+QDateEdit* datePicker(QWidget* parent, const char* name);
 int rowOfKey(const MultiColumnCombo* list, qint64 key);
 // The key in column 1 of the selected row; -1 when none is selected.
 qint64 selectedKey(const MultiColumnCombo* list);

@@ -47,23 +47,12 @@ frmJournals::frmJournals(QWidget* parent) : QDialog(parent)
     txtTitle = new QLineEdit(this);
     txtTitle->setObjectName(QStringLiteral("txtTitle"));
     txtTitle->setMaxLength(50);
-    const auto box = [this](const char* name, const char* caption) {
-        auto* b = new QCheckBox(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    chkConsolidate = box("chkConsolidate", "Consolidate Departments?");
-    chkDepartment = box("chkDepartment", "Print Single Department?");
-    chkSource = box("chkSource", "Source Search?");
-    chkTotals = box("chkTotals", "Print Totals?");
-    const auto picker = [this](const char* name) {
-        auto* d = new QDateEdit(Clock::today(), this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        return d;
-    };
-    dtStart = picker("dtStart");
-    dtEnd = picker("dtEnd");
+    chkConsolidate = checkBox(this, "chkConsolidate", "Consolidate Departments?");
+    chkDepartment = checkBox(this, "chkDepartment", "Print Single Department?");
+    chkSource = checkBox(this, "chkSource", "Source Search?");
+    chkTotals = checkBox(this, "chkTotals", "Print Totals?");
+    dtStart = datePicker(this, "dtStart");
+    dtEnd = datePicker(this, "dtEnd");
     const char* captions[3] = {"DISPLAY", "CANCEL", "EDIT LAYOUT"};
     auto* buttons = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {

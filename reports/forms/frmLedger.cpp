@@ -29,23 +29,12 @@ frmLedger::frmLedger(QWidget* parent) : QDialog(parent)
     lstCompanies = fpCombo(this, "lstCompanies");
     lstDepartments = fpCombo(this, "lstDepartments");
     lstAccounts = fpCombo(this, "lstAccounts");
-    const auto box = [this](const char* name, const char* caption) {
-        auto* b = new QCheckBox(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    chkConsolidate = box("chkConsolidate", "Consolidate Departments?");
-    chkDepartment = box("chkDepartment", "Print Single Department?");
-    chkAccount = box("chkAccount", "Print Single Account?");
-    chkBalance = box("chkBalance", "Print Accounts with 0 balance?");
-    const auto picker = [this](const char* name) {
-        auto* d = new QDateEdit(Clock::today(), this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        return d;
-    };
-    dtStart = picker("dtStart");
-    dtEnd = picker("dtEnd");
+    chkConsolidate = checkBox(this, "chkConsolidate", "Consolidate Departments?");
+    chkDepartment = checkBox(this, "chkDepartment", "Print Single Department?");
+    chkAccount = checkBox(this, "chkAccount", "Print Single Account?");
+    chkBalance = checkBox(this, "chkBalance", "Print Accounts with 0 balance?");
+    dtStart = datePicker(this, "dtStart");
+    dtEnd = datePicker(this, "dtEnd");
     auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL"}, [this](int i) { Cmd_Click(i); });
 
     auto* grid = new QGridLayout(this);

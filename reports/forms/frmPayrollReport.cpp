@@ -32,14 +32,8 @@ frmPayrollReport::frmPayrollReport(QWidget* parent)
     setObjectName(QStringLiteral("frmPayrollReport"));
     setWindowTitle(QStringLiteral("Payroll Report"));
     setModal(true);
-    const auto picker = [this](const char* name) {
-        auto* d = new QDateEdit(Clock::today(), this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        return d;
-    };
-    dtStart = picker("dtStart");
-    dtEnd = picker("dtEnd");
+    dtStart = datePicker(this, "dtStart");
+    dtEnd = datePicker(this, "dtEnd");
     chkYTD = new QCheckBox(QStringLiteral("Show Year-To-Date"), this);
     chkYTD->setObjectName(QStringLiteral("chkYTD"));
     auto* grid = new QGridLayout(this);
