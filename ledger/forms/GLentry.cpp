@@ -125,14 +125,9 @@ void GLentry::lstBatch_Click()
         int row = 0;
         for (const JournalEntry::Line& line : t.lines) {
             if (++row > grdEntries->maxRows()) break;
-            if (!line.account.isNull() && !line.account.toString().isEmpty()) {
-                const QList<SpreadGrid::ListItem> items = grdEntries->listItems(row, AccountCol);
-                for (int i = 0; i < items.size(); ++i)
-                    if (listsearch::sameKey(items[i].key, line.account)) grdEntries->setListIndex(row, AccountCol, i);
-            }
-            const QList<SpreadGrid::ListItem> departments = grdEntries->listItems(row, DepartmentCol);
-            for (int i = 0; i < departments.size(); ++i)
-                if (listsearch::sameKey(departments[i].key, line.department)) grdEntries->setListIndex(row, DepartmentCol, i);
+            if (!line.account.isNull() && !line.account.toString().isEmpty())
+                EntryGrid::selectItemByKey(grdEntries, row, AccountCol, line.account);
+            EntryGrid::selectItemByKey(grdEntries, row, DepartmentCol, line.department);
             grdEntries->setText(row, DescriptionCol, line.description);
             if (!line.amount.isEmpty()) grdEntries->setText(row, AmountCol, line.amount);
         }
