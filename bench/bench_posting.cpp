@@ -13,9 +13,11 @@
 //   - the same rows written by plain bulk SQL in one transaction (INSERT INTO Transactions
 //     SELECT ..., the Balances and Budgets updates, DELETE FROM TransactionTemp), and the ratio;
 //   - posting once more with no second connection, as the baseline runs, and that ratio;
-//   - the baseline's SQL again, cut into commits of the size of posting's batches;
+//   - the baseline's SQL again, cut into commits of 2,000 and of 10,000 rows (posting's batches
+//     hold a few thousand): what short commits cost by themselves;
 //   - one company's trial balance with a line per department beside the one grouped query that
-//     reads the same sums: time and peak memory.
+//     reads the same sums, each the median of seven runs in turn: time and peak memory.
+// Each timed run starts after a sync, so no earlier run's writes are still going to the disk.
 // Goals: posting at no less than 0.8 of the bulk rate; no wait of the second connection longer
 // than a quarter of a second; the trial balance within 1.5 times the grouped query, with memory
 // that does not grow with the number of transactions.
@@ -46,6 +48,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <unistd.h>
 
 using namespace TavrelGlobal;
 
@@ -189,6 +192,9 @@ void stage(db::Database& d, int thisYear)
                     + QStringLiteral("COMMIT;"));
 }
 
+// Each timed run starts with no other run's writes still on their way to the disk.
+void settle() { ::sync(); }
+
 qint64 balancesTotal(db::Database& d)
 {
     QString sum;
@@ -281,6 +287,7 @@ int main(int argc, char** argv)
     stage(d, thisYear);
     std::printf("staged %d rows in %.1f s\n", kStaged, double(timer.elapsed()) / 1000.0);
     d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    settle();
     qint64 before = balancesTotal(d);
     double postSeconds = 0;
     long long postBytes = 0;
@@ -312,6 +319,7 @@ int main(int argc, char** argv)
     // The same rows again, by bulk SQL, with the same settings.
     stage(d, thisYear);
     d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    settle();
     before = balancesTotal(d);
     double bulkSeconds = 0;
     {
@@ -339,6 +347,7 @@ int main(int argc, char** argv)
     {
         stage(d, thisYear);
         d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        settle();
         const long long bytes = writtenBytes();
         timer.restart();
         PostTransactions();
@@ -349,22 +358,23 @@ int main(int argc, char** argv)
                     bulkSeconds / aloneSeconds);
     }
 
-    // The baseline's own SQL cut into commits of about the rows a batch of posting holds: what
-    // committing every fraction of a second costs by itself, whatever the code per row.
-    {
-        constexpr qint64 kCutRows = 2000;
+    // The baseline's own SQL cut into commits of about the rows a batch of posting holds (a few
+    // thousand): what committing every fraction of a second costs by itself, whatever the code
+    // per row.
+    for (const qint64 cutRows : {2000, 10000}) {
         stage(d, thisYear);
         d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        settle();
         const qint64 first = d.scalar(QStringLiteral("SELECT min(IndexNumber) FROM TransactionTemp")).toLongLong();
         const qint64 last = d.scalar(QStringLiteral("SELECT max(IndexNumber) FROM TransactionTemp")).toLongLong();
         timer.restart();
         {
             const db::LongWriteRun run(d, kPostingCacheKib);
-            for (qint64 from = first; from <= last; from += kCutRows) bulkPost(d, thisYear, {{from, from + kCutRows - 1}});
+            for (qint64 from = first; from <= last; from += cutRows) bulkPost(d, thisYear, {{from, from + cutRows - 1}});
         }
         const double cutSeconds = double(timer.nsecsElapsed()) / 1e9;
         std::printf("bulk SQL in commits of %lld rows: %.2f s = %.0f rows/s; rate / baseline rate = %.2f\n",
-                    static_cast<long long>(kCutRows), cutSeconds, kStaged / cutSeconds, bulkSeconds / cutSeconds);
+                    static_cast<long long>(cutRows), cutSeconds, kStaged / cutSeconds, bulkSeconds / cutSeconds);
     }
 
     // One company's trial balance, one line per department, beside the grouped query alone.
@@ -381,29 +391,43 @@ int main(int argc, char** argv)
         warm.setTarget(clsReport::PrinterTarget);
         report->print_report(warm);
     }
-    timer.restart();
+    // Each measured several times in turn, the median of each kept: one run of either lasts
+    // only milliseconds, and a single one tells more about the machine than about the code.
+    constexpr int kRounds = 7;
+    std::vector<double> queryTimes, reportTimes;
     qint64 groups = 0;
-    {
-        db::Query q(d, QStringLiteral("SELECT DepartmentNumber, AccountNumber, SUM(Amount) FROM Transactions "
-                                      "WHERE CompanyNumber = ? AND Date >= ? AND Date < ? "
-                                      "GROUP BY AccountNumber, DepartmentNumber"),
-                    {1, report->firstDay(), report->lastDay().addDays(1)});
-        while (q.next()) ++groups;
-    }
-    const double querySeconds = double(timer.nsecsElapsed()) / 1e9;
+    qsizetype lines = 0;
     const long rssBefore = statusKb("VmRSS");
     resetPeak();
-    timer.restart();
-    clsReport run;
-    run.captureText(true);
-    run.setTarget(clsReport::PrinterTarget);
-    report->print_report(run);
-    const double tbSeconds = double(timer.nsecsElapsed()) / 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        timer.restart();
+        groups = 0;
+        {
+            db::Query q(d, QStringLiteral("SELECT DepartmentNumber, AccountNumber, SUM(Amount) FROM Transactions "
+                                          "WHERE CompanyNumber = ? AND Date >= ? AND Date < ? "
+                                          "GROUP BY AccountNumber, DepartmentNumber"),
+                        {1, report->firstDay(), report->lastDay().addDays(1)});
+            while (q.next()) ++groups;
+        }
+        queryTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
+        timer.restart();
+        clsReport run;
+        run.captureText(true);
+        run.setTarget(clsReport::PrinterTarget);
+        report->print_report(run);
+        reportTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
+        lines = run.capturedText().size();
+    }
     const long peak = statusKb("VmHWM");
-    std::printf("trial balance, company 1, every department: %lld lines in %.3f s; grouped query alone (%lld sums) "
-                "%.3f s; ratio %.2f (goal <= 1.5); resident %ld kB before, peak %ld kB (+%ld kB)\n",
-                static_cast<long long>(run.capturedText().size()), tbSeconds, static_cast<long long>(groups),
-                querySeconds, tbSeconds / querySeconds, rssBefore, peak, peak - rssBefore);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double querySeconds = median(queryTimes), tbSeconds = median(reportTimes);
+    std::printf("trial balance, company 1, every department: %lld lines in %.4f s; grouped query alone (%lld sums) "
+                "%.4f s (medians of %d); ratio %.2f (goal <= 1.5); resident %ld kB before, peak %ld kB (+%ld kB)\n",
+                static_cast<long long>(lines), tbSeconds, static_cast<long long>(groups), querySeconds, kRounds,
+                tbSeconds / querySeconds, rssBefore, peak, peak - rssBefore);
     gLedgerDb.reset();
     return 0;
 }

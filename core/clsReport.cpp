@@ -20,12 +20,15 @@ constexpr int TopMarginLines = 5;
 constexpr double CondensedPoints = 7.5;
 const QString CondensedFont = QStringLiteral("Courier New");
 
-QString rtrimmed(const QString& text)
+// The length of a text without its trailing blanks.
+qsizetype trimmedLength(const QString& text)
 {
     qsizetype n = text.size();
     while (n > 0 && text.at(n - 1) == QLatin1Char(' ')) --n;
-    return text.left(n);
+    return n;
 }
+
+QString rtrimmed(const QString& text) { return text.left(trimmedLength(text)); }
 
 // The number at the start of a text as Val reads it ("42)" gives 42), rounded half to even.
 int leadingNumber(const QString& text)
@@ -371,7 +374,7 @@ void clsReport::SendItems(const QVariantList& items, const QVariant& key)
     if (!key.isNull()) m_lineKey = key;
     for (const QVariant& item : items) {
         const QString text = itemText(item);
-        if (text.left(4).toLower() == QStringLiteral("tab(")) {
+        if (text.startsWith(QLatin1String("tab("), Qt::CaseInsensitive)) {
             m_column = leadingNumber(text.mid(4));
             continue;
         }
@@ -382,9 +385,9 @@ void clsReport::SendItems(const QVariantList& items, const QVariant& key)
         }
         m_column += int(text.size());
     }
-    const QString shown = rtrimmed(m_buffer);
-    if (shown.endsWith(QLatin1Char(';'))) {
-        m_buffer[shown.size() - 1] = QLatin1Char(' ');
+    const qsizetype shown = trimmedLength(m_buffer);
+    if (shown > 0 && m_buffer.at(shown - 1) == QLatin1Char(';')) {
+        m_buffer[shown - 1] = QLatin1Char(' ');
         m_column -= 1;
         return;
     }

@@ -28,7 +28,7 @@ QString budgetActualColumn(int month) { return monthColumn("Actual", month); }
 // The statements of one table, per month column, prepared the first time a column is needed.
 struct BalancesWriter::Columns {
     struct Slot {
-        std::unique_ptr<db::Statement> select, update, insert;
+        std::unique_ptr<db::Statement> select, update, updateRow, insert;
     };
     QString table;
     std::function<QString(int slot)> column;
@@ -40,9 +40,11 @@ struct BalancesWriter::Columns {
         if (!s.select) {
             const QString c = column(slot);
             s.select = std::make_unique<db::Statement>(
-                d, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE %3").arg(c, table, kKey));
+                d, QStringLiteral("SELECT \"%1\", rowid FROM \"%2\" WHERE %3").arg(c, table, kKey));
             s.update = std::make_unique<db::Statement>(
                 d, QStringLiteral("UPDATE \"%2\" SET \"%1\" = ? WHERE %3").arg(c, table, kKey));
+            s.updateRow = std::make_unique<db::Statement>(
+                d, QStringLiteral("UPDATE \"%2\" SET \"%1\" = ? WHERE rowid = ?").arg(c, table));
             s.insert = std::make_unique<db::Statement>(
                 d, QStringLiteral("INSERT INTO \"%1\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\") "
                                   "VALUES (?, ?, ?)").arg(table));
@@ -56,7 +58,8 @@ BalancesWriter::BalancesWriter(db::Database& ledger, BudgetActuals budgetActuals
       m_balances(new Columns{QStringLiteral("Balances"),
                              [](int slot) { return balanceColumn(slot >= 12, slot % 12 + 1); }, {}}),
       m_budgets(new Columns{QStringLiteral("Budgets"), [](int slot) { return budgetActualColumn(slot + 1); }, {}}),
-      m_budgetActuals(budgetActuals)
+      m_budgetActuals(budgetActuals),
+      m_thisYear(Clock::today().year())
 {
     m_balances->columns.resize(24);
     m_budgets->columns.resize(12);
@@ -83,6 +86,7 @@ BalancesWriter::Target BalancesWriter::read(Columns& table, int slot, const Chan
     if (select.step()) {
         target.exists = true;
         stored = select.currency(0);
+        target.row = select.integer(1);
     }
     select.reset();
     qint64 sum = 0;
@@ -102,7 +106,7 @@ BalancesWriter::Change BalancesWriter::plan(const std::optional<qint64>& company
     Change change{company, department, account, {}, {}};
     const BalanceMonth column = balanceMonth(fiscalStart(company.value_or(0)), date);
     change.balance = read(*m_balances, (column.priorYear ? 12 : 0) + column.month - 1, change, amount);
-    if (m_budgetActuals == BudgetActuals::Add && date.year() < Clock::today().year())
+    if (m_budgetActuals == BudgetActuals::Add && date.year() < m_thisYear)
         change.budget = read(*m_budgets, column.month - 1, change, amount);
     return change;
 }
@@ -110,8 +114,12 @@ BalancesWriter::Change BalancesWriter::plan(const std::optional<qint64>& company
 void BalancesWriter::write(Columns& table, const Target& target, const Change& key)
 {
     Columns::Slot& s = table.at(m_db, target.slot);
+    if (target.exists) {
+        s.updateRow->bind(1, target.sum).bind(2, target.row).run();
+        return;
+    }
     // A new row's month columns start at 0; its column is then raised like any other's.
-    if (!target.exists) s.insert->bind(1, key.company).bind(2, key.department).bind(3, key.account).run();
+    s.insert->bind(1, key.company).bind(2, key.department).bind(3, key.account).run();
     s.update->bind(1, target.sum).bind(2, key.company).bind(3, key.department).bind(4, key.account).run();
 }
 

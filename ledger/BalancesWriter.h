@@ -41,6 +41,7 @@ public:
     struct Target {
         int slot = -1;                 // which month column; -1 when none
         bool exists = false;           // the row is there already
+        qint64 row = 0;                // and where it is, so the write goes straight to it
         Currency sum;                  // the column's value after the amount is added
     };
     struct Change {
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<Columns> m_balances, m_budgets;
     QHash<qint64, QDate> m_fiscalStarts;
     BudgetActuals m_budgetActuals;
+    int m_thisYear;                    // read once: the clock is slow to ask for every amount
 };
 
 }  // namespace TavrelGlobal

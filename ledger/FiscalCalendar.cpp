@@ -193,8 +193,11 @@ AccountBalances AcctBalances(qint32 company, const QDate& fromDate, const QDate&
                              qint32 department)
 {
     const Proc proc("TavrelGlobal_AcctBalances");
+    // The dates are compared as stored ("+"): the index is searched by company alone here, and
+    // the date column's numeric affinity would otherwise try to turn the two bound dates into
+    // numbers again on every row read. A stored date compares the same either way.
     QString sql = QStringLiteral("SELECT %1\"AccountNumber\", SUM(\"Amount\") AS \"Balance\" FROM \"Transactions\""
-                                 " WHERE \"CompanyNumber\" = ? AND \"Date\" >= ? AND \"Date\" < ?");
+                                 " WHERE \"CompanyNumber\" = ? AND +\"Date\" >= ? AND +\"Date\" < ?");
     QVariantList params = QVariantList{company} + dateRange(fromDate, toDate);
     const bool perDepartment = scope == DepartmentScope::EachDepartment;
     if (scope == DepartmentScope::OneDepartment) {

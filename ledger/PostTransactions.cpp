@@ -7,7 +7,9 @@
 #include "platform/VbRuntime.h"
 #include <QElapsedTimer>
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -19,20 +21,28 @@ const QString kTitle = QStringLiteral("Post Transactions");
 
 // Another workstation waits for the write lock while a batch runs; it must not wait longer
 // than a quarter of a second, so a batch ends well before, its commit included.
-constexpr qint64 kLockBudgetNs = 180'000'000;
+constexpr qint64 kLockBudgetNs = 210'000'000;
 // Until the first commit has been timed, a batch stays small.
 constexpr int kFirstBatchRows = 256;
 // Staging rows are read in chunks, each read whole before any of its rows is posted, so no
 // query is open on the table while it is written.
 constexpr int kChunkRows = 256;
 
-// The fields the two tables share, all but IndexNumber, in their stored order. The amount is
-// the one read and checked, bound in its place.
-const QString kSharedFields = QStringLiteral(
-    "\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"FiscalYear\", \"Date\", \"Journal\", "
-    "\"Source\", \"Description\", \"VendorNumber\", \"CheckNumber\", \"Amount\", \"MajorCategory\", "
-    "\"MinorCategory\"");
-const QString kCopiedFields = QString(kSharedFields).replace(QStringLiteral("\"Amount\""), QStringLiteral("?"));
+// The fields the two tables share, all but IndexNumber, in their stored order. They are copied
+// as stored, but for the amount: the one read and checked, bound in its place.
+constexpr std::array<const char*, 13> kShared = {
+    "CompanyNumber", "DepartmentNumber", "AccountNumber", "FiscalYear", "Date", "Journal", "Source",
+    "Description", "VendorNumber", "CheckNumber", "Amount", "MajorCategory", "MinorCategory"};
+constexpr int kSharedCount = int(kShared.size());
+constexpr int kAmountField = 10;
+static_assert(kShared[kAmountField][0] == 'A' && kShared[kAmountField][1] == 'm');
+
+QString sharedFields()
+{
+    QStringList quoted;
+    for (const char* name : kShared) quoted << QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
+    return quoted.join(QStringLiteral(", "));
+}
 
 struct StagingRow {
     qint64 index = 0;
@@ -43,6 +53,7 @@ struct StagingRow {
     Currency amount;
     QString storedAmount;          // as stored, when it is no amount
     std::optional<AppError> problem;   // a value that cannot be posted, found as the row was read
+    std::array<db::StoredValue, kSharedCount> fields;   // the shared fields as stored
 };
 
 // "IndexNumber 57, date 03/05/2026, account 3, amount 10.00"
@@ -62,8 +73,8 @@ class StagingReader {
 public:
     explicit StagingReader(db::Database& d)
         : m_next(d, QStringLiteral("SELECT \"IndexNumber\", \"CompanyNumber\", \"DepartmentNumber\", "
-                                   "\"AccountNumber\", \"Date\", \"Amount\" FROM \"TransactionTemp\" "
-                                   "WHERE \"IndexNumber\" > ? ORDER BY \"IndexNumber\" LIMIT ?"))
+                                   "\"AccountNumber\", \"Date\", \"Amount\", %1 FROM \"TransactionTemp\" "
+                                   "WHERE \"IndexNumber\" > ? ORDER BY \"IndexNumber\" LIMIT ?").arg(sharedFields()))
     {
     }
 
@@ -100,6 +111,7 @@ private:
             row.storedAmount = m_next.storedText(5);
             if (!row.problem) row.problem = e;
         }
+        for (int i = 0; i < kSharedCount; ++i) row.fields[size_t(i)] = m_next.storedValue(6 + i);
         return row;
     }
 
@@ -116,8 +128,8 @@ public:
         : m_db(d),
           m_writer(d),
           m_accountExists(d, QStringLiteral("SELECT 1 FROM \"Accounts\" WHERE \"Key\" = ?")),
-          m_copy(d, QStringLiteral("INSERT INTO \"Transactions\" (%1) SELECT %2 FROM \"TransactionTemp\" "
-                                   "WHERE \"IndexNumber\" = ?").arg(kSharedFields, kCopiedFields)),
+          m_copy(d, QStringLiteral("INSERT INTO \"Transactions\" (%1) VALUES (?%2)")
+                        .arg(sharedFields(), QStringLiteral(", ?").repeated(kSharedCount - 1))),
           m_delete(d, QStringLiteral("DELETE FROM \"TransactionTemp\" WHERE \"IndexNumber\" = ?"))
     {
     }
@@ -146,14 +158,15 @@ public:
         const BalancesWriter::Change change = m_writer.plan(row.company, row.department, row.account, row.date, row.amount);
         std::optional<db::Transaction> one;   // rolls back unless committed
         if (ownSavepoint) one.emplace(m_db);
-        // One statement: whole or not at all. No row copied means the staging row is gone.
-        if (m_copy.bind(1, row.amount).bind(2, row.index).run() != 1) return Result::Taken;
+        // No staging row to delete means another workstation posted it; nothing is written then.
+        if (m_delete.bind(1, row.index).run() != 1) return Result::Taken;
         try {
-            m_writer.apply(change);
-            if (m_delete.bind(1, row.index).run() != 1) {
-                if (!ownSavepoint) throw RedoWithSavepoints{};
-                return Result::Taken;
+            for (int i = 0; i < kSharedCount; ++i) {
+                if (i == kAmountField) m_copy.bind(i + 1, row.amount);
+                else m_copy.bind(i + 1, row.fields[size_t(i)]);
             }
+            m_copy.run();
+            m_writer.apply(change);
         } catch (const AppError&) {
             if (!ownSavepoint) throw RedoWithSavepoints{};
             throw;

@@ -29,6 +29,35 @@ Statement::Statement(Statement&& other) noexcept
     other.m_st = nullptr;
 }
 
+StoredValue::~StoredValue() { sqlite3_value_free(m_value); }
+
+StoredValue& StoredValue::operator=(StoredValue&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_value_free(m_value);
+        m_value = other.m_value;
+        other.m_value = nullptr;
+    }
+    return *this;
+}
+
+StoredValue Statement::storedValue(int col) const
+{
+    storage(col);   // on a row, and a column of it
+    StoredValue stored;
+    stored.m_value = sqlite3_value_dup(sqlite3_column_value(m_st, col));
+    if (!stored.m_value) m_db->raise(SQLITE_NOMEM, m_sql);
+    return stored;
+}
+
+Statement& Statement::bind(int pos, const StoredValue& value)
+{
+    beginBinding();
+    if (!value.m_value) check(sqlite3_bind_null(m_st, pos));
+    else check(sqlite3_bind_value(m_st, pos, value.m_value));
+    return *this;
+}
+
 void Statement::fail(int code) const
 {
     sqlite3_reset(m_st);

@@ -13,7 +13,24 @@
 
 class QSqlQuery;
 
+struct sqlite3_value;
+
 namespace db {
+
+// One column's value as the database holds it, copied off its row.
+class StoredValue {
+public:
+    StoredValue() = default;
+    ~StoredValue();
+    StoredValue(StoredValue&& other) noexcept : m_value(other.m_value) { other.m_value = nullptr; }
+    StoredValue& operator=(StoredValue&& other) noexcept;
+    StoredValue(const StoredValue&) = delete;
+    StoredValue& operator=(const StoredValue&) = delete;
+
+private:
+    friend class Statement;
+    sqlite3_value* m_value = nullptr;   // null: no value taken yet, bound as null
+};
 
 class Statement : public RowValues {
 public:
@@ -32,6 +49,7 @@ public:
     Statement& bind(int pos, const QDate& value);       // an invalid date binds null
     Statement& bind(int pos, const QVariant& value);    // any value, in its stored form
     Statement& bindNull(int pos);
+    Statement& bind(int pos, const StoredValue& value);
 
     // Steps to the next row: false after the last one.
     bool step();
@@ -48,6 +66,9 @@ public:
     qint64 integer(int col) const;                      // null is 0
     QString text(int col) const;                        // null is ""
     QString storedText(int col) const;                  // as stored, for messages about bad values
+    // The column exactly as stored, byte for byte, kept after the row is left: bound back it
+    // is stored unchanged, as a copy by SQL would store it.
+    StoredValue storedValue(int col) const;
     // A stored form that reads as no date (null, or an impossible day such as 2026-02-30) is an
     // invalid date; storage() tells the two apart.
     QDate date(int col) const;

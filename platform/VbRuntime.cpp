@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <optional>
 #include <string>
 
 namespace Vb {
@@ -745,9 +746,32 @@ bool stripTime(QString& s, QTime* time = nullptr)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Whole cents in a picture of optional digits and "0.00" (the reports' "#########0.00"), the
+// form most amounts print in, made without reading the picture section by section.
+std::optional<QString> plainCents(Currency value, const QString& picture)
+{
+    constexpr qint64 kCent = Currency::Scale / 100;
+    if (value.raw() % kCent != 0 || !picture.endsWith(QLatin1String("0.00"))) return std::nullopt;
+    for (qsizetype i = 0; i < picture.size() - 4; ++i)
+        if (picture.at(i) != QLatin1Char('#')) return std::nullopt;
+    const qint64 cents = value.raw() / kCent;
+    const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+    QString text = QString::number(magnitude / 100);
+    text += QLatin1Char('.');
+    text += QLatin1Char(char('0' + magnitude % 100 / 10));
+    text += QLatin1Char(char('0' + magnitude % 10));
+    return cents < 0 ? QLatin1Char('-') + text : text;
+}
+
+}  // namespace
+
 QString Format(Currency value, const QString& picture)
 {
-    return picture.isEmpty() ? value.toString() : formatDecimal(decimalOf(value), picture, false);
+    if (picture.isEmpty()) return value.toString();
+    if (auto fast = plainCents(value, picture)) return *fast;
+    return formatDecimal(decimalOf(value), picture, false);
 }
 
 QString Format(double value, const QString& picture)

@@ -39,19 +39,28 @@ struct TrialBalanceRun {
     int lines = 0;
     Currency debits, credits;
     std::vector<qint32> departments;   // of the company, when one line per department
+    std::vector<QString> departmentColumns;   // their columns, in the same order
     TavrelGlobal::AccountBalances balances;   // the period's sums, read once for the run
+
+    // Every page's heading but its number, made once for the run.
+    QString title, companyLine, columns;
 
     void heading()
     {
+        if (title.isNull()) {
+            title = Space(5) + QStringLiteral("TRIAL BALANCE as of ")
+                    + Format(Vb::DateSerial(year, tb.rptMonth, 1), QStringLiteral("mmmm, yyyy"));
+            companyLine = Space(5) + tb.CompanyName + Space(25) + Format(Clock::today(), QStringLiteral("Short Date"))
+                          + Space(5) + QStringLiteral("page ");
+            columns = Space(5) + QStringLiteral("Account") + Space(25) + QStringLiteral("Dpt        debits       credits");
+            if (tb.XWorkArea)
+                columns += Space(8) + QStringLiteral("Balance Sheet") + Space(16) + QStringLiteral("Profit/Loss");
+        }
         ++page;
-        out.Send(Space(5) + QStringLiteral("TRIAL BALANCE as of ")
-                 + Format(Vb::DateSerial(year, tb.rptMonth, 1), QStringLiteral("mmmm, yyyy")));
-        out.Send(Space(5) + tb.CompanyName + Space(25) + Format(Clock::today(), QStringLiteral("Short Date")) + Space(5)
-                 + QStringLiteral("page ") + QString::number(page));
+        out.Send(title);
+        out.Send(companyLine + QString::number(page));
         out.Send(QString());
         out.Send(QString());
-        QString columns = Space(5) + QStringLiteral("Account") + Space(25) + QStringLiteral("Dpt        debits       credits");
-        if (tb.XWorkArea) columns += Space(8) + QStringLiteral("Balance Sheet") + Space(16) + QStringLiteral("Profit/Loss");
         out.Send(columns);
         out.Send(Space(5) + QString(119, QLatin1Char('-')));
         lines = 11;
@@ -100,8 +109,8 @@ struct TrialBalanceRun {
         } else if (tb.Department > 0) {
             line(name, departmentColumn(tb.Department), balances.value({0, account}));
         } else {
-            for (const qint32 department : departments) {
-                if (line(name, departmentColumn(department), balances.value({department, account})))
+            for (size_t i = 0; i < departments.size(); ++i) {
+                if (line(name, departmentColumns[i], balances.value({departments[i], account})))
                     name = Space(31);
             }
         }
@@ -124,8 +133,10 @@ struct TrialBalanceRun {
         last = tb.lastDay();
         if (!tb.Consolidated && tb.Department <= 0) {
             // Read once for the run: every account lists the same departments.
-            for (const ReportRun::Department& department : ReportRun::companyDepartments(tb.Company))
+            for (const ReportRun::Department& department : ReportRun::companyDepartments(tb.Company)) {
                 departments.push_back(department.number);
+                departmentColumns.push_back(departmentColumn(department.number));
+            }
         }
         // One grouped query for the whole run instead of one per account and department.
         using TavrelGlobal::DepartmentScope;

@@ -95,6 +95,21 @@ TEST_F(Posting, RowIsCopiedWholeAndSameKeyAddsUpInOneBalancesRow)
     EXPECT_FALSE(posted.next());
 }
 
+TEST_F(Posting, FieldsAreCopiedExactlyAsStored)
+{
+    // Values another program may have left: text in a number field, a real, non-Latin text.
+    const qint64 index = stage({.account = 7, .amount = "5"});
+    ledger().execute(QStringLiteral("UPDATE TransactionTemp SET VendorNumber = 'V-12', MajorCategory = 2.5, "
+                                    "Description = ? WHERE IndexNumber = ?"),
+                     {QStringLiteral("M\u00fcller & S\u00f6hne \u20ac"), index});
+    const QString fields = QStringLiteral("SELECT quote(CompanyNumber) || quote(FiscalYear) || quote(Date) || "
+                                          "quote(VendorNumber) || quote(MajorCategory) || quote(Description) || "
+                                          "typeof(VendorNumber) || typeof(MajorCategory) FROM %1");
+    const QString staged = ledger().scalar(fields.arg(QStringLiteral("TransactionTemp"))).toString();
+    PostTransactions();
+    EXPECT_EQ(ledger().scalar(fields.arg(QStringLiteral("Transactions"))).toString(), staged);
+}
+
 TEST_F(Posting, ClosingMessages)
 {
     PostTransactions();   // nothing staged
