@@ -34,7 +34,8 @@ constexpr std::array<const char*, 13> kShared = {
     "CompanyNumber", "DepartmentNumber", "AccountNumber", "FiscalYear", "Date", "Journal", "Source",
     "Description", "VendorNumber", "CheckNumber", "Amount", "MajorCategory", "MinorCategory"};
 constexpr int kSharedCount = int(kShared.size());
-constexpr int kAmountField = 10;
+constexpr int kCompanyField = 0, kDepartmentField = 1, kAccountField = 2, kDateField = 4, kAmountField = 10;
+static_assert(kShared[kDateField][0] == 'D' && kShared[kDateField][1] == 'a');
 static_assert(kShared[kAmountField][0] == 'A' && kShared[kAmountField][1] == 'm');
 
 QString sharedFields()
@@ -72,8 +73,7 @@ QString describe(const StagingRow& row)
 class StagingReader {
 public:
     explicit StagingReader(db::Database& d)
-        : m_next(d, QStringLiteral("SELECT \"IndexNumber\", \"CompanyNumber\", \"DepartmentNumber\", "
-                                   "\"AccountNumber\", \"Date\", \"Amount\", %1 FROM \"TransactionTemp\" "
+        : m_next(d, QStringLiteral("SELECT \"IndexNumber\", %1 FROM \"TransactionTemp\" "
                                    "WHERE \"IndexNumber\" > ? ORDER BY \"IndexNumber\" LIMIT ?").arg(sharedFields()))
     {
     }
@@ -89,29 +89,33 @@ public:
     }
 
 private:
+    // The shared fields follow IndexNumber.
+    static constexpr int column(int field) { return 1 + field; }
+
     StagingRow read()
     {
         StagingRow row;
         row.index = m_next.integer(0);
-        row.company = m_next.optionalInteger(1);
-        row.department = m_next.optionalInteger(2);
-        row.account = m_next.optionalInteger(3);
-        row.hasDate = !m_next.isNull(4);
-        row.date = m_next.date(4);
+        row.company = m_next.optionalInteger(column(kCompanyField));
+        row.department = m_next.optionalInteger(column(kDepartmentField));
+        row.account = m_next.optionalInteger(column(kAccountField));
+        const int date = column(kDateField), amount = column(kAmountField);
+        row.hasDate = !m_next.isNull(date);
+        row.date = m_next.date(date);
         if (!row.hasDate) {
             row.problem = AppError::invalidUseOfNull();
         } else if (!row.date.isValid()) {
-            row.storedDate = m_next.storedText(4);
+            row.storedDate = m_next.storedText(date);
             row.problem = AppError::typeMismatch();
         }
         try {
-            row.amount = m_next.currency(5);
+            row.amount = m_next.currency(amount);
         } catch (const AppError& e) {
             // Not a number, or beyond the currency range: this row's error, found when it is reached.
-            row.storedAmount = m_next.storedText(5);
+            row.storedAmount = m_next.storedText(amount);
             if (!row.problem) row.problem = e;
         }
-        for (int i = 0; i < kSharedCount; ++i) row.fields[size_t(i)] = m_next.storedValue(6 + i);
+        for (int i = 0; i < kSharedCount; ++i) row.fields[size_t(i)] = m_next.storedValue(column(i));
         return row;
     }
 

@@ -82,15 +82,7 @@ frmCheckRegister::frmCheckRegister(QWidget* parent) : QDialog(parent)
     connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
 }
 
-void frmCheckRegister::install()
-{
-    clsCheckRegister::setDialog([](clsCheckRegister& object) {
-        frmCheckRegister dialog;
-        dialog.clas = &object;
-        dialog.Form_Load();
-        dialog.exec();
-    });
-}
+void frmCheckRegister::install() { ReportDialogs::install<frmCheckRegister, clsCheckRegister>(); }
 
 void frmCheckRegister::Form_Load()
 {

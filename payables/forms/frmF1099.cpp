@@ -8,6 +8,7 @@
 #include "platform/MessageHost.h"
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnCombo.h"
+#include "reports/forms/ReportDialogs.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -96,15 +97,7 @@ frmF1099::frmF1099(QWidget* parent) : QDialog(parent)
     m_panel->setVisible(false);
 }
 
-void frmF1099::install()
-{
-    clsF1099::setDialog([](clsF1099& object) {
-        frmF1099 dialog;
-        dialog.clas = &object;
-        dialog.Form_Load();
-        dialog.exec();
-    });
-}
+void frmF1099::install() { ReportDialogs::install<frmF1099, clsF1099>(); }
 
 void frmF1099::Form_Load()
 {

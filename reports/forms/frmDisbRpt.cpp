@@ -88,15 +88,7 @@ frmDisbRpt::frmDisbRpt(QWidget* parent) : QDialog(parent)
     connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
 }
 
-void frmDisbRpt::install()
-{
-    clsDisbRpt::setDialog([](clsDisbRpt& object) {
-        frmDisbRpt dialog;
-        dialog.clas = &object;
-        dialog.Form_Load();
-        dialog.exec();
-    });
-}
+void frmDisbRpt::install() { ReportDialogs::install<frmDisbRpt, clsDisbRpt>(); }
 
 void frmDisbRpt::Form_Load()
 {

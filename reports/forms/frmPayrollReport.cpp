@@ -63,15 +63,7 @@ frmPayrollReport::frmPayrollReport(QWidget* parent)
     grid->addLayout(buttons, 11, 0, 1, 4);
 }
 
-void frmPayrollReport::install()
-{
-    clsPayrollReport::setDialog([](clsPayrollReport& object) {
-        frmPayrollReport dialog;
-        dialog.clas = &object;
-        dialog.Form_Load();
-        dialog.exec();
-    });
-}
+void frmPayrollReport::install() { ReportDialogs::install<frmPayrollReport, clsPayrollReport>(); }
 
 void frmPayrollReport::Form_Load()
 {
