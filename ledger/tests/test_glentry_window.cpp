@@ -247,6 +247,51 @@ TEST_F(GLentryWindow, DestroyedWithTheFocusInItsGrid)
     }
 }
 
+TEST_F(GLentryWindow, TabLeavesTheGridForTheButtons)
+{
+    window.resize(760, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto inGrid = [&] { return window.grdEntries->isAncestorOf(QApplication::focusWidget()) ||
+                                     QApplication::focusWidget() == window.grdEntries; };
+    const auto reachesButtons = [&] {
+        QStringList reached;
+        for (int i = 0; i < 30 && reached.size() < 3; ++i) {
+            const QString name = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            if (name.startsWith(QStringLiteral("Cmd_")) && !reached.contains(name)) reached << name;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        reached.sort();
+        return reached;
+    };
+    const QStringList buttons{QStringLiteral("Cmd_0"), QStringLiteral("Cmd_1"), QStringLiteral("Cmd_2")};
+    const int lastRow = grid().maxRows();
+    const int lastCol = grid().maxCols();
+
+    // Tab from the last cell, not editing and while editing.
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "editing" : "not editing");
+        window.grdEntries->setFocus();
+        window.grdEntries->setActiveCell(lastRow, lastCol);
+        if (editing) window.grdEntries->edit(window.grdEntries->currentIndex());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(inGrid());
+        EXPECT_EQ(reachesButtons(), buttons);
+    }
+    // Ctrl+Tab from the first cell.
+    window.grdEntries->setFocus();
+    window.grdEntries->setActiveCell(1, GLentry::AccountCol);
+    QTest::keyClick(window.grdEntries, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(inGrid());
+    // Tab inside the grid still moves from cell to cell.
+    window.grdEntries->setFocus();
+    window.grdEntries->setActiveCell(1, GLentry::AccountCol);
+    QTest::keyClick(window.grdEntries, Qt::Key_Tab);
+    EXPECT_TRUE(inGrid());
+    EXPECT_EQ(window.grdEntries->activeCol(), GLentry::AccountCol + 1);
+}
+
 TEST_F(GLentryWindow, AnEditListThatCannotBeMadeIsReportedWhenTheWindowCloses)
 {
     RecordingReportWindows windows;
