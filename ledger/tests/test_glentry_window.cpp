@@ -9,6 +9,7 @@
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
 #include "platform/Clock.h"
+#include "platform/StatusLine.h"
 #include <QApplication>
 #include <QDateEdit>
 #include <QTest>
@@ -117,6 +118,8 @@ TEST_F(GLentryWindow, TotalFollowsTheGridAndSaveRecomputesIt)
     window.Cmd_Click(0);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 2);
+    // The window is cleared for the next entry; the status line keeps the number it got.
+    EXPECT_EQ(StatusLine::last(), QStringLiteral("Journal entry saved as J-000001 (2 lines)."));
 }
 
 TEST_F(GLentryWindow, RefusalsOfSave)
