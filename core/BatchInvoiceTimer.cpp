@@ -42,6 +42,9 @@ bool BatchInvoiceChecker_Timer()
         check()();
     } catch (const std::exception& e) {
         LogError::WriteErrorLog(QString::fromLocal8Bit(e.what()), 0, QStringLiteral("BatchInvoiceChecker_Timer"));
+    } catch (...) {
+        LogError::WriteErrorLog(QStringLiteral("The recurring invoice generation failed."), 0,
+                                QStringLiteral("BatchInvoiceChecker_Timer"));
     }
     g_running = false;
     using namespace TavrelGlobal;
