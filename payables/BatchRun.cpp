@@ -246,7 +246,10 @@ Outcome ProcessInvoices(db::Database& d, const Batch& batch, const Options& opti
                 RecurringBatches::copyTemplateLines(d, templateKey, *key, QStringLiteral("InvoiceDistributions"));
                 txn.commit();
             }
-            if (skipped) continue;
+            if (skipped) {
+                st.invDistFlag = false;   // an Edit answered for a template that made nothing opens nothing later
+                continue;
+            }
             ++out.count;
             if (st.invDistFlag) {
                 st.invDistFlag = false;

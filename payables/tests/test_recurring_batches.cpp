@@ -249,25 +249,32 @@ TEST_F(BatchRunTest, NoWriteIsHeldWhileThePromptIsUp)
     const qint32 batch = addBatch(QStringLiteral("Rent"), 2);
     addTemplate(batch, {acme, QStringLiteral("Rent"), "100.00", 1, {}, {}, 3, 1, QStringLiteral("memo")});
     const qint64 removed = addTemplate(batch, {bolt, QStringLiteral("Power"), "60.00", 1});
+    addTemplate(batch, {bolt, QStringLiteral("Gas"), "20.00", 1});
     std::vector<QString> failures;
     bool numberTaken = false;
     const auto ask = [&](const PromptRequest& r) {
+        PromptReply reply = accept(QStringLiteral("501"));
         try {
-            if (!r.invoiceLabel.contains(QStringLiteral("Description: Rent")))
+            if (r.invoiceLabel.contains(QStringLiteral("Description: Power"))) {
                 other->execute(QStringLiteral("DELETE FROM InvoicesBatch WHERE InvoiceKey = ?"), {removed});
-            else if (!std::exchange(numberTaken, true))   // the number the run is about to use
+                reply.answer = PromptReply::Edit;
+            } else if (r.invoiceLabel.contains(QStringLiteral("Description: Rent")) && !std::exchange(numberTaken, true)) {
+                // the number the run is about to use
                 other->execute(QStringLiteral("INSERT INTO Invoices (VendorNumber, InvoiceNumber) VALUES (?, 'Rent')"), {acme});
+            }
         } catch (const AppError& e) {
             failures.push_back(e.description());
         }
-        return accept(QStringLiteral("501"));
+        return reply;
     };
-    const BatchRun::Outcome out = BatchRun::ProcessInvoices(ledger(), {batch, QStringLiteral("Rent"), 2}, {}, state, ask);
+    const BatchRun::Outcome out = BatchRun::ProcessInvoices(ledger(), {batch, QStringLiteral("Rent"), 2}, {}, state, ask,
+                                                            [this](qint64 key) { edited.push_back(key); });
     EXPECT_TRUE(failures.empty()) << failures.front().toStdString();
-    EXPECT_EQ(out.count, 1);
-    EXPECT_EQ(invoiceNumbers(), (QStringList{QStringLiteral("Rent"), QStringLiteral("Rent-2")}))
+    EXPECT_EQ(out.count, 2);
+    EXPECT_EQ(invoiceNumbers(), (QStringList{QStringLiteral("Rent"), QStringLiteral("Rent-2"), QStringLiteral("Gas")}))
         << "the number taken meanwhile moves the run on to the next";
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions")), 1);
+    EXPECT_TRUE(edited.empty()) << "Edit was asked for the removed template only";
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions")), 2);
     EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, batch, false)), QStringLiteral("memo"));
     EXPECT_TRUE(shownTexts().filter(QStringLiteral("was removed meanwhile")).size() == 1) << shownTexts().join(QLatin1Char('|')).toStdString();
 }
