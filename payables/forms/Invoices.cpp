@@ -89,14 +89,15 @@ void Invoices::closeEvent(QCloseEvent* event)
     // The batch's templates were reached from the batch window: back to it, unless another
     // window is taking the workspace or the program is ending.
     if (!m_batchMode || gQuitting || PayablesWindows::closedForOther(this)) return;
-    if (InvoicesBatch* open = InvoicesBatch::instance()) {
-        open->activateWindow();
+    if (gMainForm) {
+        // As the menu opens it, which also brings an open one forward.
+        gMainForm->runEntry(QStringLiteral("mnutaskstasks_recurringinvoices"));
         return;
     }
-    auto* batches = new InvoicesBatch;
-    if (gMainForm) {
-        gMainForm->showChild(batches);
+    if (InvoicesBatch* open = InvoicesBatch::instance()) {
+        open->activateWindow();
     } else {
+        auto* batches = new InvoicesBatch;
         batches->setAttribute(Qt::WA_DeleteOnClose);
         batches->show();
     }
