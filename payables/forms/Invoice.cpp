@@ -348,8 +348,8 @@ void Invoice::vendorChosen()
     try {
         showComment();
         const std::optional<qint32> vendor = keyOf(lstVendors);
-        if (vendor) fillNumbers(*vendor);
-        else lstInvoices->clear();
+        if (!vendor) lstInvoices->clear();
+        else if (!fillNumbers(*vendor)) return;   // told; the window keeps what it shows
         m_filling = true;
         lstInvoices->setCurrentIndex(-1);
         m_filling = false;
