@@ -7,6 +7,7 @@
 #include "payables/clsInvoiceSelection.h"
 #include "payables/forms/PayablesWindows.h"
 #include "platform/Clock.h"
+#include "platform/ui/DatePicker.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -28,10 +29,8 @@ InvoiceSelection::InvoiceSelection(QWidget* parent) : QWidget(parent)
     auto* due = new QHBoxLayout;
     auto* dueLabel = new QLabel(QStringLiteral("Pay all invoices with a payment due date that is on or before:"));
     dueLabel->setWordWrap(true);
-    dtDueDate = new QDateEdit;
+    dtDueDate = new DatePicker;
     dtDueDate->setObjectName(QStringLiteral("dtDueDate"));
-    dtDueDate->setCalendarPopup(true);
-    dtDueDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     dtDueDate->setDate(Clock::today());
     due->addWidget(dueLabel, 1);
     due->addWidget(dtDueDate);
