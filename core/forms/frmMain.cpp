@@ -284,7 +284,8 @@ void frmMain::refreshEntries()
     }
 }
 
-Startup::LoadResult frmMain::MDIForm_Load(const QStringList& arguments, const Startup::PasswordPrompt& askPassword)
+Startup::LoadResult frmMain::MDIForm_Load(const QStringList& arguments, const Startup::PasswordPrompt& askPassword,
+                                          const Startup::NewPasswordPrompt& askNewPassword)
 {
     // The placement first: it is in twips, as the settings have always kept it.
     m_restored = Startup::readPlacement();
@@ -292,7 +293,7 @@ Startup::LoadResult frmMain::MDIForm_Load(const QStringList& arguments, const St
     move(int(std::lround(m_restored.left / tpp)), int(std::lround(m_restored.top / tpp)));
     resize(std::max(1, int(std::lround(m_restored.width / tpp))), std::max(1, int(std::lround(m_restored.height / tpp))));
 
-    const Startup::LoadResult result = Startup::load(arguments, askPassword);
+    const Startup::LoadResult result = Startup::load(arguments, askPassword, askNewPassword);
     setWindowTitle(TavrelGlobal::AppTitle + result.captionSuffix);
     refreshEntries();
     if (!result.batchInvoicesEnabled) entry(kBatchInvoices)->setEnabled(false);

@@ -24,7 +24,8 @@ public:
 
     // The load: placement from the settings, then start-up (user id, databases, upgrade,
     // Control). The window is not shown.
-    Startup::LoadResult MDIForm_Load(const QStringList& arguments, const Startup::PasswordPrompt& askPassword);
+    Startup::LoadResult MDIForm_Load(const QStringList& arguments, const Startup::PasswordPrompt& askPassword,
+                                     const Startup::NewPasswordPrompt& askNewPassword);
     // Shows the window in the state the settings gave.
     void showRestored();
 

@@ -79,7 +79,7 @@ protected:
     {
         StartupTest::SetUp();
         makeDataFolder();
-        ASSERT_TRUE(loadWithoutPrompt().databasesOpen);
+        ASSERT_TRUE(loadAsAdmin().databasesOpen);
         ledgerDb().executeScript(QStringLiteral(
             "CREATE TABLE Scratch (Id INTEGER PRIMARY KEY, Note TEXT(40));"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
@@ -248,7 +248,7 @@ TEST_F(DatabaseCommandsTest, RefusesToReplaceAFileOpenOnAnotherWorkstationUntilI
         OtherWorkstation other(OtherWorkstation::holding(c.held));
         ASSERT_TRUE(other.await());
         const QByteArray before = bytesOf(c.held);
-        ASSERT_TRUE(loadWithoutPrompt().databasesOpen);
+        ASSERT_TRUE(loadAsAdmin().databasesOpen);
         host.shown.clear();
         host.answer(Msg::Yes);
         for (const QString& f : c.files) host.answerFile(f);
@@ -298,7 +298,7 @@ TEST_F(DatabaseCommandsTest, CompanionProgramsStartFromTheProgramsOwnFolder)
     // The account that signed in decides, not the name on the command line ("jones").
     duringRun = [this] {
         Workgroup wg = Workgroup::open(workgroupFile());
-        wg.signIn(Workgroup::AdminUser, QString());
+        wg.signIn(Workgroup::AdminUser, AdminPassword);
         wg.removeMember(Workgroup::AdminUser, Workgroup::UsersGroup);
     };
     DatabaseCommands::UserSecurity();
@@ -322,17 +322,18 @@ TEST_F(DatabaseCommandsTest, AdminsFollowsTheSignedInAccountsMembershipAfterUser
     Startup::closeDatabases();
     {
         Workgroup wg = Workgroup::open(workgroupFile());
-        wg.signIn(Workgroup::AdminUser, QString());
+        wg.signIn(Workgroup::AdminUser, AdminPassword);
         wg.addUser(QStringLiteral("clerk"), QStringLiteral("pw"));
     }
     Settings::SaveSetting(AppTitle, Startup::WorkgroupSection, Startup::WorkgroupUserKey, QStringLiteral("clerk"));
-    ASSERT_TRUE(Startup::load({QStringLiteral("Admin")}, [](const QString&) { return std::optional<QString>(QStringLiteral("pw")); })
+    ASSERT_TRUE(Startup::load({QStringLiteral("Admin")}, [](const QString&) { return std::optional<QString>(QStringLiteral("pw")); },
+                              chosenPassword())
                     .databasesOpen);
     DatabaseCommands::UserSecurity();
     EXPECT_EQ(gAdmins, QString());                // the command line's "Admin" does not count
     duringRun = [this] {
         Workgroup wg = Workgroup::open(workgroupFile());
-        wg.signIn(Workgroup::AdminUser, QString());
+        wg.signIn(Workgroup::AdminUser, AdminPassword);
         wg.addMember(QStringLiteral("clerk"), Workgroup::AdminsGroup);
     };
     DatabaseCommands::UserSecurity();

@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, LoadSetsTheCaptionAndBatchInvoicesFromControl)
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_recurringinvoices"), [] { return newChild(QStringLiteral("Batch")); });
     changeLedger(QStringLiteral("UPDATE [Control] SET [BatchOn] = -1"));
     frmMain w;
-    const Startup::LoadResult r = w.MDIForm_Load({QStringLiteral("jones")}, {});
+    const Startup::LoadResult r = w.MDIForm_Load({QStringLiteral("jones")}, typedPassword(), chosenPassword());
     ASSERT_TRUE(r.databasesOpen);
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Tavrel userid <jones> - database <")));
     EXPECT_TRUE(w.entry(QStringLiteral("mnutaskstasks_recurringinvoices"))->isEnabled());
@@ -291,7 +291,7 @@ TEST_F(MainWindowTest, ClosingSavesThePlacementInTwipsAndClosesTheDatabases)
 {
     makeDataFolder();
     frmMain w;
-    ASSERT_TRUE(w.MDIForm_Load({QStringLiteral("jones")}, {}).databasesOpen);
+    ASSERT_TRUE(w.MDIForm_Load({QStringLiteral("jones")}, typedPassword(), chosenPassword()).databasesOpen);
     w.move(100, 40);
     w.resize(600, 400);
     w.show();
