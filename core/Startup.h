@@ -63,6 +63,8 @@ QString captionSuffix(const QString& userId, const QString& ledgerPath, const QS
 using PasswordPrompt = std::function<std::optional<QString>(const QString& user)>;
 // Asks for a new password for the account (typed twice by the window); nullopt when cancelled.
 using NewPasswordPrompt = std::function<std::optional<QString>(const QString& user)>;
+// An account changing its own password types the old one with the new.
+struct PasswordChange { QString oldPassword, newPassword; };
 
 inline constexpr int MinPasswordLength = 8;
 // Why a new password cannot be used; empty when it can.

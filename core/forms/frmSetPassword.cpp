@@ -88,9 +88,9 @@ std::optional<QString> frmSetPassword::ask(const QString& user, QWidget* parent,
     return box.newPassword();
 }
 
-std::optional<frmSetPassword::Change> frmSetPassword::askChange(const QString& user, QWidget* parent)
+std::optional<Startup::PasswordChange> frmSetPassword::askChange(const QString& user, QWidget* parent)
 {
     frmSetPassword box(user, Mode::Change, parent, QStringLiteral("Change Password"));
     if (box.exec() != QDialog::Accepted) return std::nullopt;
-    return Change{box.oldPassword(), box.newPassword()};
+    return Startup::PasswordChange{box.oldPassword(), box.newPassword()};
 }

@@ -2,6 +2,7 @@
 // "Set Password": a new password typed twice, hidden, for an account; with the old password
 // first when an account changes its own. The box refuses a short or mistyped password and stays
 // open; the passwords live only in the box and in the call that stores the hash.
+#include "core/Startup.h"
 #include <QDialog>
 #include <optional>
 
@@ -18,8 +19,7 @@ public:
     // The new password; nullopt when cancelled.
     static std::optional<QString> ask(const QString& user, QWidget* parent = nullptr,
                                       const QString& title = QStringLiteral("Set Password"));
-    struct Change { QString oldPassword, newPassword; };
-    static std::optional<Change> askChange(const QString& user, QWidget* parent = nullptr);
+    static std::optional<Startup::PasswordChange> askChange(const QString& user, QWidget* parent = nullptr);
 
     QString oldPassword() const;
     QString newPassword() const;
