@@ -1,4 +1,5 @@
 #include "logviewer/ErrorLogView.h"
+#include "core/DatabaseCommands.h"
 #include "core/DorvGlobal.h"
 #include "platform/MessageHost.h"
 #include "platform/Paths.h"
@@ -49,6 +50,14 @@ QStringList columnHeadings()
     return headings;
 }
 
+QString accountFrom(const QStringList& arguments)
+{
+    for (const QString& argument : arguments)
+        if (argument.startsWith(DatabaseCommands::ErrorLogAccountOption))
+            return argument.mid(DatabaseCommands::ErrorLogAccountOption.size());
+    return Startup::systemUserName();
+}
+
 QString resultName(qint64 result)
 {
     static const char* const names[] = {"OK", "CANCEL", "ABORT", "RETRY", "IGNORE", "YES", "NO"};
@@ -87,7 +96,12 @@ ErrorLogView::Opened ErrorLogView::load(const QString& loginName, const Startup:
     try {
         const Startup::DatabasePaths paths = Startup::readPaths();
         const QString workgroupFile = Paths::toLocal(paths.workgroup);
-        if (!Workgroup::open(workgroupFile).hasUser(user)) return Opened::Closed;
+        if (!Workgroup::open(workgroupFile).hasUser(user)) {
+            MessageHost::current().msgBox(
+                QStringLiteral("The account '%1' is not in the workgroup, so the error log cannot be shown.").arg(user),
+                Msg::OKOnly | Msg::Exclamation, Title);
+            return Opened::Closed;
+        }
         const Workgroup wg = Startup::signInTo(workgroupFile, user, askPassword);
         m_admin = wg.session()->isAdmin();
         m_hestraDb = db::Database::open(Paths::toLocal(paths.hestraDb));

@@ -20,6 +20,10 @@ inline const QString Title = QStringLiteral("FAULTLENS");
 // The grid's columns and their headings, in the grid's order.
 QStringList columnFields();
 QStringList columnHeadings();
+// Tavrel names the account it signed in with as "--account=NAME" (only the name: the password
+// is asked again). Without it, the login name.
+QString accountFrom(const QStringList& arguments);
+
 // Result codes as the grid and the print name them (1 "OK" ... 7 "NO"); other codes have none.
 QString resultName(qint64 result);
 
@@ -34,7 +38,7 @@ QStringList entryLines(const LogRow& row, int pageChars);
 class ErrorLogView {
 public:
     enum class Opened {
-        Closed,    // no login name, or one the workgroup does not know: the program ends
+        Closed,    // no login name, or one the workgroup does not know (said): the program ends
         Failed,    // a failure was shown; the window shows what could be loaded
         Loaded,
     };

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     int code = 0;
     {
         frmError window;
-        if (window.Form_Load(Startup::systemUserName(), [](const QString& user) {
+        if (window.Form_Load(Faultlens::accountFrom(QApplication::arguments().mid(1)), [](const QString& user) {
                 return frmSignIn::ask(user, nullptr, Faultlens::Caption);
             })) {
             window.show();

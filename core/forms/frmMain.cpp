@@ -1,5 +1,6 @@
 #include "core/forms/frmMain.h"
 #include "core/BatchInvoiceTimer.h"
+#include "core/DatabaseCommands.h"
 #include "core/LogError.h"
 #include "core/MenuRegistry.h"
 #include "core/TavrelGlobal.h"
@@ -76,10 +77,29 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     buildToolBar();
     buildStatusBar();
     refreshEntries();
+    DatabaseCommands::setBusyHandler([this](bool busy) { setCommandsBusy(busy); });
+}
+
+void frmMain::setCommandsBusy(bool busy)
+{
+    if (busy == !m_enabledBeforeBusy.isEmpty()) return;
+    if (busy) {
+        for (QAction* action : std::as_const(m_entries)) {
+            m_enabledBeforeBusy.insert(action, action->isEnabled());
+            action->setEnabled(false);
+        }
+    } else {
+        for (auto it = m_enabledBeforeBusy.cbegin(); it != m_enabledBeforeBusy.cend(); ++it) it.key()->setEnabled(it.value());
+        m_enabledBeforeBusy.clear();
+    }
+    menuBar()->setEnabled(!busy);
+    m_toolBar->setEnabled(!busy);
+    m_mdi->setEnabled(!busy);
 }
 
 frmMain::~frmMain()
 {
+    DatabaseCommands::setBusyHandler({});
     // The workspace's windows go after this object: they must not count into it.
     for (const QPointer<QWidget>& w : std::as_const(m_balanceWindows))
         if (w) disconnect(w, nullptr, this, nullptr);

@@ -2,6 +2,9 @@
 // balance-window limit, the report drop-down, help and about, and closing.
 #include "test_startup_fixture.h"
 #include "core/MenuRegistry.h"
+#include <QMenuBar>
+#include "core/LedgerDb.h"
+#include "core/DatabaseCommands.h"
 #include "core/forms/frmAbout.h"
 #include "core/forms/frmMain.h"
 #include "core/forms/frmSignIn.h"
@@ -47,6 +50,43 @@ protected:
         return w;
     }
 };
+
+// While Wardrel runs the main window keeps painting, with its menus, toolbar and child
+// windows waiting; afterwards every entry is as it was.
+TEST_F(MainWindowTest, EntriesWaitWhileTheSecurityAdministratorRuns)
+{
+    makeDataFolder();
+    DatabaseCommands::install();
+    std::function<void()> running;
+    DatabaseCommands::setProgramRunner([&running](const QString&, const QStringList&, const std::function<void()>& finished) {
+        running = finished;
+        return true;
+    });
+    frmMain w;
+    ASSERT_TRUE(w.MDIForm_Load({QStringLiteral("jones")}, typedPassword(), chosenPassword()).databasesOpen);
+    w.show();
+    const QStringList names{QStringLiteral("mnudatadata_copy"), QStringLiteral("mnudatadata_security"), QStringLiteral("Secur02a"),
+                            QStringLiteral("mnuHelpAbout"), QStringLiteral("mnutaskstasks_vendors")};
+    QList<bool> before;
+    for (const QString& name : names) before << w.entry(name)->isEnabled();
+
+    w.entry(QStringLiteral("mnudatadata_security"))->trigger();
+    ASSERT_TRUE(running);
+    EXPECT_FALSE(w.menuBar()->isEnabled());
+    EXPECT_FALSE(w.toolBar()->isEnabled());
+    EXPECT_FALSE(w.workspace()->isEnabled());
+    for (const QString& name : names) EXPECT_FALSE(w.entry(name)->isEnabled()) << name.toStdString();
+    QApplication::processEvents();   // the event loop runs on
+    EXPECT_TRUE(w.isVisible());
+
+    running();
+    EXPECT_TRUE(w.menuBar()->isEnabled());
+    EXPECT_TRUE(w.toolBar()->isEnabled());
+    EXPECT_TRUE(w.workspace()->isEnabled());
+    for (int i = 0; i < names.size(); ++i) EXPECT_EQ(w.entry(names[i])->isEnabled(), before[i]) << names[i].toStdString();
+    EXPECT_TRUE(hasLedgerDb());
+    DatabaseCommands::setProgramRunner({});
+}
 
 }  // namespace
 

@@ -127,15 +127,29 @@ TEST_F(ErrorLogTest, SignInAsksThePasswordAndClosesForUnknownUsers)
 {
     ErrorLogView blank, unknown, cancelled, wrong;
     EXPECT_EQ(blank.load(QStringLiteral("  "), answer(std::nullopt)), ErrorLogView::Opened::Closed);
-    EXPECT_EQ(unknown.load(QStringLiteral("stranger"), answer(std::nullopt)), ErrorLogView::Opened::Closed);
     EXPECT_TRUE(host.shown.empty());
+    // An account the workgroup does not know is told before the program closes.
+    EXPECT_EQ(unknown.load(QStringLiteral("stranger"), answer(std::nullopt)), ErrorLogView::Opened::Closed);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].text,
+              QStringLiteral("The account 'stranger' is not in the workgroup, so the error log cannot be shown."));
+    EXPECT_EQ(host.shown[0].title, QStringLiteral("FAULTLENS"));
 
     EXPECT_EQ(cancelled.load(QStringLiteral("clerk"), answer(std::nullopt)), ErrorLogView::Opened::Failed);
     EXPECT_EQ(wrong.load(QStringLiteral("clerk"), answer(QStringLiteral("guess"))), ErrorLogView::Opened::Failed);
     EXPECT_FALSE(wrong.isOpen());
-    ASSERT_EQ(host.shown.size(), 2u);
-    EXPECT_EQ(host.shown[1].text, QStringLiteral("Not a valid account name or password."));
-    EXPECT_EQ(host.shown[1].title, QStringLiteral("FAULTLENS"));
+    ASSERT_EQ(host.shown.size(), 3u);
+    EXPECT_EQ(host.shown[2].text, QStringLiteral("Not a valid account name or password."));
+    EXPECT_EQ(host.shown[2].title, QStringLiteral("FAULTLENS"));
+}
+
+// Started from Tavrel it signs in as Tavrel's account; started alone, as the login name.
+TEST(ErrorLogAccount, TavrelsAccountOrTheLoginName)
+{
+    EXPECT_EQ(Faultlens::accountFrom({QStringLiteral("--account=clerk")}), QStringLiteral("clerk"));
+    EXPECT_EQ(Faultlens::accountFrom({QStringLiteral("--account=mary ann")}), QStringLiteral("mary ann"));
+    EXPECT_EQ(Faultlens::accountFrom({}), Startup::systemUserName());
+    EXPECT_EQ(Faultlens::accountFrom({QStringLiteral("clerk")}), Startup::systemUserName());
 }
 
 TEST(ErrorLogPrint, EntryLinesFillTheirColumnsOrLeaveThemEmpty)
