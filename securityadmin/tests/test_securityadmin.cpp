@@ -5,6 +5,12 @@
 #include "platform/Workgroup.h"
 #include "platform/testsupport/TestSupport.h"
 #include "securityadmin/SecurityAdmin.h"
+#include "securityadmin/forms/HestraAccounts.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -267,6 +273,45 @@ TEST_F(SecurityAdminTest, ApplyingWritesTheTickedRightsOnEverySelectedTable)
     // A bad table name among them writes none.
     EXPECT_FALSE(admin.applyPermissions({QStringLiteral("Owner"), QString()}, QStringLiteral("clerk"), {false, true, false, false}));
     EXPECT_EQ(file().permissions(QStringLiteral("Owner"), QStringLiteral("clerk")), 20 | 0x20000);
+}
+
+// "Password..." on another user sets it (an administrator's reset); on one's own account it
+// asks for the old password too.
+TEST_F(SecurityAdminTest, PasswordButtonResetsAnotherUserOrChangesOnesOwn)
+{
+    SecurityAdmin lead;
+    ASSERT_TRUE(startAs(lead, QStringLiteral("lead"), QStringLiteral("lead-pw")));
+    HestraAccounts window(lead);
+    QStringList shownFields;
+    // Types into the box the button opens, as the user would.
+    const auto answerBox = [&shownFields](QStringList typed) {
+        QTimer::singleShot(0, [&shownFields, typed]() mutable {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            shownFields.clear();
+            const QList<QLineEdit*> fields = box->findChildren<QLineEdit*>();
+            for (QLineEdit* f : fields) {
+                shownFields << f->objectName();
+                EXPECT_EQ(f->echoMode(), QLineEdit::Password);
+            }
+            for (const char* name : {"txtOldPassword", "txtNewPassword", "txtConfirm"})
+                if (auto* f = box->findChild<QLineEdit*>(QString::fromLatin1(name)); f && !typed.isEmpty())
+                    f->setText(typed.takeFirst());
+            box->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        });
+    };
+    window.lstUsers->setCurrentText(QStringLiteral("clerk"));
+    answerBox({QStringLiteral("clerk-new-pw"), QStringLiteral("clerk-new-pw")});
+    window.findChild<QPushButton*>(QStringLiteral("cmdPassword"))->click();
+    EXPECT_FALSE(shownFields.contains(QStringLiteral("txtOldPassword")));
+    EXPECT_NO_THROW(Workgroup::signIn(workgroupFile(), QStringLiteral("clerk"), QStringLiteral("clerk-new-pw")));
+
+    window.lstUsers->setCurrentText(QStringLiteral("lead"));
+    answerBox({QStringLiteral("lead-pw"), QStringLiteral("lead-new-pw"), QStringLiteral("lead-new-pw")});
+    window.findChild<QPushButton*>(QStringLiteral("cmdPassword"))->click();
+    EXPECT_TRUE(shownFields.contains(QStringLiteral("txtOldPassword")));
+    EXPECT_NO_THROW(Workgroup::signIn(workgroupFile(), QStringLiteral("lead"), QStringLiteral("lead-new-pw")));
+    EXPECT_TRUE(host.shown.empty());
 }
 
 }  // namespace
