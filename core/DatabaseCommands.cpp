@@ -4,6 +4,7 @@
 #include "core/LogError.h"
 #include "core/MenuRegistry.h"
 #include "core/Startup.h"
+#include "data/Schema.h"
 #include "platform/Db.h"
 #include "platform/DbMaintenance.h"
 #include "platform/MessageHost.h"
@@ -57,8 +58,8 @@ bool allowedToMaintain(const QString& title)
 // The workgroup file and Hestra's database stay open while Tavrel runs: a copy must not land on them.
 bool inUseByTavrel(const QString& file)
 {
-    const Startup::DatabasePaths paths = Startup::readPaths();
-    for (const QString& used : {paths.workgroup, paths.hestraDb})
+    const QString workgroup = gDataFolder.isEmpty() ? QString() : gDataFolder + DataFolder::WorkgroupName;
+    for (const QString& used : {workgroup, gHestraDbPath})
         if (!used.isEmpty() && canonical(Paths::toLocal(used)) == canonical(file)) return true;
     return false;
 }
