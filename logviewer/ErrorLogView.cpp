@@ -89,7 +89,8 @@ void ErrorLogView::report(const AppError& e) const
     MessageHost::current().msgBox(e.description(), Msg::OKOnly, Title);
 }
 
-ErrorLogView::Opened ErrorLogView::load(const QString& loginName, const Startup::PasswordPrompt& askPassword)
+ErrorLogView::Opened ErrorLogView::load(const QString& loginName, const Startup::PasswordPrompt& askPassword,
+                                        const Startup::NewPasswordPrompt& askNewPassword)
 {
     const QString user = loginName.trimmed();
     if (user.isEmpty()) return Opened::Closed;
@@ -102,7 +103,8 @@ ErrorLogView::Opened ErrorLogView::load(const QString& loginName, const Startup:
                 Msg::OKOnly | Msg::Exclamation, Title);
             return Opened::Closed;
         }
-        const Workgroup wg = Startup::signInTo(workgroupFile, user, askPassword);
+        Workgroup wg = Startup::signInTo(workgroupFile, user, askPassword);
+        if (!Startup::requireOwnPassword(wg, askNewPassword)) return Opened::Closed;
         m_admin = wg.session()->isAdmin();
         m_hestraDb = db::Database::open(Paths::toLocal(paths.hestraDb));
         wg.enforce(*m_hestraDb, *wg.session());

@@ -43,10 +43,12 @@ public:
         Loaded,
     };
 
-    // Signs in as the login name (asking for the account's password when it has one), opens
-    // Hestra's database from Hestra's setting under that account's rights and reads the rows.
-    // Failures are shown in a box titled "FAULTLENS".
-    Opened load(const QString& loginName, const Startup::PasswordPrompt& askPassword);
+    // Signs in as the login name (asking for the account's password when it has one; a member
+    // of "Admins" without one sets it first, or the program ends), opens Hestra's database from
+    // Hestra's setting under that account's rights and reads the rows. Failures are shown in a
+    // box titled "FAULTLENS".
+    Opened load(const QString& loginName, const Startup::PasswordPrompt& askPassword,
+                const Startup::NewPasswordPrompt& askNewPassword);
 
     bool isAdmin() const { return m_admin; }
     bool isOpen() const { return m_hestraDb && m_hestraDb->isOpen(); }
