@@ -42,6 +42,7 @@ void letOtherWritersIn() { std::this_thread::sleep_for(3 * kPoll); }
 
 QString connectionSettings(Database& d)
 {
+    if (d.isServer()) return QStringLiteral("database server");
     const qint64 cache = pragmaText(d, "cache_size").toLongLong();
     const qint64 pageSize = pragmaText(d, "page_size").toLongLong();
     const qint64 kib = cache < 0 ? -cache : cache * pageSize / 1024;
@@ -58,6 +59,7 @@ QString connectionSettings(Database& d)
 
 LongWriteRun::LongWriteRun(Database& d, int cacheKib) : m_db(d)
 {
+    if (d.isServer()) return;   // the server's settings are its administrator's
     m_cache = d.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
     m_synchronous = d.scalar(QStringLiteral("PRAGMA synchronous")).toLongLong();
     m_autoCheckpoint = d.scalar(QStringLiteral("PRAGMA wal_autocheckpoint")).toLongLong();
@@ -70,6 +72,7 @@ LongWriteRun::LongWriteRun(Database& d, int cacheKib) : m_db(d)
 
 LongWriteRun::~LongWriteRun()
 {
+    if (m_db.isServer()) return;
     try {
         m_db.executeScript(QStringLiteral("PRAGMA cache_size = %1; PRAGMA synchronous = %2; PRAGMA wal_autocheckpoint = %3")
                                .arg(m_cache).arg(m_synchronous).arg(m_autoCheckpoint));

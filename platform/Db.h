@@ -29,6 +29,13 @@ struct sqlite3_stmt;
 
 namespace db {
 
+class ServerLink;
+struct ServerRows;
+
+// A libpq connection string ("host=... dbname=...", or a postgresql:// address) names a database
+// on a server; anything else is a file path.
+bool isServerConnection(const QString& target);
+
 enum class FieldType { Boolean, Byte, Integer, Long, Counter, Currency, Single, Double, Date, Text, Memo, Binary };
 
 struct FieldDef {
@@ -123,6 +130,8 @@ protected:
 private:
     Database* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    std::shared_ptr<const ServerRows> m_serverRows;     // the server engine's answer, read whole
+    qsizetype m_serverRow = -1;
     bool m_onRow = false;
     mutable std::vector<QString> m_types;               // declared types, read once per statement
 };
@@ -176,6 +185,7 @@ private:
     enum class Mode { None, Adding, Editing };
     struct Row { qint64 rowid = 0; std::vector<QVariant> values; bool deleted = false; };
     void load();
+    void updateOnServer(const QStringList& cols, QVariantList params);
     int liveIndex(int pos) const;
     void skipDeletedForward();
     void skipDeletedBackward();
@@ -198,17 +208,21 @@ private:
 
 class Database {
 public:
-    // Opens an existing SQLite file; never creates one. A missing file raises 3024, a file that
+    // Opens an existing SQLite file, or a database on a server when given a connection string
+    // (its SQL rewritten, its answers typed alike; 3151 when the server cannot be reached); never creates one. A missing file raises 3024, a file that
     // is not an SQLite database 3343, a file held exclusively by another connection 3045.
     static std::shared_ptr<Database> open(const QString& path, const OpenOptions& options = {});
     // Creates a new file and runs the script in it; refuses (3010-like error 3204) when the file exists.
+    // On a server the database must exist: it gets Jet's types and the script, refused when it has tables.
     static std::shared_ptr<Database> create(const QString& path, const QString& script);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     void close();
-    bool isOpen() const { return m_handle != nullptr; }
+    bool isOpen() const { return m_handle != nullptr || m_server != nullptr; }
+    bool isServer() const { return m_server != nullptr; }
+    ServerLink* server() const { return m_server.get(); }
     QString path() const { return m_path; }
     // The same connection for Qt's models (grids bound to a table or query).
     QSqlDatabase sqlDatabase() const;
@@ -272,8 +286,9 @@ public:
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
 
 private:
-    Database() = default;
+    Database();
     QString m_path;
+    std::unique_ptr<ServerLink> m_server;
     QString m_connection;
     sqlite3* m_handle = nullptr;
     int m_depth = 0;

@@ -1,6 +1,7 @@
 // The database: opening files, statements, transactions and whole-file utilities.
 #include "platform/DbInternal.h"
 #include "platform/Connection.h"
+#include "platform/DbServer.h"
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -53,8 +54,16 @@ bool hasMoved(sqlite3* handle)
 }
 }
 
+Database::Database() = default;
+
 std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions& options)
 {
+    if (isServerConnection(path)) {
+        std::shared_ptr<Database> d(new Database);
+        d->m_path = path;
+        d->m_server = ServerLink::connect(path, options);
+        return d;
+    }
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())
         throw AppError::fileNotFound(path);
@@ -117,6 +126,15 @@ std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions&
 
 std::shared_ptr<Database> Database::create(const QString& path, const QString& script)
 {
+    if (isServerConnection(path)) {
+        auto d = open(path);
+        if (d->m_server->hasTables()) throw AppError::databaseExists(d->m_server->name());
+        d->m_server->prepareSchema();
+        Transaction txn(*d);
+        d->executeScript(script);
+        txn.commit();
+        return d;
+    }
     if (QFileInfo::exists(path)) throw AppError::databaseExists(path);
     sqlite3* h = nullptr;
     const QByteArray p = QFile::encodeName(path);
@@ -145,6 +163,11 @@ Database::~Database() { close(); }
 
 void Database::close()
 {
+    if (m_server) {
+        m_server.reset();   // the server rolls back what the session left open
+        m_depth = 0;
+        return;
+    }
     if (!m_handle) return;
     if (m_depth > 0) {
         sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -159,7 +182,11 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-QSqlDatabase Database::sqlDatabase() const { return QSqlDatabase::database(m_connection, false); }
+QSqlDatabase Database::sqlDatabase() const
+{
+    if (m_server) return QSqlDatabase();
+    return QSqlDatabase::database(m_connection, false);
+}
 
 namespace {
 
@@ -234,6 +261,8 @@ void Database::setAuthorizer(Authorizer authorizer)
 
 sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& params)
 {
+    if (m_server)
+        throw AppError(JetError::CannotPerform, QStringLiteral("Prepared statements are not yet available on the database server."));
     if (!m_handle) throw AppError::objectInvalid();
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
@@ -269,6 +298,7 @@ sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& params)
 
 int Database::execute(const QString& sql, const QVariantList& params)
 {
+    if (m_server) return m_server->run(sql, params).changed;
     sqlite3_stmt* st = prepare(sql, params);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
@@ -280,6 +310,10 @@ int Database::execute(const QString& sql, const QVariantList& params)
 
 void Database::executeScript(const QString& script)
 {
+    if (m_server) {
+        m_server->runScript(script);
+        return;
+    }
     if (!m_handle) throw AppError::objectInvalid();
     const QByteArray text = script.toUtf8();
     char* err = nullptr;
@@ -297,10 +331,20 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params)
 
 Query Database::query(const QString& sql, const QVariantList& params) { return Query(*this, sql, params); }
 
-qint64 Database::lastInsertId() const { return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0; }
+qint64 Database::lastInsertId() const
+{
+    if (m_server) return m_server->lastInsertId();
+    return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;
+}
 
 void Database::beginTrans()
 {
+    if (m_server) {
+        m_server->control(m_depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT tavrel_sp%1").arg(m_depth));
+        ++m_depth;
+        m_server->setInTransaction(true);
+        return;
+    }
     if (m_depth == 0) executeScript(QStringLiteral("BEGIN IMMEDIATE"));
     else executeScript(QStringLiteral("SAVEPOINT tavrel_sp%1").arg(m_depth));
     ++m_depth;
@@ -310,6 +354,12 @@ void Database::commitTrans()
 {
     if (m_depth == 0)
         throw AppError::noTransaction();
+    if (m_server) {
+        m_server->control(m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE tavrel_sp%1").arg(m_depth - 1));
+        --m_depth;
+        m_server->setInTransaction(m_depth > 0);
+        return;
+    }
     if (m_depth == 1) executeScript(QStringLiteral("COMMIT"));
     else executeScript(QStringLiteral("RELEASE tavrel_sp%1").arg(m_depth - 1));
     --m_depth;
@@ -320,13 +370,28 @@ void Database::rollback()
     if (m_depth == 0)
         throw AppError::noTransaction();
     --m_depth;
+    if (m_server) {
+        m_server->setInTransaction(m_depth > 0);
+        m_server->control(m_depth == 0 ? QStringLiteral("ROLLBACK")
+                                       : QStringLiteral("ROLLBACK TO tavrel_sp%1; RELEASE tavrel_sp%1").arg(m_depth));
+        return;
+    }
     if (m_depth == 0) executeScript(QStringLiteral("ROLLBACK"));
     else executeScript(QStringLiteral("ROLLBACK TO tavrel_sp%1; RELEASE tavrel_sp%1").arg(m_depth));
 }
 
 namespace {
+void refuseOnServer(const QString& target)
+{
+    if (isServerConnection(target))
+        throw AppError(JetError::CannotPerform,
+                       QStringLiteral("The ledger is kept on a database server, which keeps its own copies and maintenance: "
+                                      "ask its administrator for a backup (pg_dump) or a VACUUM instead. Nothing was changed."));
+}
+
 void vacuumInto(const QString& from, const QString& to)
 {
+    refuseOnServer(from);
     if (QFileInfo::exists(to)) throw AppError::databaseExists(to);
     auto src = Database::open(from);
     src->execute(QStringLiteral("VACUUM INTO ?"), {to});
@@ -338,6 +403,7 @@ void Database::compact(const QString& from, const QString& to) { vacuumInto(from
 
 void Database::repair(const QString& path)
 {
+    refuseOnServer(path);
     const QString rebuilt = path + QStringLiteral(".repair");
     QFile::remove(rebuilt);
     {

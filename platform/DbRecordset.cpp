@@ -1,26 +1,37 @@
 // Recordsets: forward-only queries and snapshots with a current position.
 #include "platform/DbInternal.h"
+#include "platform/DbServer.h"
 #include <sqlite3.h>
 
 namespace db {
 
 // ---- Query ----------------------------------------------------------------------------
 
-Query::Query(Database& db, const QString& sql, const QVariantList& params)
-    : m_db(&db), m_stmt(db.prepare(sql, params)) {}
+Query::Query(Database& db, const QString& sql, const QVariantList& params) : m_db(&db)
+{
+    if (db.isServer()) m_serverRows = std::make_shared<const ServerRows>(db.server()->run(sql, params));
+    else m_stmt = db.prepare(sql, params);
+}
 
 Query::~Query()
 {
     if (m_stmt) sqlite3_finalize(m_stmt);
 }
 
-Query::Query(Query&& o) noexcept : m_db(o.m_db), m_stmt(o.m_stmt), m_onRow(o.m_onRow), m_types(std::move(o.m_types))
+Query::Query(Query&& o) noexcept
+    : m_db(o.m_db), m_stmt(o.m_stmt), m_serverRows(std::move(o.m_serverRows)), m_serverRow(o.m_serverRow), m_onRow(o.m_onRow),
+      m_types(std::move(o.m_types))
 {
     o.m_stmt = nullptr;
 }
 
 bool Query::next()
 {
+    if (m_serverRows) {
+        if (m_serverRow < qsizetype(m_serverRows->rows.size())) ++m_serverRow;
+        m_onRow = m_serverRow < qsizetype(m_serverRows->rows.size());
+        return m_onRow;
+    }
     if (!m_stmt) return false;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) { m_onRow = true; return true; }
@@ -29,17 +40,32 @@ bool Query::next()
     m_db->raise(sqlite3_errcode(m_db->handle()));
 }
 
-int Query::fieldCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
-QString Query::fieldName(int pos) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, pos)); }
+int Query::fieldCount() const
+{
+    if (m_serverRows) return int(m_serverRows->names.size());
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+QString Query::fieldName(int pos) const
+{
+    if (m_serverRows) return m_serverRows->names.value(pos);
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, pos));
+}
 
 QVariant Query::rawValue(int pos) const
 {
     if (!m_onRow) throw AppError::noCurrentRecord();
+    if (m_serverRows) {
+        const auto& row = m_serverRows->rows[size_t(m_serverRow)];
+        if (pos < 0 || size_t(pos) >= row.size()) throw AppError::itemNotFound();
+        return row[size_t(pos)];
+    }
     return columnValue(m_stmt, pos);
 }
 
 QString Query::declaredType(int pos) const
 {
+    if (m_serverRows) return m_serverRows->types.value(pos);
     if (m_types.empty() && m_stmt) {
         const int count = sqlite3_column_count(m_stmt);
         m_types.reserve(size_t(count));
@@ -53,11 +79,42 @@ QString Query::declaredType(int pos) const
 
 // ---- Recordset ------------------------------------------------------------------------
 
+namespace {
+
+// A server row's place (its ctid "(page,item)") as the number a recordset keeps for the rowid.
+qint64 serverRowKey(const QVariant& ctid)
+{
+    const QString t = ctid.toString().mid(1).chopped(1);
+    return (t.section(QLatin1Char(','), 0, 0).toLongLong() << 16) | t.section(QLatin1Char(','), 1, 1).toLongLong();
+}
+
+QString serverRowPlace(qint64 key) { return QStringLiteral("(%1,%2)").arg(key >> 16).arg(key & 0xffff); }
+
+}  // namespace
+
 void Recordset::load()
 {
     m_rows.clear();
     m_names.clear();
     m_types.clear();
+    if (m_db->isServer()) {
+        const ServerRows answer = m_db->server()->run(m_sql, m_params);
+        const int first = editable() ? 1 : 0;
+        for (int i = first; i < answer.names.size(); ++i) {
+            m_names << answer.names[i];
+            m_types << answer.types[i];
+        }
+        m_rows.reserve(answer.rows.size());
+        for (const auto& values : answer.rows) {
+            Row row;
+            if (editable()) row.rowid = serverRowKey(values[0]);
+            row.values.assign(values.begin() + first, values.end());
+            m_rows.push_back(std::move(row));
+        }
+        m_pos = 0;
+        m_mode = Mode::None;
+        return;
+    }
     sqlite3_stmt* st = m_db->prepare(m_sql, m_params);
     const int n = sqlite3_column_count(st);
     const int first = editable() ? 1 : 0;      // an editable recordset reads the rowid first
@@ -205,6 +262,10 @@ void Recordset::update()
     for (int i = 0; i < fieldCount(); ++i)
         if (m_dirty[size_t(i)]) { cols << quoted(m_names[i]); params << m_buffer[size_t(i)]; }
     const QString table = quoted(m_table);
+    if (m_db->isServer()) {
+        updateOnServer(cols, params);
+        return;
+    }
     if (m_mode == Mode::Adding) {
         QString sql;
         if (cols.isEmpty()) sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
@@ -243,12 +304,59 @@ void Recordset::update()
     m_mode = Mode::None;
 }
 
+// The server has no rowid: a row is found by its place, which an update moves, so the
+// statement hands back the row as stored and its new place.
+void Recordset::updateOnServer(const QStringList& cols, QVariantList params)
+{
+    const QString table = quoted(m_table);
+    const auto takeBack = [&](Row& row, const ServerRows& answer) {
+        row.rowid = serverRowKey(answer.rows[0][0]);
+        row.values.assign(answer.rows[0].begin() + 1, answer.rows[0].end());
+    };
+    if (m_mode == Mode::Adding) {
+        QString sql;
+        if (cols.isEmpty()) sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING ctid, *").arg(table);
+        else sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING ctid, *")
+                       .arg(table, cols.join(QLatin1Char(',')), QStringLiteral("?,").repeated(int(cols.size())).chopped(1));
+        const ServerRows answer = m_db->server()->run(sql, params);
+        Row row;
+        takeBack(row, answer);
+        const QString counter = m_db->server()->counterColumn(m_table);
+        const int counterPos = counter.isEmpty() ? -1 : fieldIndex(counter);
+        m_lastInsertId = counterPos >= 0 ? row.values[size_t(counterPos)].toLongLong() : row.rowid;
+        const bool wasEof = m_pos >= int(m_rows.size());
+        m_rows.push_back(std::move(row));
+        if (wasEof) m_pos = int(m_rows.size());
+        m_lastModified = int(m_rows.size()) - 1;
+    } else {
+        Row& row = m_rows[size_t(m_pos)];
+        if (!cols.isEmpty()) {
+            QStringList sets;
+            for (const QString& c : cols) sets << c + QLatin1String(" = ?");
+            params << serverRowPlace(row.rowid);
+            const ServerRows answer = m_db->server()->run(
+                QStringLiteral("UPDATE %1 SET %2 WHERE ctid = ?::tid RETURNING ctid, *").arg(table, sets.join(QLatin1Char(','))), params);
+            if (answer.rows.empty()) { m_mode = Mode::None; throw AppError::recordDeleted(); }
+            takeBack(row, answer);
+        }
+        m_lastModified = m_pos;
+    }
+    m_mode = Mode::None;
+}
+
 void Recordset::deleteRecord()
 {
     if (!editable()) throw AppError::readOnly();
     m_mode = Mode::None;
     checkCurrent();
     Row& row = m_rows[size_t(m_pos)];
+    if (m_db->isServer()) {
+        const int changed = m_db->execute(QStringLiteral("DELETE FROM %1 WHERE ctid = ?::tid").arg(quoted(m_table)),
+                                          {serverRowPlace(row.rowid)});
+        row.deleted = true;
+        if (changed == 0) throw AppError::recordDeleted();
+        return;
+    }
     const int changed = m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_table)), {row.rowid});
     row.deleted = true;
     if (changed == 0) throw AppError::recordDeleted();
@@ -280,7 +388,7 @@ Recordset Database::openTable(const QString& table, const QString& where, const 
     Recordset rs;
     rs.m_db = this;
     rs.m_table = bare(table);
-    rs.m_sql = QStringLiteral("SELECT rowid, * FROM %1").arg(quoted(table));
+    rs.m_sql = (isServer() ? QStringLiteral("SELECT ctid, * FROM %1") : QStringLiteral("SELECT rowid, * FROM %1")).arg(quoted(table));
     if (!where.isEmpty()) rs.m_sql += QLatin1String(" WHERE ") + where;
     if (!orderBy.isEmpty()) rs.m_sql += QLatin1String(" ORDER BY ") + orderBy;
     rs.m_params = params;

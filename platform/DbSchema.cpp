@@ -1,5 +1,7 @@
 // Schema: table, field and index definitions for the schema upgrade.
 #include "platform/DbInternal.h"
+#include "platform/DbServer.h"
+#include <QRegularExpression>
 
 namespace db {
 
@@ -53,6 +55,10 @@ FieldDef fieldFromDeclared(const QString& name, const QString& declaredType)
 
 bool Database::tableExists(const QString& table) const
 {
+    if (m_server)
+        return m_server->runNative(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() "
+                                                  "AND lower(tablename) = lower($1)"), {bare(table)})
+                   .rows.at(0).at(0).toLongLong() > 0;
     auto* self = const_cast<Database*>(this);
     return self->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                         {bare(table)}).toLongLong() > 0;
@@ -60,8 +66,14 @@ bool Database::tableExists(const QString& table) const
 
 QStringList Database::tableNames() const
 {
-    auto* self = const_cast<Database*>(this);
     QStringList names;
+    if (m_server) {
+        const ServerRows rows = m_server->runNative(QStringLiteral("SELECT tablename::text FROM pg_tables WHERE schemaname = current_schema() "
+                                                                   "ORDER BY tablename"));
+        for (const auto& row : rows.rows) names << row[0].toString();
+        return names;
+    }
+    auto* self = const_cast<Database*>(this);
     Query q = self->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     while (q.next()) names << q.text(QStringLiteral("name"));
     return names;
@@ -85,10 +97,51 @@ QVariant parseDefault(const QVariant& dflt)
 }
 }
 
+namespace {
+
+// A default as the server shows it: "0", "'x'::character varying", "(now() AT TIME ZONE ...)".
+QVariant serverDefault(const QVariant& expression)
+{
+    if (expression.isNull()) return QVariant();
+    static const QRegularExpression cast(QStringLiteral("::[a-z ]+(\\(\\d+\\))?$"));
+    QString s = expression.toString().trimmed();
+    while (cast.match(s).hasMatch()) s.remove(cast);
+    return parseDefault(s);
+}
+
+}  // namespace
+
 QList<FieldDef> Database::fields(const QString& table) const
 {
     if (!tableExists(table))
         throw AppError::tableNotFound(bare(table));
+    if (m_server) {
+        const ServerRows rows = m_server->runNative(
+            QStringLiteral("SELECT a.attname::text, t.typname::text, a.atttypmod, a.attnotnull, pg_get_expr(d.adbin, d.adrelid), "
+                           "a.attidentity <> '' FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                           "JOIN pg_type t ON t.oid = a.atttypid LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                           "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r' "
+                           "AND lower(c.relname) = lower($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+            {bare(table)});
+        QList<FieldDef> result;
+        for (const auto& row : rows.rows) {
+            const QString typname = row[1].toString();
+            const int typmod = int(row[2].toLongLong());
+            QString declared = typname == QLatin1String("varchar") ? QStringLiteral("TEXT(%1)").arg(typmod - 4) : typname;
+            if (typname == QLatin1String("int8")) declared = QStringLiteral("INTEGER");
+            else if (typname == QLatin1String("float8")) declared = QStringLiteral("DOUBLE");
+            else if (typname == QLatin1String("bytea")) declared = QStringLiteral("BLOB");
+            FieldDef f = fieldFromDeclared(row[0].toString(), declared);
+            const bool counter = row[5].toLongLong() != 0;
+            if (counter) f.type = FieldType::Counter;
+            f.required = row[3].toLongLong() != 0 && !counter;   // as SQLite reports its counter
+            f.defaultValue = counter ? QVariant() : serverDefault(row[4]);
+            if (f.type == FieldType::Currency && f.defaultValue.typeId() == QMetaType::LongLong)
+                f.defaultValue = QVariant::fromValue(Currency::fromRaw(f.defaultValue.toLongLong()));
+            result << f;
+        }
+        return result;
+    }
     auto* self = const_cast<Database*>(this);
     const QString createSql = self->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                                            {bare(table)}).toString();
@@ -114,6 +167,28 @@ QList<IndexDef> Database::indexes(const QString& table) const
     auto* self = const_cast<Database*>(this);
     const QString t = bare(table);
     QList<IndexDef> result;
+    if (m_server) {
+        const ServerRows rows = m_server->runNative(
+            QStringLiteral("SELECT i.relname::text, x.indisunique, x.indisprimary, array_to_string(array("
+                           "SELECT CASE WHEN x.indoption[k] & 1 = 1 THEN '-' ELSE '' END || a.attname "
+                           "FROM generate_subscripts(x.indkey, 1) k JOIN pg_attribute a ON a.attrelid = x.indrelid "
+                           "AND a.attnum = x.indkey[k] ORDER BY k), ',') FROM pg_index x "
+                           "JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class c ON c.oid = x.indrelid "
+                           "WHERE c.relnamespace = current_schema()::regnamespace AND lower(c.relname) = lower($1) ORDER BY i.oid"),
+            {t});
+        for (const auto& row : rows.rows) {
+            IndexDef idx;
+            idx.name = row[0].toString();
+            idx.unique = row[1].toLongLong() != 0;
+            idx.primary = row[2].toLongLong() != 0;
+            if (idx.primary) idx.name = QStringLiteral("PrimaryKey");
+            else if (idx.name.startsWith(t + QLatin1Char('_'), Qt::CaseInsensitive)) idx.name = idx.name.mid(t.size() + 1);
+            idx.required = idx.primary;
+            idx.fields = row[3].toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+            result << idx;
+        }
+        return result;
+    }
     bool havePrimary = false;
     Query list = self->query(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?) ORDER BY seq DESC"), {t});
     while (list.next()) {
@@ -191,6 +266,14 @@ void Database::deleteIndex(const QString& table, const QString& indexName)
 {
     const QString t = bare(table);
     for (const QString& candidate : {t + QLatin1Char('_') + indexName, indexName}) {
+        if (m_server) {
+            const ServerRows rows = m_server->runNative(
+                QStringLiteral("SELECT indexname::text FROM pg_indexes WHERE schemaname = current_schema() "
+                               "AND lower(indexname) = lower($1) AND lower(tablename) = lower($2)"), {candidate, t});
+            if (rows.rows.empty()) continue;
+            execute(QStringLiteral("DROP INDEX %1").arg(quoted(rows.rows[0][0].toString())));
+            return;
+        }
         const qint64 found = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE "
                                                    "AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL"), {candidate, t}).toLongLong();
         if (found) {

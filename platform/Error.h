@@ -103,6 +103,7 @@ constexpr int UnrecognizedFormat = 3343;
 constexpr int AccountExists = 3390;
 constexpr int ObjectInvalid = 3420;       // object invalid or no longer set
 constexpr int ConversionError = 3421;
+constexpr int ConnectionFailed = 3151;   // the database server cannot be reached or was lost
 }
 
 // Error numbers of the runtime's file statements.

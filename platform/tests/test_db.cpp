@@ -25,9 +25,11 @@ CREATE TABLE "Staging" ("IndexNumber" INTEGER PRIMARY KEY AUTOINCREMENT, "Amount
 CREATE TABLE "Error Log" ("Key" INTEGER PRIMARY KEY AUTOINCREMENT, "Message" TEXT(20) COLLATE NOCASE CHECK(length("Message") <= 20));
 )SQL";
 
+// On SQLite a file in a folder of the test's own; with TAVREL_TEST_SERVER set, a database of its own on that server.
 struct DbTest : ::testing::Test {
     testsupport::TempFolder dir;
-    std::shared_ptr<Database> d = Database::create(dir.file("ledger.mdb"), kSchema);
+    testsupport::TestDatabase where{dir, "ledger.mdb"};
+    std::shared_ptr<Database> d = Database::create(where.target(), kSchema);
 };
 
 }  // namespace
@@ -111,12 +113,16 @@ TEST_F(DbTest, ValuesKeepTheirTypesAndCurrencyStaysExact)
     EXPECT_TRUE(again.boolean("Active"));
     EXPECT_TRUE(again.value("Notes").isNull());
     EXPECT_EQ(again.text("Notes"), "");
-    EXPECT_EQ(d->scalar("SELECT Opened || '' FROM Company WHERE CompanyNumber = 3").toString(), "2026-12-21");
+    if (where.onServer())
+        EXPECT_EQ(d->scalar("SELECT EXTRACT(DAY FROM Opened) FROM Company WHERE CompanyNumber = 3").toLongLong(), 21) << "a date, not text";
+    else
+        EXPECT_EQ(d->scalar("SELECT Opened || '' FROM Company WHERE CompanyNumber = 3").toString(), "2026-12-21");
     EXPECT_EQ(d->scalar("SELECT Active + 0 FROM Company WHERE CompanyNumber = 3").toLongLong(), -1) << "stored as Jet's True";
 
     Query q = d->query("SELECT SUM(Balance) AS Total FROM Company WHERE CompanyNumber <= ?", {4});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.currency("Total"), Currency::fromRaw(4000));
+    EXPECT_EQ(q.fieldName(0), "Total") << "a name keeps the case it was given";
 }
 
 TEST_F(DbTest, TextComparesAndSortsWithoutCase)
@@ -127,6 +133,15 @@ TEST_F(DbTest, TextComparesAndSortsWithoutCase)
     QStringList order;
     for (; !rs.eof(); rs.moveNext()) order << rs.text("name");   // field names too ignore case
     EXPECT_EQ(order, (QStringList{"Alpha", "beta", "GAMMA"}));
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM company WHERE name IN (?, ?)", {"BETA", "gamma"}).toLongLong(), 2)
+        << "names in any case, values without regard to case";
+    d->execute("INSERT INTO [Company] (CompanyNumber, Name) VALUES (?, 'it''s \"?\"')", {9});
+    EXPECT_EQ(d->scalar("SELECT [Name] FROM Company WHERE CompanyNumber = 9").toString(), "it's \"?\"") << "a literal is left alone";
+    d->execute("DELETE FROM Company WHERE CompanyNumber = 9");
+
+    // A unique key on text is one without regard to case too.
+    d->createIndex("Company", {"Named", {"Name"}, false, true});
+    EXPECT_EQ(errorNumber([&] { d->execute("INSERT INTO Company (CompanyNumber, Name) VALUES (4, 'ALPHA')"); }), JetError::DuplicateKey);
 }
 
 TEST_F(DbTest, EditDeleteAndMovesBehaveLikeARecordset)
@@ -206,7 +221,9 @@ TEST_F(DbTest, NestedTransactionsRollBackAsSavepoints)
         }
         outer.commit();
     }
-    EXPECT_EQ(d->scalar("SELECT group_concat(CompanyNumber) FROM (SELECT CompanyNumber FROM Company ORDER BY 1)").toString(), "1,3");
+    QStringList kept;
+    for (Query q = d->query("SELECT CompanyNumber FROM Company ORDER BY 1"); q.next();) kept << q.text(0);
+    EXPECT_EQ(kept, (QStringList{"1", "3"}));
     {
         Transaction outer(*d);
         d->execute("INSERT INTO Company (CompanyNumber) VALUES (4)");
@@ -259,6 +276,7 @@ TEST_F(DbTest, SchemaDefinitionsRoundTrip)
 
 TEST_F(DbTest, AuthorizerRefusesWithPermissionErrors)
 {
+    if (where.onServer()) GTEST_SKIP() << "on the server, table rights are the server's own grants";
     d->execute("INSERT INTO [Error Log] (Message) VALUES ('first')");
     d->setAuthorizer([](Database::Access a, const QString& table) {
         return !(table.compare("Error Log", Qt::CaseInsensitive) == 0 && a != Database::Access::Insert);
@@ -272,6 +290,11 @@ TEST_F(DbTest, AuthorizerRefusesWithPermissionErrors)
 
 TEST_F(DbTest, CompactCopiesEveryRowAndRefusesToOverwrite)
 {
+    if (where.onServer()) {
+        EXPECT_EQ(errorNumber([&] { Database::compact(d->path(), dir.file("compact.mdb")); }), JetError::CannotPerform);
+        EXPECT_EQ(errorNumber([&] { Database::repair(d->path()); }), JetError::CannotPerform);
+        return;
+    }
     d->execute("INSERT INTO Company (CompanyNumber, Name) VALUES (1, 'One'), (2, 'Two')");
     Database::compact(d->path(), dir.file("compact.mdb"));
     EXPECT_EQ(Database::open(dir.file("compact.mdb"))->scalar("SELECT count(*) FROM Company").toLongLong(), 2);
@@ -281,19 +304,19 @@ TEST_F(DbTest, CompactCopiesEveryRowAndRefusesToOverwrite)
 TEST_F(DbTest, ExclusiveOpenKeepsOthersOut)
 {
     d->close();
-    auto held = Database::open(dir.file("ledger.mdb"), {.exclusive = true});
+    auto held = Database::open(where.target(), {.exclusive = true});
     OpenOptions quick;
     quick.busyTimeoutMs = 100;
-    EXPECT_EQ(errorNumber([&] { Database::open(dir.file("ledger.mdb"), quick); }), 3045);
+    EXPECT_EQ(errorNumber([&] { Database::open(where.target(), quick); }), 3045);
     held->close();
-    EXPECT_EQ(errorNumber([&] { Database::open(dir.file("ledger.mdb"), quick); }), 0);
+    EXPECT_EQ(errorNumber([&] { Database::open(where.target(), quick); }), 0);
 }
 
 // Two workstations writing one ledger file: every write lands, none fails on a lock.
 TEST_F(DbTest, TwoProcessesWriteTheSameFile)
 {
     d->close();
-    const QString path = dir.file("ledger.mdb");
+    const QString path = where.target();
     constexpr int perProcess = 300;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -432,7 +455,7 @@ TEST(DatabaseOpen, UnwritableFolderOrFileIsNamedNotCalledInUse)
 TEST_F(DbTest, ReadOnlyOpenRefusesWritesInPlainWords)
 {
     d->close();
-    auto reader = Database::open(dir.file("ledger.mdb"), {.readOnly = true});
+    auto reader = Database::open(where.target(), {.readOnly = true});
     try {
         reader->execute("INSERT INTO Company (CompanyNumber) VALUES (1)");
         FAIL() << "a read-only connection wrote";
@@ -440,4 +463,46 @@ TEST_F(DbTest, ReadOnlyOpenRefusesWritesInPlainWords)
         EXPECT_EQ(e.number(), JetError::ReadOnly);
         EXPECT_TRUE(e.description().contains(QLatin1String("writes are refused"))) << e.what();
     }
+}
+
+// The server's own failures, said in words that name it: a server that is not there, a database
+// it does not have, a ledger that is not empty, a connection lost midway.
+TEST(ServerDatabase, UnreachableMissingNonEmptyAndLost)
+{
+    const QString server = testsupport::testServer();
+    if (server.isEmpty()) GTEST_SKIP() << "TAVREL_TEST_SERVER is not set";
+    testsupport::TempFolder dir;
+    try {
+        Database::open("host=" + dir.path() + " port=5432 dbname=ledger user=postgres");
+        FAIL() << "opened a server that is not there";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), JetError::ConnectionFailed) << e.what();
+        EXPECT_TRUE(e.description().contains(dir.path())) << e.what();
+    }
+    try {
+        Database::open(server + " dbname=no_such_ledger");
+        FAIL() << "opened a database that is not there";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), JetError::FileNotFound) << e.what();
+        EXPECT_TRUE(e.description().contains("no_such_ledger")) << e.what();
+    }
+
+    testsupport::TestDatabase where{dir, "ledger.mdb"};
+    auto d = Database::create(where.target(), kSchema);
+    EXPECT_EQ(errorNumber([&] { Database::create(where.target(), kSchema); }), JetError::DatabaseExists);
+
+    Transaction txn(*d);
+    d->execute("INSERT INTO Company (CompanyNumber) VALUES (1)");
+    const qint64 session = d->scalar("SELECT pg_backend_pid()").toLongLong();
+    Database::open(server)->scalar("SELECT pg_terminate_backend(?, 5000)", {session});
+    try {
+        d->execute("INSERT INTO Company (CompanyNumber) VALUES (2)");
+        FAIL() << "wrote through a lost connection";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), JetError::ConnectionFailed) << e.what();
+        EXPECT_TRUE(e.description().contains("was lost")) << e.what();
+        EXPECT_TRUE(e.description().contains("tavrel_test_")) << "names the database: " << e.what();
+    }
+    EXPECT_EQ(Database::open(where.target())->scalar("SELECT count(*) FROM Company").toLongLong(), 0)
+        << "the unfinished transaction is undone";
 }

@@ -1,10 +1,42 @@
 #include "platform/testsupport/TestSupport.h"
+#include "platform/Db.h"
 #include "platform/Error.h"
+#include <QAtomicInt>
+#include <QCoreApplication>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <algorithm>
 
 namespace testsupport {
+
+QString testServer() { return qEnvironmentVariable("TAVREL_TEST_SERVER"); }
+
+namespace {
+QAtomicInt g_serverDatabases;
+}
+
+TestDatabase::TestDatabase(const TempFolder& folder, const QString& fileName)
+{
+    const QString server = testServer();
+    if (server.isEmpty()) {
+        m_target = folder.file(fileName);
+        return;
+    }
+    const QString name = QStringLiteral("tavrel_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(g_serverDatabases.fetchAndAddRelaxed(1));
+    db::Database::open(server)->execute(QStringLiteral("CREATE DATABASE \"%1\"").arg(name));
+    m_serverDatabase = name;
+    m_target = server + QStringLiteral(" dbname=") + name;   // a later keyword overrides the server's own
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (m_serverDatabase.isEmpty()) return;
+    try {
+        db::Database::open(testServer())->execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_serverDatabase));
+    } catch (const AppError& e) {
+        ADD_FAILURE() << "the test database " << m_serverDatabase.toStdString() << " was not dropped: " << e.what();
+    }
+}
 QStringList shownTexts(const ScriptedMessageHost& host)
 {
     QStringList texts;

@@ -15,6 +15,24 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+// Where a test's database lives. With TAVREL_TEST_SERVER set (a libpq connection string, as
+// scripts/with-postgres.sh exports it) a database of its own on that server, made here and
+// dropped with this object; otherwise a file of the given name in the folder.
+class TestDatabase {
+public:
+    TestDatabase(const TempFolder& folder, const QString& fileName);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+    QString target() const { return m_target; }
+    bool onServer() const { return !m_serverDatabase.isEmpty(); }
+private:
+    QString m_target;
+    QString m_serverDatabase;
+};
+// The test server's connection string; empty when tests run on SQLite files only.
+QString testServer();
+
 // The error number an action raises as AppError; 0 when it raises none.
 int errorNumber(const std::function<void()>& action);
 // The texts of the boxes a scripted host was shown, in order.

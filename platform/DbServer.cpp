@@ -1,0 +1,531 @@
+// The server engine: connecting, our SQL in the server's dialect, typed answers and Jet's errors.
+#include "platform/DbServer.h"
+#include "platform/DbInternal.h"
+#include <QRegularExpression>
+#include <QSet>
+#include <libpq-fe.h>
+
+namespace db {
+
+namespace {
+
+// Type OIDs of the server's built-in types that answers arrive in.
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
+              kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+
+// Every open takes this advisory lock shared; an exclusive open takes it alone.
+constexpr qint64 kOpenLock = 0x54617672656cLL;
+
+// Words our SQL uses as SQL, never as a table or field name, though a field may be called so.
+const QSet<QString>& keywords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> s;
+        for (const char* w : {"select", "from", "where", "and", "or", "not", "null", "is", "in", "as", "on", "join", "left",
+                              "right", "inner", "outer", "cross", "full", "union", "all", "distinct", "insert", "into", "values",
+                              "update", "set", "delete", "create", "table", "index", "unique", "primary", "default", "check",
+                              "case", "when", "then", "else", "end", "between", "like", "ilike", "escape", "exists", "asc",
+                              "desc", "limit", "offset", "collate", "group", "order", "by", "having", "count", "sum", "min",
+                              "max", "avg", "coalesce", "cast", "true", "false", "alter", "add", "column", "drop", "if",
+                              "references", "foreign", "constraint", "returning", "with", "recursive", "except", "intersect",
+                              "any", "some", "nullif", "lower", "upper", "trim", "length", "substr", "round", "abs", "replace",
+                              "view", "trigger", "begin", "commit", "rollback", "savepoint", "release", "to", "transaction",
+                              "nocase", "integer", "bigint", "smallint", "text", "varchar", "double", "precision", "real",
+                              "numeric", "timestamp", "date", "boolean", "currency", "yesno", "byte", "short", "long", "single",
+                              "datetime", "longtext", "blob", "bytea", "autoincrement", "database", "schema", "cascade",
+                              "generated", "identity", "always", "current_date", "current_timestamp", "localtimestamp", "now",
+                              "for", "of", "nulls", "first", "last", "using", "natural", "lateral", "over", "partition",
+                              "filter", "within", "extract", "interval", "exclusive", "immediate", "deferred", "vacuum"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words;
+}
+
+bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+QString quotedName(const QString& name)
+{
+    QString n = name;
+    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString errorField(const PGresult* r, int field)
+{
+    const char* v = r ? PQresultErrorField(r, field) : nullptr;
+    return v ? QString::fromUtf8(v) : QString();
+}
+
+// The Jet type of a column declared with the server type (domain) typname and typmod.
+QString jetType(const QString& typname, int typmod)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("currency"), QStringLiteral("CURRENCY")}, {QStringLiteral("yesno"), QStringLiteral("YESNO")},
+        {QStringLiteral("byte"), QStringLiteral("BYTE")},         {QStringLiteral("short"), QStringLiteral("SHORT")},
+        {QStringLiteral("long"), QStringLiteral("LONG")},         {QStringLiteral("single"), QStringLiteral("SINGLE")},
+        {QStringLiteral("datetime"), QStringLiteral("DATETIME")}, {QStringLiteral("longtext"), QStringLiteral("LONGTEXT")},
+        {QStringLiteral("int8"), QStringLiteral("INTEGER")},      {QStringLiteral("int4"), QStringLiteral("LONG")},
+        {QStringLiteral("int2"), QStringLiteral("SHORT")},        {QStringLiteral("float8"), QStringLiteral("DOUBLE")},
+        {QStringLiteral("float4"), QStringLiteral("SINGLE")},     {QStringLiteral("bytea"), QStringLiteral("BLOB")},
+        {QStringLiteral("text"), QStringLiteral("LONGTEXT")},     {QStringLiteral("timestamp"), QStringLiteral("DATETIME")},
+        {QStringLiteral("date"), QStringLiteral("DATETIME")},
+    };
+    if (typname == QLatin1String("varchar")) return typmod > 4 ? QStringLiteral("TEXT(%1)").arg(typmod - 4) : QStringLiteral("TEXT");
+    return names.value(typname);
+}
+
+// A value of an answer in the form SQLite would have given it.
+QVariant answerValue(const PGresult* r, int row, int col)
+{
+    if (PQgetisnull(r, row, col)) return QVariant();
+    const char* raw = PQgetvalue(r, row, col);
+    const int length = PQgetlength(r, row, col);
+    switch (PQftype(r, col)) {
+    case kBool: return qint64(raw[0] == 't' ? 1 : 0);
+    case kInt2: case kInt4: case kInt8: return QByteArray::fromRawData(raw, length).toLongLong();
+    case kFloat4: case kFloat8: return QByteArray::fromRawData(raw, length).toDouble();
+    case kNumeric: {
+        const QByteArray n = QByteArray::fromRawData(raw, length);
+        bool ok = false;
+        const qint64 whole = n.toLongLong(&ok);   // sums of integer columns come as numeric
+        return ok ? QVariant(whole) : QVariant(n.toDouble());
+    }
+    case kTimestamp: case kTimestampTz: {
+        QString s = QString::fromLatin1(raw, length);
+        if (s.size() > 19) s.truncate(19);   // fractions and zone: the ledger keeps whole seconds
+        if (s.endsWith(QLatin1String(" 00:00:00"))) s.truncate(10);
+        return s;
+    }
+    case kDate: return QString::fromLatin1(raw, length);
+    case kBytea: {
+        size_t size = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &size);
+        QByteArray b(reinterpret_cast<const char*>(bytes), qsizetype(size));
+        PQfreemem(bytes);
+        return b;
+    }
+    default: return QString::fromUtf8(raw, length);
+    }
+}
+
+}  // namespace
+
+bool isServerConnection(const QString& target)
+{
+    static const QRegularExpression keyValue(QStringLiteral("^\\s*[A-Za-z_]+\\s*="));
+    return target.startsWith(QLatin1String("postgresql://")) || target.startsWith(QLatin1String("postgres://"))
+        || keyValue.match(target).hasMatch();
+}
+
+std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const OpenOptions& options)
+{
+    std::unique_ptr<ServerLink> link(new ServerLink);
+    const QByteArray info = conninfo.toUtf8();
+    link->m_conn = PQconnectdb(info.constData());
+    const auto named = [&] {
+        const char* host = PQhost(link->m_conn);
+        const char* port = PQport(link->m_conn);
+        const char* dbname = PQdb(link->m_conn);
+        return QStringLiteral("%1:%2, database %3")
+            .arg(QString::fromUtf8(host ? host : ""), QString::fromUtf8(port ? port : ""), QString::fromUtf8(dbname ? dbname : ""));
+    };
+    if (!link->m_conn) throw AppError(JetError::ConnectionFailed, QStringLiteral("Could not connect to the database server."));
+    link->m_name = named();
+    if (PQstatus(link->m_conn) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(link->m_conn)).trimmed();
+        if (why.contains(QLatin1String("does not exist")) && why.contains(QLatin1String("database")))
+            throw AppError(JetError::FileNotFound,
+                           QStringLiteral("The database server %1 has no such database. (%2)").arg(link->m_name, why));
+        throw AppError(JetError::ConnectionFailed,
+                       QStringLiteral("The database server %1 cannot be reached. (%2)").arg(link->m_name, why));
+    }
+    QStringList settings = {QStringLiteral("SET client_encoding = 'UTF8'"), QStringLiteral("SET DateStyle = 'ISO, MDY'"),
+                            QStringLiteral("SET client_min_messages = warning"),
+                            QStringLiteral("SET lock_timeout = %1").arg(qMax(1, options.busyTimeoutMs))};
+    if (options.readOnly) settings << QStringLiteral("SET default_transaction_read_only = on");
+    link->control(settings.join(QStringLiteral("; ")));
+    const QString lock = options.exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kOpenLock)
+                                           : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)").arg(kOpenLock);
+    if (link->runNative(lock).rows.at(0).at(0).toLongLong() == 0)
+        throw AppError(JetError::InUse, QStringLiteral("The database %1 is already in use by another user.").arg(link->m_name));
+    return link;
+}
+
+ServerLink::~ServerLink()
+{
+    if (m_conn) PQfinish(m_conn);
+}
+
+QString ServerLink::name() const { return m_name; }
+
+void ServerLink::forgetSchema()
+{
+    m_namesLoaded = false;
+    m_names.clear();
+    m_translated.clear();
+    m_declared.clear();
+    m_tablesRead.clear();
+    m_counters.clear();
+}
+
+PGresult* ServerLink::exec(const QByteArray& sql, const QVariantList& params, int parameters)
+{
+    if (params.size() != parameters)
+        throw AppError(JetError::TooFewParameters, QStringLiteral("Too few parameters. Expected %1.").arg(parameters));
+    std::vector<QByteArray> texts(size_t(params.size()));
+    std::vector<const char*> values(size_t(params.size()), nullptr);
+    std::vector<int> lengths(size_t(params.size()), 0);
+    std::vector<int> formats(size_t(params.size()), 0);
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant v = toStored(params[i]);
+        if (v.isNull()) continue;
+        QByteArray& t = texts[size_t(i)];
+        if (v.typeId() == QMetaType::LongLong) t = QByteArray::number(v.toLongLong());
+        else if (v.typeId() == QMetaType::Double) t = QByteArray::number(v.toDouble(), 'g', 17);
+        else if (v.typeId() == QMetaType::QByteArray) { t = v.toByteArray(); formats[size_t(i)] = 1; }
+        else t = v.toString().toUtf8();
+        values[size_t(i)] = t.constData();
+        lengths[size_t(i)] = int(t.size());
+    }
+    if (params.isEmpty()) return PQexec(m_conn, sql.constData());
+    return PQexecParams(m_conn, sql.constData(), int(params.size()), nullptr, values.data(), lengths.data(), formats.data(), 0);
+}
+
+void ServerLink::fail(PGresult* result, const QString& sql)
+{
+    const QString state = errorField(result, PG_DIAG_SQLSTATE);
+    const QString message = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed()
+                                   : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    const QString column = errorField(result, PG_DIAG_COLUMN_NAME);
+    const QString table = errorField(result, PG_DIAG_TABLE_NAME);
+    PQclear(result);
+    if (PQstatus(m_conn) != CONNECTION_OK || state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01")
+        || state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+        throw AppError(JetError::ConnectionFailed,
+                       QStringLiteral("The connection to the database server %1 was lost; the last change was not saved. "
+                                      "Try again when the server is back. (%2)").arg(m_name, message));
+    static const QRegularExpression relation(QStringLiteral("relation \"(?:[^\"]*\\.)?([^\"]+)\" does not exist"));
+    static const QRegularExpression exists(QStringLiteral("relation \"([^\"]+)\" already exists"));
+    static const QRegularExpression index(QStringLiteral("index \"([^\"]+)\" does not exist"));
+    if (state == QLatin1String("23505"))
+        throw AppError(JetError::DuplicateKey,
+                       QStringLiteral("The changes you requested to the table were not successful because they would create "
+                                      "duplicate values in the index, primary key, or relationship. Change the data in the field "
+                                      "or fields that contain duplicate data, remove the index, or redefine the index to permit "
+                                      "duplicate entries and try again."));
+    // Our schema's only checks are text widths (the column type refuses first, 22001).
+    if (state == QLatin1String("22001") || state == QLatin1String("23514")) throw AppError::fieldTooSmall();
+    if (state == QLatin1String("23502"))
+        throw AppError(JetError::RequiredNull,
+                       QStringLiteral("The field '%1' cannot contain a Null value because the Required property for this field "
+                                      "is set to True. Enter a value in this field.").arg(table.isEmpty() ? column : table + QLatin1Char('.') + column));
+    if (state == QLatin1String("42501")) {
+        const bool reading = sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+        if (reading)
+            throw AppError(JetError::NoReadPermission, QStringLiteral("Record(s) cannot be read; no read permission. (%1)").arg(message));
+        throw AppError(JetError::NoPermission,
+                       QStringLiteral("You do not have the necessary permissions to use this object. Have your system "
+                                      "administrator establish the appropriate permissions for you. (%1)").arg(message));
+    }
+    if (state == QLatin1String("55P03") || state == QLatin1String("40001") || state == QLatin1String("40P01")
+        || state == QLatin1String("57014"))
+        throw AppError::locked();
+    if (state == QLatin1String("25006"))
+        throw AppError::writesRefused(m_name, QStringLiteral("it is open for reading only"));
+    if (state == QLatin1String("22003")) throw AppError::overflow();
+    if (state == QLatin1String("22P02") || state == QLatin1String("22007") || state == QLatin1String("22008")
+        || state == QLatin1String("42804") || state == QLatin1String("42883"))
+        throw AppError::conversionError();
+    if (state.startsWith(QLatin1String("53"))) throw AppError(JetError::ResourceExceeded, QStringLiteral("System resource exceeded."));
+    if (state == QLatin1String("42P01")) {
+        const auto m = relation.match(message);
+        throw AppError::tableNotFound(m.hasMatch() ? m.captured(1) : message);
+    }
+    if (state == QLatin1String("42P07")) {
+        const auto m = exists.match(message);
+        throw AppError::tableExists(m.hasMatch() ? m.captured(1) : message);
+    }
+    if (state == QLatin1String("42701")) throw AppError::fieldExists();
+    if (state == QLatin1String("42704") && index.match(message).hasMatch()) throw AppError::notAnIndex(index.match(message).captured(1));
+    if (state == QLatin1String("42703"))
+        throw AppError(JetError::TooFewParameters, QStringLiteral("Too few parameters. Expected 1. (%1)").arg(message));
+    if (state == QLatin1String("42601"))
+        throw AppError(JetError::SyntaxError, QStringLiteral("Syntax error in query expression '%1'. (%2)").arg(sql.left(200), message));
+    throw AppError(JetError::EngineError, QStringLiteral("Database error: %1").arg(message));
+}
+
+ServerRows ServerLink::run(const QString& sql, const QVariantList& params)
+{
+    const ServerSql translated = translate(sql);
+    return runTranslated(translated, params, sql);
+}
+
+ServerRows ServerLink::runNative(const QString& sql, const QVariantList& params)
+{
+    ServerSql native;
+    native.text = sql;
+    native.parameters = int(params.size());
+    return runTranslated(native, params, sql);
+}
+
+void ServerLink::control(const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    PGresult* r = PQexec(m_conn, text.constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(r, sql);
+    PQclear(r);
+}
+
+ServerRows ServerLink::runTranslated(const ServerSql& translated, const QVariantList& params, const QString& sql)
+{
+    const bool inTransaction = m_inTransaction;
+    const QByteArray text = translated.text.toUtf8();
+    if (inTransaction) {
+        PGresult* sp = PQexec(m_conn, "SAVEPOINT tavrel_stmt");
+        if (PQresultStatus(sp) != PGRES_COMMAND_OK) fail(sp, sql);
+        PQclear(sp);
+    }
+    PGresult* r = nullptr;
+    try {
+        r = exec(text, params, translated.parameters);
+    } catch (...) {
+        if (inTransaction) PQclear(PQexec(m_conn, "RELEASE tavrel_stmt"));
+        throw;
+    }
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        if (inTransaction) PQclear(PQexec(m_conn, "ROLLBACK TO tavrel_stmt; RELEASE tavrel_stmt"));
+        fail(r, sql);
+    }
+    ServerRows rows;
+    const int columns = PQnfields(r);
+    for (int c = 0; c < columns; ++c) {
+        rows.names << QString::fromUtf8(PQfname(r, c));
+        rows.types << declaredType(PQftable(r, c), PQftablecol(r, c));
+    }
+    const int count = PQntuples(r);
+    rows.rows.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        std::vector<QVariant> row;
+        row.reserve(size_t(columns));
+        for (int c = 0; c < columns; ++c) row.push_back(answerValue(r, i, c));
+        rows.rows.push_back(std::move(row));
+    }
+    const char* changed = PQcmdTuples(r);
+    rows.changed = changed && *changed ? atoi(changed) : 0;
+    PQclear(r);
+    if (inTransaction) {
+        PGresult* rel = PQexec(m_conn, "RELEASE tavrel_stmt");
+        if (PQresultStatus(rel) != PGRES_COMMAND_OK) fail(rel, sql);
+        PQclear(rel);
+    }
+    if (translated.changesSchema) forgetSchema();
+    return rows;
+}
+
+void ServerLink::runScript(const QString& script)
+{
+    const bool inTransaction = m_inTransaction;
+    const ServerSql translated = translate(script);
+    QByteArray text = translated.text.toUtf8();
+    if (inTransaction) text = "SAVEPOINT tavrel_stmt; " + text + "; RELEASE tavrel_stmt";
+    PGresult* r = PQexec(m_conn, text.constData());
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
+        if (inTransaction) PQclear(PQexec(m_conn, "ROLLBACK TO tavrel_stmt; RELEASE tavrel_stmt"));
+        fail(r, script.left(200));
+    }
+    PQclear(r);
+    if (translated.changesSchema) forgetSchema();
+}
+
+void ServerLink::loadNames()
+{
+    m_names.clear();
+    PGresult* r = PQexec(m_conn,
+                         "SELECT c.relname, a.attname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                         "LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                         "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'p', 'i')");
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) fail(r, QStringLiteral("names"));
+    for (int i = 0; i < PQntuples(r); ++i)
+        for (int c = 0; c < 2; ++c) {
+            if (PQgetisnull(r, i, c)) continue;
+            const QString n = QString::fromUtf8(PQgetvalue(r, i, c));
+            if (!m_names.contains(n.toLower())) m_names.insert(n.toLower(), n);
+        }
+    PQclear(r);
+    m_namesLoaded = true;
+}
+
+bool ServerLink::isStoredName(const QString& name)
+{
+    if (!m_namesLoaded) loadNames();
+    return m_names.contains(name.toLower());
+}
+
+QString ServerLink::resolve(const QString& name)
+{
+    if (!m_namesLoaded) loadNames();
+    return m_names.value(name.toLower(), name);
+}
+
+QString ServerLink::declaredType(unsigned table, int column)
+{
+    if (table == InvalidOid || column <= 0) return QString();
+    if (!m_tablesRead.contains(table)) {
+        const QByteArray sql = "SELECT a.attnum, t.typname, a.atttypmod FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                               "WHERE a.attnum > 0 AND a.attrelid = " + QByteArray::number(table);
+        PGresult* r = PQexec(m_conn, sql.constData());
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int i = 0; i < PQntuples(r); ++i)
+                m_declared.insert((quint64(table) << 16) | quint64(atoi(PQgetvalue(r, i, 0))),
+                                  jetType(QString::fromUtf8(PQgetvalue(r, i, 1)), atoi(PQgetvalue(r, i, 2))));
+        PQclear(r);
+        m_tablesRead.insert(table, true);
+    }
+    return m_declared.value((quint64(table) << 16) | quint64(column));
+}
+
+// Our SQL in the server's dialect. Names are matched to the stored ones without regard to case
+// (the server would fold unquoted ones to lower case), "?" becomes $n, and in schema statements
+// Jet's column types become the server's.
+const ServerSql& ServerLink::translate(const QString& sql)
+{
+    if (const auto it = m_translated.constFind(sql); it != m_translated.cend()) return *it;
+    ServerSql out;
+    QString& o = out.text;
+    o.reserve(sql.size() + 16);
+    bool ddl = false, statementStart = true;
+    QString previous;                   // the last word, lower case
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype start = i++;
+            while (i < n && !(sql[i] == QLatin1Char('\'') && (i + 1 >= n || sql[i + 1] != QLatin1Char('\'')))) i += sql[i] == QLatin1Char('\'') ? 2 : 1;
+            o += sql.mid(start, ++i - start);
+            previous.clear();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('"') ? QLatin1Char('"') : QLatin1Char(']');
+            QString name;
+            for (++i; i < n; ++i) {
+                if (sql[i] == close) {
+                    if (close == QLatin1Char('"') && i + 1 < n && sql[i + 1] == close) { name += close; ++i; continue; }
+                    break;
+                }
+                name += sql[i];
+            }
+            ++i;
+            o += quotedName(resolve(name));
+            previous = QStringLiteral("\"");
+            statementStart = false;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n')) o += sql[i++];
+        } else if (c == QLatin1Char('?')) {
+            o += QLatin1Char('$') + QString::number(++out.parameters);
+            ++i;
+            previous.clear();
+        } else if (c == QLatin1Char(';')) {
+            o += c;
+            ++i;
+            statementStart = true;
+            ddl = false;
+            previous.clear();
+        } else if (c.isDigit()) {
+            while (i < n && (isWordChar(sql[i]) || sql[i] == QLatin1Char('.'))) o += sql[i++];
+            previous.clear();
+        } else if (isWordStart(c)) {
+            const qsizetype start = i;
+            while (i < n && isWordChar(sql[i])) ++i;
+            const QString word = sql.mid(start, i - start);
+            const QString lower = word.toLower();
+            if (statementStart) {
+                ddl = lower == QLatin1String("create") || lower == QLatin1String("alter") || lower == QLatin1String("drop");
+                out.changesSchema = out.changesSchema || ddl;
+                statementStart = false;
+            }
+            qsizetype next = i;
+            while (next < n && sql[next].isSpace()) ++next;
+            const bool call = next < n && sql[next] == QLatin1Char('(');
+            if (ddl && lower == QLatin1String("text") && call) o += QLatin1String("varchar");
+            else if (ddl && lower == QLatin1String("integer")) o += QLatin1String("bigint");
+            else if (ddl && (lower == QLatin1String("double") || lower == QLatin1String("real")))
+                o += QLatin1String("double precision");
+            else if (ddl && lower == QLatin1String("blob")) o += QLatin1String("bytea");
+            else if (ddl && lower == QLatin1String("autoincrement")) o += QLatin1String("GENERATED BY DEFAULT AS IDENTITY");
+            else if (ddl && lower == QLatin1String("datetime") && call
+                     && sql.mid(next).startsWith(QLatin1String("('now')"), Qt::CaseInsensitive)) {
+                o += QLatin1String("(now() AT TIME ZONE 'UTC')::timestamp(0)");
+                i = next + 7;
+            } else if (lower == QLatin1String("key") && (previous == QLatin1String("primary") || previous == QLatin1String("foreign")))
+                o += word;
+            else if (keywords().contains(lower)) o += word;
+            else if (previous == QLatin1String("as")) o += quotedName(word);   // an alias keeps its case
+            else if (isStoredName(word)) o += quotedName(resolve(word));
+            else o += word;
+            previous = lower;
+        } else {
+            o += c;
+            ++i;
+        }
+    }
+    return *m_translated.insert(sql, out);
+}
+
+void ServerLink::prepareSchema()
+{
+    const ServerRows have = runNative(QStringLiteral("SELECT typname FROM pg_type WHERE typnamespace = current_schema()::regnamespace"));
+    QSet<QString> present;
+    for (const auto& row : have.rows) present.insert(row[0].toString());
+    const ServerRows collations = runNative(QStringLiteral("SELECT count(*) FROM pg_collation WHERE collname = 'nocase' "
+                                                           "AND collnamespace = current_schema()::regnamespace"));
+    QStringList script;
+    // Jet compares text without regard to case: equality, order and unique keys alike.
+    if (collations.rows.at(0).at(0).toLongLong() == 0)
+        script << QStringLiteral("CREATE COLLATION nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false)");
+    const struct { const char* name; const char* base; } domains[] = {
+        {"yesno", "smallint"}, {"byte", "smallint"}, {"short", "smallint"}, {"long", "integer"}, {"currency", "bigint"},
+        {"single", "real"}, {"datetime", "timestamp(0)"}, {"longtext", "text COLLATE nocase"}};
+    for (const auto& d : domains)
+        if (!present.contains(QLatin1String(d.name)))
+            script << QStringLiteral("CREATE DOMAIN %1 AS %2").arg(QLatin1String(d.name), QLatin1String(d.base));
+    if (!script.isEmpty()) {
+        const QByteArray text = script.join(QStringLiteral("; ")).toUtf8();
+        PGresult* r = PQexec(m_conn, text.constData());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(r, QStringLiteral("CREATE DOMAIN"));
+        PQclear(r);
+    }
+    forgetSchema();
+}
+
+bool ServerLink::hasTables()
+{
+    return runNative(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()"))
+               .rows.at(0).at(0).toLongLong() > 0;
+}
+
+qint64 ServerLink::lastInsertId()
+{
+    try {
+        const ServerRows rows = runNative(QStringLiteral("SELECT lastval()"));
+        return rows.rows.empty() ? 0 : rows.rows[0][0].toLongLong();
+    } catch (const AppError& e) {
+        if (e.number() == JetError::ConnectionFailed) throw;
+        return 0;   // no counter was drawn on this connection yet
+    }
+}
+
+QString ServerLink::counterColumn(const QString& table)
+{
+    if (const auto it = m_counters.constFind(table.toLower()); it != m_counters.cend()) return *it;
+    const ServerRows rows = runNative(QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                                     "WHERE c.relname = $1 AND c.relnamespace = current_schema()::regnamespace "
+                                                     "AND a.attidentity <> '' AND a.attnum > 0"),
+                                      {resolve(table)});
+    const QString column = rows.rows.empty() ? QString() : rows.rows[0][0].toString();
+    m_counters.insert(table.toLower(), column);
+    return column;
+}
+
+}  // namespace db

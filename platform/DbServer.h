@@ -1,0 +1,83 @@
+#pragma once
+// The server engine of the database layer: a PostgreSQL connection through libpq. The layer's
+// SQL (quoted or bracketed names, "?" parameters, Jet's column types) is rewritten here into the
+// server's, and the server's answers come back in the stored forms the SQLite engine gives:
+// integers, doubles, ISO date text, text and bytes. Not part of the layer's interface.
+#include "platform/Db.h"
+#include <QHash>
+#include <memory>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace db {
+
+// Rows of one statement, read whole, with the Jet type each column was declared with
+// ("CURRENCY", "TEXT(10)"; empty for an expression, as SQLite gives none either).
+struct ServerRows {
+    QStringList names;
+    QStringList types;
+    std::vector<std::vector<QVariant>> rows;
+    int changed = 0;
+};
+
+// A statement in the server's dialect, with the number of parameters it takes.
+struct ServerSql {
+    QString text;
+    int parameters = 0;
+    bool changesSchema = false;
+};
+
+class ServerLink {
+public:
+    // Connects; a server that cannot be reached raises 3151, a missing database 3024.
+    static std::unique_ptr<ServerLink> connect(const QString& conninfo, const OpenOptions& options);
+    ~ServerLink();
+    ServerLink(const ServerLink&) = delete;
+    ServerLink& operator=(const ServerLink&) = delete;
+
+    // Runs one statement. Inside a transaction a failed statement undoes only itself, as on SQLite.
+    ServerRows run(const QString& sql, const QVariantList& params);
+    // A statement already in the server's dialect ($n parameters): the engine's own catalog reads.
+    ServerRows runNative(const QString& sql, const QVariantList& params = {});
+    // Runs statements without parameters, one after another.
+    void runScript(const QString& script);
+    // Transaction control, as it is: never wrapped in a statement's savepoint.
+    void control(const QString& sql);
+    void setInTransaction(bool inTransaction) { m_inTransaction = inTransaction; }
+    // The server's text of a statement of ours; kept, since the ledger runs the same ones often.
+    const ServerSql& translate(const QString& sql);
+    // Makes a database on the server ready for our schema: the case-blind collation and
+    // Jet's column types as domains. Harmless when they are there already.
+    void prepareSchema();
+    bool hasTables();
+    // The server and database as messages name them ("/tmp/pg.x:5432, database ledger"); never the password.
+    QString name() const;
+    qint64 lastInsertId();
+    // The counter column of a table, empty when it has none.
+    QString counterColumn(const QString& table);
+    void forgetSchema();
+
+private:
+    ServerLink() = default;
+    ServerRows runTranslated(const ServerSql& translated, const QVariantList& params, const QString& sql);
+    PGresult* exec(const QByteArray& sql, const QVariantList& params, int parameters);
+    [[noreturn]] void fail(PGresult* result, const QString& sql);
+    void loadNames();
+    QString declaredType(unsigned table, int column);
+    QString resolve(const QString& name);
+    bool isStoredName(const QString& name);
+
+    PGconn* m_conn = nullptr;
+    QString m_name;
+    bool m_namesLoaded = false;
+    bool m_inTransaction = false;
+    QHash<QString, QString> m_names;                 // lower case -> stored name of tables and columns
+    QHash<QString, ServerSql> m_translated;
+    QHash<quint64, QString> m_declared;              // (table oid, column) -> Jet type
+    QHash<unsigned, bool> m_tablesRead;
+    QHash<QString, QString> m_counters;
+};
+
+}  // namespace db
