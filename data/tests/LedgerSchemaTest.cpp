@@ -25,8 +25,9 @@ QStringList monthColumns(const QString& prefix)
 
 class LedgerSchema : public ::testing::Test {
 protected:
-    void SetUp() override { ledger = DataFolder::createLedgerDb(folder.file(QStringLiteral("tavrel.mdb"))); }
+    void SetUp() override { ledger = DataFolder::createLedgerDb(where.target()); }
     testsupport::TempFolder folder;
+    testsupport::TestDatabase where{folder, QStringLiteral("tavrel.mdb")};
     std::shared_ptr<db::Database> ledger;
 };
 
@@ -233,7 +234,8 @@ TEST_F(LedgerSchema, InvoiceTablesCanBeCopiedByDefinition)
 TEST(NewLedger, BaseChartHoldsTheFiveTopCategories)
 {
     testsupport::TempFolder folder;
-    auto ledger = DataFolder::createLedgerDb(folder.file(QStringLiteral("tavrel.mdb")), DataFolder::Chart::BaseCategories);
+    testsupport::TestDatabase where{folder, QStringLiteral("tavrel.mdb")};
+    auto ledger = DataFolder::createLedgerDb(where.target(), DataFolder::Chart::BaseCategories);
     db::Query q = ledger->query(QStringLiteral("SELECT Key, SubOf, Sequence FROM Category ORDER BY Sequence"));
     QStringList keys;
     while (q.next()) {
@@ -246,7 +248,8 @@ TEST(NewLedger, BaseChartHoldsTheFiveTopCategories)
 TEST(NewLedger, RefusesAnExistingFile)
 {
     testsupport::TempFolder folder;
-    const QString path = folder.file(QStringLiteral("tavrel.mdb"));
+    testsupport::TestDatabase where{folder, QStringLiteral("tavrel.mdb")};
+    const QString path = where.target();
     DataFolder::createLedgerDb(path)->execute(QStringLiteral("INSERT INTO JournalNames VALUES ('General')"));
     EXPECT_EQ(errorNumber([&] { DataFolder::createLedgerDb(path); }), 3204);   // database already exists
     EXPECT_EQ(db::Database::open(path)->scalar(QStringLiteral("SELECT count(*) FROM JournalNames")).toInt(), 1);
@@ -255,7 +258,8 @@ TEST(NewLedger, RefusesAnExistingFile)
 TEST(HestraSchema, ErrorLogStampsItsRowsAndOwnerTablesReadAsImported)
 {
     testsupport::TempFolder folder;
-    auto hestra = DataFolder::createHestraDb(folder.file(QStringLiteral("hestra.mdb")));
+    testsupport::TestDatabase where{folder, QStringLiteral("hestra.mdb")};
+    auto hestra = DataFolder::createHestraDb(where.target());
     EXPECT_EQ(fieldNames(*hestra, QStringLiteral("Error Log")),
               QStringList({"TimeStamp", "Application Name", "Module/Procedure", "Line Number", "Error Number",
                            "Application Message", "VB Error Message", "UserID", "Result", "Key"}));
