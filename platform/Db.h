@@ -186,6 +186,7 @@ private:
     struct Row { qint64 rowid = 0; std::vector<QVariant> values; bool deleted = false; };
     void load();
     void updateOnServer(const QStringList& cols, QVariantList params);
+    QString serverRowWhere(const Row& row, QVariantList& params) const;
     int liveIndex(int pos) const;
     void skipDeletedForward();
     void skipDeletedBackward();

@@ -237,10 +237,25 @@ bool Database::checkAccess(AccessRequest request) const
     return !m_guard || m_guard(request);
 }
 
-void Database::setGuard(Guard guard) { m_guard = std::move(guard); }
+namespace {
+// The server enforces table rights through its own grants; a guard of ours would never be asked there.
+void refuseGuardOnServer(const Database& d)
+{
+    if (d.isServer())
+        throw AppError(JetError::CannotPerform,
+                       QStringLiteral("Table rights on the database server are the server's own grants; they cannot be checked here."));
+}
+}
+
+void Database::setGuard(Guard guard)
+{
+    if (guard) refuseGuardOnServer(*this);
+    m_guard = std::move(guard);
+}
 
 void Database::setAuthorizer(Authorizer authorizer)
 {
+    if (authorizer) refuseGuardOnServer(*this);
     if (!authorizer) {
         m_guard = nullptr;
         return;

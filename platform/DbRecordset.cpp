@@ -304,8 +304,20 @@ void Recordset::update()
     m_mode = Mode::None;
 }
 
-// The server has no rowid: a row is found by its place, which an update moves, so the
-// statement hands back the row as stored and its new place.
+// The server has no rowid. A row is found by its counter, which never changes, or else by its
+// place, which an update moves: the statement hands back the row as stored and its new place.
+QString Recordset::serverRowWhere(const Row& row, QVariantList& params) const
+{
+    const QString counter = m_db->server()->counterColumn(m_table);
+    const int pos = counter.isEmpty() ? -1 : fieldIndex(counter);
+    if (pos >= 0 && !row.values[size_t(pos)].isNull()) {
+        params << row.values[size_t(pos)];
+        return quoted(counter) + QLatin1String(" = ?");
+    }
+    params << serverRowPlace(row.rowid);
+    return QStringLiteral("ctid = ?::tid");
+}
+
 void Recordset::updateOnServer(const QStringList& cols, QVariantList params)
 {
     const QString table = quoted(m_table);
@@ -333,9 +345,9 @@ void Recordset::updateOnServer(const QStringList& cols, QVariantList params)
         if (!cols.isEmpty()) {
             QStringList sets;
             for (const QString& c : cols) sets << c + QLatin1String(" = ?");
-            params << serverRowPlace(row.rowid);
+            const QString where = serverRowWhere(row, params);
             const ServerRows answer = m_db->server()->run(
-                QStringLiteral("UPDATE %1 SET %2 WHERE ctid = ?::tid RETURNING ctid, *").arg(table, sets.join(QLatin1Char(','))), params);
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING ctid, *").arg(table, sets.join(QLatin1Char(',')), where), params);
             if (answer.rows.empty()) { m_mode = Mode::None; throw AppError::recordDeleted(); }
             takeBack(row, answer);
         }
@@ -351,8 +363,9 @@ void Recordset::deleteRecord()
     checkCurrent();
     Row& row = m_rows[size_t(m_pos)];
     if (m_db->isServer()) {
-        const int changed = m_db->execute(QStringLiteral("DELETE FROM %1 WHERE ctid = ?::tid").arg(quoted(m_table)),
-                                          {serverRowPlace(row.rowid)});
+        QVariantList params;
+        const QString where = serverRowWhere(row, params);
+        const int changed = m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_table), where), params);
         row.deleted = true;
         if (changed == 0) throw AppError::recordDeleted();
         return;

@@ -130,6 +130,22 @@ std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const O
 {
     std::unique_ptr<ServerLink> link(new ServerLink);
     const QByteArray info = conninfo.toUtf8();
+    // The connection string is a setting, shown and kept in the clear: a password never goes in it.
+    char* parseError = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse(info.constData(), &parseError);
+    bool hasPassword = false;
+    for (PQconninfoOption* o = parsed; o && o->keyword; ++o)
+        hasPassword = hasPassword || (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val);
+    const QString why = parseError ? QString::fromUtf8(parseError).trimmed() : QString();
+    const bool valid = parsed != nullptr;
+    PQconninfoFree(parsed);
+    PQfreemem(parseError);
+    if (!valid)
+        throw AppError(JetError::ConnectionFailed, QStringLiteral("The database server's connection string is not valid. (%1)").arg(why));
+    if (hasPassword)
+        throw AppError(JetError::ConnectionFailed,
+                       QStringLiteral("The database server's connection string holds a password. Remove it: the password "
+                                      "comes from signing in or the user's own password file, never from the setting."));
     link->m_conn = PQconnectdb(info.constData());
     const auto named = [&] {
         const char* host = PQhost(link->m_conn);
@@ -401,6 +417,7 @@ QString ServerLink::declaredType(unsigned table, int column)
 const ServerSql& ServerLink::translate(const QString& sql)
 {
     if (const auto it = m_translated.constFind(sql); it != m_translated.cend()) return *it;
+    if (m_translated.size() > 4000) m_translated.clear();   // statements with their values spliced in
     ServerSql out;
     QString& o = out.text;
     o.reserve(sql.size() + 16);

@@ -57,6 +57,22 @@ TEST(DatabaseOpen, RefusesMissingAndForeignFiles)
     EXPECT_EQ(errorNumber([&] { Database::open(empty.fileName()); }), JetError::UnrecognizedFormat);
 }
 
+// A connection string names a server; one that holds a password is refused before any connection.
+TEST(DatabaseOpen, ServerConnectionStringWithoutPasswordOnly)
+{
+    EXPECT_TRUE(isServerConnection("host=/tmp/pg dbname=ledger"));
+    EXPECT_TRUE(isServerConnection("postgresql://office-server/ledger"));
+    EXPECT_FALSE(isServerConnection("/home/clerk/hestrasys/tavrel.mdb"));
+    EXPECT_FALSE(isServerConnection("C:\\hestrasys\\a=b.mdb"));
+    try {
+        Database::open("host=/nonexistent dbname=ledger password=hunter2");
+        FAIL() << "a password in the connection string was accepted";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), JetError::ConnectionFailed);
+        EXPECT_FALSE(e.description().contains("hunter2")) << e.what();
+    }
+}
+
 TEST_F(DbTest, JetErrorNumbersOnFailures)
 {
     d->execute("INSERT INTO Company (CompanyNumber, Name) VALUES (?, ?)", {1, "Main"});
@@ -172,6 +188,16 @@ TEST_F(DbTest, EditDeleteAndMovesBehaveLikeARecordset)
     EXPECT_EQ(errorNumber([&] { rs.update(); }), 3167);
     EXPECT_EQ(errorNumber([&] { rs.deleteRecord(); }), 3167);
 
+    // A row that another connection changed meanwhile is still there to edit.
+    d->execute("INSERT INTO Staging (Amount) VALUES (10000)");
+    auto staged = d->openTable("Staging");
+    other->execute("UPDATE Staging SET Amount = 20000");
+    staged.edit();
+    staged.setValue("Amount", QVariant::fromValue(Currency::fromUnits(3)));
+    staged.update();
+    staged.requery();
+    EXPECT_EQ(staged.currency("Amount"), Currency::fromUnits(3));
+
     EXPECT_TRUE(rs.findFirst([](const Recordset& r) { return r.text("Name") == "One"; }));
     EXPECT_FALSE(rs.findFirst([](const Recordset& r) { return r.text("Name") == "Nobody"; }));
     EXPECT_TRUE(rs.eof());
@@ -276,7 +302,11 @@ TEST_F(DbTest, SchemaDefinitionsRoundTrip)
 
 TEST_F(DbTest, AuthorizerRefusesWithPermissionErrors)
 {
-    if (where.onServer()) GTEST_SKIP() << "on the server, table rights are the server's own grants";
+    if (where.onServer()) {
+        EXPECT_EQ(errorNumber([&] { d->setAuthorizer([](Database::Access, const QString&) { return false; }); }),
+                  JetError::CannotPerform) << "table rights there are the server's own grants, never silently unchecked";
+        return;
+    }
     d->execute("INSERT INTO [Error Log] (Message) VALUES ('first')");
     d->setAuthorizer([](Database::Access a, const QString& table) {
         return !(table.compare("Error Log", Qt::CaseInsensitive) == 0 && a != Database::Access::Insert);
