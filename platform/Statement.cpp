@@ -1,4 +1,5 @@
 #include "platform/Statement.h"
+#include "platform/DbServer.h"
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <sqlite3.h>
@@ -7,6 +8,11 @@ namespace db {
 
 Statement::Statement(Database& db, const QString& sql) : m_db(&db), m_sql(sql)
 {
+    if (db.isServer()) {
+        m_onServer = true;
+        m_serverParams.resize(size_t(db.server()->translate(sql).parameters));
+        return;
+    }
     if (!db.handle()) throw AppError::objectInvalid();
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &m_st, nullptr);
@@ -23,8 +29,9 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db), m_sql(std::move(other.m_sql)), m_st(other.m_st), m_running(other.m_running),
-      m_onRow(other.m_onRow)
+    : m_db(other.m_db), m_sql(std::move(other.m_sql)), m_st(other.m_st), m_onServer(other.m_onServer),
+      m_serverParams(std::move(other.m_serverParams)), m_serverRows(std::move(other.m_serverRows)),
+      m_serverRow(other.m_serverRow), m_running(other.m_running), m_onRow(other.m_onRow)
 {
     other.m_st = nullptr;
 }
@@ -37,6 +44,7 @@ StoredValue& StoredValue::operator=(StoredValue&& other) noexcept
         sqlite3_value_free(m_value);
         m_value = other.m_value;
         other.m_value = nullptr;
+        m_serverValue = std::move(other.m_serverValue);
     }
     return *this;
 }
@@ -45,6 +53,10 @@ StoredValue Statement::storedValue(int col) const
 {
     storage(col);   // on a row, and a column of it
     StoredValue stored;
+    if (m_onServer) {
+        stored.m_serverValue = rawValue(col);
+        return stored;
+    }
     stored.m_value = sqlite3_value_dup(sqlite3_column_value(m_st, col));
     if (!stored.m_value) m_db->raise(SQLITE_NOMEM, m_sql);
     return stored;
@@ -52,6 +64,7 @@ StoredValue Statement::storedValue(int col) const
 
 Statement& Statement::bind(int pos, const StoredValue& value)
 {
+    if (m_onServer) return bindOnServer(pos, value.m_serverValue);
     beginBinding();
     if (!value.m_value) check(sqlite3_bind_null(m_st, pos));
     else check(sqlite3_bind_value(m_st, pos, value.m_value));
@@ -60,6 +73,7 @@ Statement& Statement::bind(int pos, const StoredValue& value)
 
 void Statement::fail(int code) const
 {
+    if (m_onServer) throw AppError(JetError::EngineError, QStringLiteral("Database error: %1").arg(code));
     sqlite3_reset(m_st);
     m_db->raise(code, m_sql);
 }
@@ -74,8 +88,18 @@ void Statement::beginBinding()
     if (m_running) reset();
 }
 
+Statement& Statement::bindOnServer(int pos, const QVariant& stored)
+{
+    beginBinding();
+    if (pos < 1 || size_t(pos) > m_serverParams.size())
+        throw AppError(JetError::EngineError, QStringLiteral("Database error: column index out of range"));
+    m_serverParams[size_t(pos - 1)] = stored;
+    return *this;
+}
+
 Statement& Statement::bind(int pos, qint64 value)
 {
+    if (m_onServer) return bindOnServer(pos, value);
     beginBinding();
     check(sqlite3_bind_int64(m_st, pos, value));
     return *this;
@@ -90,6 +114,7 @@ Statement& Statement::bind(int pos, Currency value) { return bind(pos, qint64(va
 
 Statement& Statement::bind(int pos, const QString& value)
 {
+    if (m_onServer) return bindOnServer(pos, value);
     beginBinding();
     const QByteArray s = value.toUtf8();
     check(sqlite3_bind_text(m_st, pos, s.constData(), int(s.size()), SQLITE_TRANSIENT));
@@ -105,6 +130,7 @@ Statement& Statement::bind(int pos, const QVariant& value)
 {
     const QVariant v = toStored(value);
     if (v.isNull()) return bindNull(pos);
+    if (m_onServer) return bindOnServer(pos, v);
     switch (v.typeId()) {
     case QMetaType::LongLong: return bind(pos, v.toLongLong());
     case QMetaType::Double:
@@ -123,6 +149,7 @@ Statement& Statement::bind(int pos, const QVariant& value)
 
 Statement& Statement::bindNull(int pos)
 {
+    if (m_onServer) return bindOnServer(pos, QVariant());
     beginBinding();
     check(sqlite3_bind_null(m_st, pos));
     return *this;
@@ -130,6 +157,17 @@ Statement& Statement::bindNull(int pos)
 
 bool Statement::step()
 {
+    if (m_onServer) {
+        if (!m_running) {
+            const QVariantList params(m_serverParams.begin(), m_serverParams.end());
+            m_serverRows = std::make_shared<const ServerRows>(m_db->server()->run(m_sql, params));
+            m_serverRow = -1;
+            m_running = true;
+        }
+        if (m_serverRow < qsizetype(m_serverRows->rows.size())) ++m_serverRow;
+        m_onRow = m_serverRow < qsizetype(m_serverRows->rows.size());
+        return m_onRow;
+    }
     m_running = true;
     const int rc = sqlite3_step(m_st);
     m_onRow = rc == SQLITE_ROW;
@@ -141,14 +179,15 @@ int Statement::run()
 {
     if (m_running) reset();
     while (step()) {}
-    const int changed = sqlite3_changes(m_db->handle());
+    const int changed = m_onServer ? m_serverRows->changed : sqlite3_changes(m_db->handle());
     reset();
     return changed;
 }
 
 void Statement::reset()
 {
-    sqlite3_reset(m_st);
+    if (m_onServer) m_serverRows.reset();
+    else sqlite3_reset(m_st);
     m_running = false;
     m_onRow = false;
 }
@@ -158,6 +197,16 @@ Statement::Storage Statement::storage(int col) const
     if (!m_onRow) throw AppError::noCurrentRecord();
     if (col < 0 || col >= fieldCount())
         throw AppError(JetError::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    if (m_onServer) {
+        const QVariant& v = m_serverRows->rows[size_t(m_serverRow)][size_t(col)];
+        if (v.isNull()) return Storage::Null;
+        switch (v.typeId()) {
+        case QMetaType::LongLong: return Storage::Integer;
+        case QMetaType::Double: return Storage::Real;
+        case QMetaType::QByteArray: return Storage::Blob;
+        default: return Storage::Text;
+        }
+    }
     switch (sqlite3_column_type(m_st, col)) {
     case SQLITE_INTEGER: return Storage::Integer;
     case SQLITE_FLOAT: return Storage::Real;
@@ -198,20 +247,34 @@ Currency Statement::currency(int col) const
 {
     const Storage s = storage(col);
     if (s == Storage::Null) return Currency();
-    if (s == Storage::Integer) return Currency::fromRaw(sqlite3_column_int64(m_st, col));
-    if (s == Storage::Real) return Currency::fromDouble(sqlite3_column_double(m_st, col) / double(Currency::Scale));
+    if (s == Storage::Integer)
+        return Currency::fromRaw(m_onServer ? rawValue(col).toLongLong() : sqlite3_column_int64(m_st, col));
+    if (s == Storage::Real)
+        return Currency::fromDouble((m_onServer ? rawValue(col).toDouble() : sqlite3_column_double(m_st, col)) / double(Currency::Scale));
     // Stored as text by another program: only an amount as the layer writes or reads it will do.
     const auto amount = s == Storage::Text ? Currency::tryParse(storedText(col)) : std::nullopt;
     if (!amount) throw AppError::typeMismatch();
     return *amount;
 }
 
-int Statement::fieldCount() const { return m_st ? sqlite3_column_count(m_st) : 0; }
+int Statement::fieldCount() const
+{
+    if (m_onServer) return m_serverRows ? int(m_serverRows->names.size()) : 0;
+    return m_st ? sqlite3_column_count(m_st) : 0;
+}
 
-QString Statement::fieldName(int pos) const { return QString::fromUtf8(sqlite3_column_name(m_st, pos)); }
+QString Statement::fieldName(int pos) const
+{
+    if (m_onServer) return m_serverRows ? m_serverRows->names.value(pos) : QString();
+    return QString::fromUtf8(sqlite3_column_name(m_st, pos));
+}
 
 QVariant Statement::rawValue(int pos) const
 {
+    if (m_onServer) {
+        storage(pos);   // on a row, and a column of it
+        return m_serverRows->rows[size_t(m_serverRow)][size_t(pos)];
+    }
     switch (storage(pos)) {
     case Storage::Integer: return QVariant(qint64(sqlite3_column_int64(m_st, pos)));
     case Storage::Real: return QVariant(sqlite3_column_double(m_st, pos));
@@ -228,6 +291,7 @@ QVariant Statement::rawValue(int pos) const
 
 QString Statement::declaredType(int pos) const
 {
+    if (m_onServer) return m_serverRows ? m_serverRows->types.value(pos) : QString();
     const char* t = sqlite3_column_decltype(m_st, pos);
     return t ? QString::fromUtf8(t) : QString();
 }

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QSqlQuery;
 
@@ -22,7 +24,10 @@ class StoredValue {
 public:
     StoredValue() = default;
     ~StoredValue();
-    StoredValue(StoredValue&& other) noexcept : m_value(other.m_value) { other.m_value = nullptr; }
+    StoredValue(StoredValue&& other) noexcept : m_value(other.m_value), m_serverValue(std::move(other.m_serverValue))
+    {
+        other.m_value = nullptr;
+    }
     StoredValue& operator=(StoredValue&& other) noexcept;
     StoredValue(const StoredValue&) = delete;
     StoredValue& operator=(const StoredValue&) = delete;
@@ -30,6 +35,7 @@ public:
 private:
     friend class Statement;
     sqlite3_value* m_value = nullptr;   // null: no value taken yet, bound as null
+    QVariant m_serverValue;             // the same on the server engine
 };
 
 class Statement : public RowValues {
@@ -96,10 +102,16 @@ private:
     [[noreturn]] void fail(int code) const;
     void check(int rc) const;
     void beginBinding();
+    Statement& bindOnServer(int pos, const QVariant& stored);
 
     Database* m_db;
     QString m_sql;
     sqlite3_stmt* m_st = nullptr;
+    // On the server engine: the values bound, and the rows of the current run, read whole.
+    bool m_onServer = false;
+    std::vector<QVariant> m_serverParams;
+    std::shared_ptr<const ServerRows> m_serverRows;
+    qsizetype m_serverRow = -1;
     bool m_running = false;      // stepped since the last reset
     bool m_onRow = false;
 };

@@ -1,4 +1,5 @@
 #include "platform/Db.h"
+#include "platform/Statement.h"
 #include "platform/testsupport/TestSupport.h"
 #include <QFile>
 #include <gtest/gtest.h>
@@ -259,6 +260,36 @@ TEST_F(DbTest, NestedTransactionsRollBackAsSavepoints)
     }   // the outer rollback takes the committed inner work with it
     EXPECT_EQ(d->scalar("SELECT count(*) FROM Company").toLongLong(), 2);
     EXPECT_EQ(d->transactionDepth(), 0);
+}
+
+// A statement prepared once and run row by row, as posting does.
+TEST_F(DbTest, StatementRunsAgainWithNewValues)
+{
+    Statement insert(*d, "INSERT INTO Company (CompanyNumber, Name, Balance, Opened) VALUES (?, ?, ?, ?)");
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(insert.bind(1, qint64(i)).bind(2, QString("Co %1").arg(i)).bind(3, Currency::fromRaw(12345 * i))
+                      .bind(4, i == 2 ? QDate() : QDate(2026, 1, i)).run(), 1);
+    Statement select(*d, "SELECT CompanyNumber, Name, Balance, Opened FROM Company WHERE CompanyNumber >= ? ORDER BY CompanyNumber");
+    select.bind(1, qint64(2));
+    ASSERT_TRUE(select.step());
+    EXPECT_EQ(select.integer(0), 2);
+    EXPECT_EQ(select.text(1), "Co 2");
+    EXPECT_EQ(select.currency(2), Currency::fromRaw(24690));
+    EXPECT_EQ(select.storage(3), Statement::Storage::Null) << "an invalid date binds null";
+    const StoredValue name = select.storedValue(1);
+    ASSERT_TRUE(select.step());
+    EXPECT_EQ(select.date(3), QDate(2026, 1, 3));
+    EXPECT_FALSE(select.step());
+
+    // Bound again, the statement runs afresh; a stored value goes back unchanged.
+    select.bind(1, qint64(3));
+    ASSERT_TRUE(select.step());
+    EXPECT_EQ(select.integer(0), 3);
+    Statement rename(*d, "UPDATE Company SET Name = ? WHERE CompanyNumber = ?");
+    EXPECT_EQ(rename.bind(1, name).bind(2, qint64(1)).run(), 1);
+    EXPECT_EQ(d->scalar("SELECT Name FROM Company WHERE CompanyNumber = 1").toString(), "Co 2");
+    EXPECT_EQ(errorNumber([&] { insert.bind(1, qint64(1)).bind(2, QString("Co")).bind(3, Currency()).bindNull(4).run(); }),
+              JetError::DuplicateKey);
 }
 
 TEST_F(DbTest, SchemaDefinitionsRoundTrip)
