@@ -16,7 +16,7 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloa
 // Every open takes this advisory lock shared; an exclusive open takes it alone.
 constexpr qint64 kOpenLock = 0x54617672656cLL;
 
-// Words our SQL uses as SQL, never as a table or field name, though a field may be called so.
+// Words of SQL itself: never a table or field name of ours when written without quotes.
 const QSet<QString>& keywords()
 {
     static const QSet<QString> words = [] {
@@ -25,17 +25,41 @@ const QSet<QString>& keywords()
                               "right", "inner", "outer", "cross", "full", "union", "all", "distinct", "insert", "into", "values",
                               "update", "set", "delete", "create", "table", "index", "unique", "primary", "default", "check",
                               "case", "when", "then", "else", "end", "between", "like", "ilike", "escape", "exists", "asc",
-                              "desc", "limit", "offset", "collate", "group", "order", "by", "having", "count", "sum", "min",
-                              "max", "avg", "coalesce", "cast", "true", "false", "alter", "add", "column", "drop", "if",
-                              "references", "foreign", "constraint", "returning", "with", "recursive", "except", "intersect",
-                              "any", "some", "nullif", "lower", "upper", "trim", "length", "substr", "round", "abs", "replace",
-                              "view", "trigger", "begin", "commit", "rollback", "savepoint", "release", "to", "transaction",
-                              "nocase", "integer", "bigint", "smallint", "text", "varchar", "double", "precision", "real",
-                              "numeric", "timestamp", "date", "boolean", "currency", "yesno", "byte", "short", "long", "single",
-                              "datetime", "longtext", "blob", "bytea", "autoincrement", "database", "schema", "cascade",
-                              "generated", "identity", "always", "current_date", "current_timestamp", "localtimestamp", "now",
-                              "for", "of", "nulls", "first", "last", "using", "natural", "lateral", "over", "partition",
-                              "filter", "within", "extract", "interval", "exclusive", "immediate", "deferred", "vacuum"})
+                              "desc", "limit", "offset", "collate", "group", "order", "by", "having", "cast", "true", "false",
+                              "alter", "add", "column", "drop", "if", "references", "foreign", "constraint", "returning", "with",
+                              "recursive", "except", "intersect", "any", "some", "view", "trigger", "begin", "commit",
+                              "rollback", "savepoint", "release", "to", "transaction", "nocase", "autoincrement", "database",
+                              "schema", "cascade", "generated", "identity", "always", "current_date", "current_timestamp",
+                              "localtimestamp", "for", "of", "nulls", "first", "last", "using", "natural", "lateral", "over",
+                              "partition", "filter", "within", "interval", "exclusive", "immediate", "deferred", "vacuum",
+                              "precision"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words;
+}
+
+// Functions of standard SQL, which a field may share a name with ("Count").
+const QSet<QString>& functionNames()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> s;
+        for (const char* w : {"count", "sum", "min", "max", "avg", "coalesce", "nullif", "lower", "upper", "trim", "length",
+                              "substr", "substring", "round", "abs", "replace", "extract", "now"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words;
+}
+
+// Type names: SQL after AS (a cast) and in schema statements; elsewhere a field may be called so ("Date").
+const QSet<QString>& typeNames()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> s;
+        for (const char* w : {"integer", "bigint", "smallint", "text", "varchar", "double", "real", "numeric", "timestamp",
+                              "date", "boolean", "currency", "yesno", "byte", "short", "long", "single", "datetime",
+                              "longtext", "blob", "bytea", "tid"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -219,6 +243,7 @@ PGresult* ServerLink::exec(const QByteArray& sql, const QVariantList& params, in
 void ServerLink::fail(PGresult* result, const QString& sql)
 {
     const QString state = errorField(result, PG_DIAG_SQLSTATE);
+    m_lastState = state;
     const QString message = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed()
                                    : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     const QString column = errorField(result, PG_DIAG_COLUMN_NAME);
@@ -282,7 +307,16 @@ void ServerLink::fail(PGresult* result, const QString& sql)
 ServerRows ServerLink::run(const QString& sql, const QVariantList& params)
 {
     const ServerSql translated = translate(sql);
-    return runTranslated(translated, params, sql);
+    try {
+        return runTranslated(translated, params, sql);
+    } catch (const AppError&) {
+        // Another workstation may have added the table or field since we read the names.
+        if (m_lastState != QLatin1String("42703") && m_lastState != QLatin1String("42P01")) throw;
+        forgetSchema();
+        const ServerSql again = translate(sql);
+        if (again.text == translated.text) throw;
+        return runTranslated(again, params, sql);
+    }
 }
 
 ServerRows ServerLink::runNative(const QString& sql, const QVariantList& params)
@@ -490,7 +524,8 @@ const ServerSql& ServerLink::translate(const QString& sql)
                 i = now.capturedEnd(0);
             } else if (lower == QLatin1String("key") && (previous == QLatin1String("primary") || previous == QLatin1String("foreign")))
                 o += word;
-            else if (keywords().contains(lower)) o += word;
+            else if (keywords().contains(lower) || (call && functionNames().contains(lower))) o += word;
+            else if (typeNames().contains(lower) && (ddl || previous == QLatin1String("as"))) o += word;
             else if (previous == QLatin1String("as")) o += quotedName(word);   // an alias keeps its case
             else if (isStoredName(word)) o += quotedName(resolve(word));
             else o += word;

@@ -73,6 +73,7 @@ private:
     QString m_name;
     bool m_namesLoaded = false;
     bool m_inTransaction = false;
+    QString m_lastState;                             // SQLSTATE of the last failure
     QHash<QString, QString> m_names;                 // lower case -> stored name of tables and columns
     QHash<QString, ServerSql> m_translated;
     QHash<quint64, QString> m_declared;              // (table oid, column) -> Jet type

@@ -189,6 +189,10 @@ TEST_F(DbTest, EditDeleteAndMovesBehaveLikeARecordset)
     EXPECT_EQ(errorNumber([&] { rs.update(); }), 3167);
     EXPECT_EQ(errorNumber([&] { rs.deleteRecord(); }), 3167);
 
+    // A field another connection added meanwhile is found by its name in any case.
+    other->addField("Company", {"Region", FieldType::Text, 8});
+    EXPECT_EQ(d->execute("UPDATE Company SET region = 'North' WHERE CompanyNumber = 1"), 1);
+
     // A row that another connection changed meanwhile is still there to edit.
     d->execute("INSERT INTO Staging (Amount) VALUES (10000)");
     auto staged = d->openTable("Staging");
