@@ -1,5 +1,6 @@
 // Saving an invoice: what was typed, the discount rule, the default lines, the duplicate
-// warning and key, the distribution window inside the save, and a failure rolling all back.
+// warning and key, the distribution window before the write, no question while a write is
+// open, and a failure rolling all back.
 #include "PayablesFixture.h"
 #include "payables/DistributionEntry.h"
 
@@ -16,7 +17,10 @@ protected:
                                         "CheckNumber, AmountPaid, Company, Department) VALUES (1, ?, ?, '2026-01-05', 1201, ?, ?, ?)"),
                          {vendor, number, QVariant::fromValue(cur("1234.50")), company, department});
     }
-    std::vector<DistributionEntry::Line> lines(qint64 key) { return DistributionEntry::readLines(ledger(), key); }
+    std::vector<DistributionEntry::Line> lines(qint64 key)
+    {
+        return DistributionEntry::readLines(ledger(), InvoiceBook::invoices(), key);
+    }
     DistributionEntry::Row row(qint32 company, qint32 department, qint32 account, const QString& amount)
     {
         return {QStringLiteral("c"), company, QStringLiteral("d"), department, account, amount, QString()};
@@ -109,22 +113,32 @@ TEST_F(InvoiceSave, AmountZeroTakesTheSumOfSeveralDefaultLines)
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Company/Department numbers do not match between Invoice and Distributions"));
 }
 
-TEST_F(InvoiceSave, LinesThatDoNotAddUpOpenTheDistributionsInsideTheSave)
+TEST_F(InvoiceSave, LinesThatDoNotAddUpOpenTheDistributionsBeforeTheWrite)
 {
+    using DistributionEntry::Line;
     addDefaultLine(acme, 0, 0, 400, "60.00");
     addDefaultLine(acme, 0, 0, 401, "40.00");
     int shown = 0;
+    std::optional<std::vector<Line>> answer;    // left without balancing
     InvoiceEntry::Context ctx;
-    ctx.showDistributions = [&](const DistributionEntry::Invoice& inv) {
+    ctx.showDistributions = [&](const DistributionEntry::Invoice& inv, const std::vector<Line>& proposed) {
         ++shown;
-        EXPECT_EQ(ledger().transactionDepth(), 1) << "the window works inside the save's transaction";
+        EXPECT_EQ(ledger().transactionDepth(), 0) << "no write is open while the window is up";
         EXPECT_EQ(inv.amount, cur("90.00"));
-        // Leaving without balancing.
+        EXPECT_EQ(DistributionEntry::total(proposed), cur("100.00")) << "the window shows the default lines";
+        return answer;
     };
-    const Result r = save(form(acme, QStringLiteral("V-3"), QStringLiteral("90.00")), ctx);
+    Result r = save(form(acme, QStringLiteral("V-3"), QStringLiteral("90.00")), ctx);
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(r.allocationComplete);
+    EXPECT_EQ(lines(r.invoiceKey).size(), 2u) << "leaving the window keeps the default lines";
     EXPECT_FALSE(ledger().scalar(QStringLiteral("SELECT AllocationFlag FROM Invoices")).toBool());
+
+    answer = std::vector<Line>{{1, 10, 400, cur("50.00"), QStringLiteral("Repairs")}, {1, 10, 401, cur("40.00"), QString()}};
+    r = save(form(acme, QStringLiteral("V-4"), QStringLiteral("90.00")), ctx);
+    EXPECT_TRUE(r.allocationComplete);
+    ASSERT_EQ(lines(r.invoiceKey).size(), 2u);
+    EXPECT_EQ(lines(r.invoiceKey)[0].amount, cur("50.00")) << "what the window chose is stored with the invoice";
 }
 
 TEST_F(InvoiceSave, ASplitThatRemovesEveryLineLeavesATotalOfZero)
@@ -136,23 +150,28 @@ TEST_F(InvoiceSave, ASplitThatRemovesEveryLineLeavesATotalOfZero)
     InvoiceEntry::Context ctx;
     ctx.loadedKey = first.invoiceKey;
     ctx.splitsOpen = true;
-    ctx.showDistributions = [&](const DistributionEntry::Invoice& inv) { DistributionEntry::replaceLines(ledger(), inv.key, {}); };
+    ctx.showDistributions = [&](const DistributionEntry::Invoice&, const std::vector<DistributionEntry::Line>& stored) {
+        EXPECT_EQ(stored.size(), 1u);
+        EXPECT_EQ(ledger().transactionDepth(), 0) << "\"Show Splits\" opens on the saved invoice";
+        return std::optional<std::vector<DistributionEntry::Line>>(std::vector<DistributionEntry::Line>{});
+    };
     f.account.reset();
     const Result r = save(f, ctx);
     EXPECT_EQ(r.distributionTotal, Currency());
     EXPECT_FALSE(r.allocationComplete);
+    EXPECT_FALSE(ledger().scalar(QStringLiteral("SELECT AllocationFlag FROM Invoices")).toBool());
 }
 
-TEST_F(InvoiceSave, ShowSplitsChangesAreUndoneWithAFailedSave)
+TEST_F(InvoiceSave, AFailureStoringTheChosenLinesStoresNothingOfTheInvoice)
 {
+    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_lines BEFORE INSERT ON InvoiceDistributions WHEN NEW.Account = 401 "
+                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     InvoiceEntry::Form f = form(acme, QStringLiteral("S-2"), QStringLiteral("100.00"));
     f.memo = QStringLiteral("Memo");
     InvoiceEntry::Context ctx;
-    ctx.splitsOpen = true;
-    ctx.showDistributions = [&](const DistributionEntry::Invoice& inv) {
-        ASSERT_EQ(DistributionEntry::save(ledger(), inv, {row(1, 10, 400, QStringLiteral("100.00"))}, false),
-                  DistributionEntry::Result::Saved);
-        throw AppError(JetError::LockedByUser, QStringLiteral("Locked"));
+    ctx.showDistributions = [&](const DistributionEntry::Invoice&, const std::vector<DistributionEntry::Line>&) {
+        return std::optional<std::vector<DistributionEntry::Line>>(
+            std::vector<DistributionEntry::Line>{{1, 10, 401, cur("100.00"), QString()}});
     };
     const Result r = save(f, ctx);
     EXPECT_EQ(r.status, Result::Failed);
@@ -235,7 +254,12 @@ protected:
     DistributionEntry::Invoice invoice(const char* amount)
     {
         const Result r = save(form(acme, QStringLiteral("I-1"), QString::fromLatin1(amount)));
-        return DistributionEntry::readInvoice(ledger(), r.invoiceKey);
+        return DistributionEntry::readInvoice(ledger(), InvoiceBook::invoices(), r.invoiceKey);
+    }
+    DistributionEntry::Result choose(const DistributionEntry::Invoice& inv, const std::vector<DistributionEntry::Row>& rows,
+                                     bool cmpDptMatch, std::vector<DistributionEntry::Line>& chosen)
+    {
+        return DistributionEntry::chooseLines(ledger(), inv, rows, cmpDptMatch, chosen);
     }
 };
 
@@ -244,43 +268,48 @@ TEST_F(Distributions, TheTotalIsCheckedOverTheRowsThatAreStored)
     const DistributionEntry::Invoice inv = invoice("100.00");
     DistributionEntry::Row incomplete = row(1, 10, 402, QStringLiteral("10.00"));
     incomplete.account = QVariant();
+    std::vector<DistributionEntry::Line> chosen;
     // 90 stored plus 10 on a row without account: the lines would not add up.
-    EXPECT_EQ(DistributionEntry::save(ledger(), inv, {row(1, 10, 400, QStringLiteral("90.00")), incomplete}, false),
+    EXPECT_EQ(choose(inv, {row(1, 10, 400, QStringLiteral("90.00")), incomplete}, false, chosen),
               DistributionEntry::Result::Mismatch);
-    EXPECT_TRUE(lines(inv.key).empty());
+    EXPECT_TRUE(chosen.empty());
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("Distribution TOTAL must match Invoice AMOUNT."));
 
-    EXPECT_EQ(DistributionEntry::save(ledger(), inv,
-                                      {row(1, 10, 400, QStringLiteral("60.00")), incomplete, row(1, 11, 401, QStringLiteral("40.00"))},
-                                      false),
-              DistributionEntry::Result::Saved);
-    const auto stored = lines(inv.key);
-    ASSERT_EQ(stored.size(), 2u);
-    EXPECT_EQ(stored[1].department, 11);
-    EXPECT_EQ(stored[0].journal, QStringLiteral("Repairs"));
-    EXPECT_TRUE(ledger().scalar(QStringLiteral("SELECT AllocationFlag FROM Invoices")).toBool());
+    EXPECT_EQ(choose(inv, {row(1, 10, 400, QStringLiteral("60.00")), incomplete, row(1, 11, 401, QStringLiteral("40.00"))},
+                     false, chosen),
+              DistributionEntry::Result::Chosen);
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[1].department, 11);
+    EXPECT_EQ(chosen[0].journal, QStringLiteral("Repairs"));
+    EXPECT_TRUE(lines(inv.key).empty()) << "the window writes nothing; the invoice save stores what it chose";
 }
 
 TEST_F(Distributions, MismatchingCompanyIsAskedOnce)
 {
     const DistributionEntry::Invoice inv = invoice("100.00");
     const std::vector<DistributionEntry::Row> rows{row(2, 20, 400, QStringLiteral("50.00")), row(2, 20, 401, QStringLiteral("50.00"))};
+    std::vector<DistributionEntry::Line> chosen;
     messages.answer(Msg::No);
-    EXPECT_EQ(DistributionEntry::save(ledger(), inv, rows, true), DistributionEntry::Result::Declined);
-    EXPECT_TRUE(lines(inv.key).empty());
+    EXPECT_EQ(choose(inv, rows, true, chosen), DistributionEntry::Result::Declined);
+    EXPECT_TRUE(chosen.empty());
     messages.shown.clear();
     messages.answer(Msg::Yes);
-    EXPECT_EQ(DistributionEntry::save(ledger(), inv, rows, true), DistributionEntry::Result::Saved);
+    EXPECT_EQ(choose(inv, rows, true, chosen), DistributionEntry::Result::Chosen);
     EXPECT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(lines(inv.key).size(), 2u);
+    EXPECT_EQ(chosen.size(), 2u);
 }
 
-TEST_F(Distributions, LettersInAnAmountStoreNothing)
+TEST_F(Distributions, LettersInAnAmountOrControlsInAJournalChooseNothing)
 {
     const DistributionEntry::Invoice inv = invoice("100.00");
-    EXPECT_EQ(DistributionEntry::save(ledger(), inv, {row(1, 10, 400, QStringLiteral("1OO.00"))}, false),
-              DistributionEntry::Result::NotAmount);
-    EXPECT_TRUE(lines(inv.key).empty());
+    std::vector<DistributionEntry::Line> chosen;
+    EXPECT_EQ(choose(inv, {row(1, 10, 400, QStringLiteral("1OO.00"))}, false, chosen), DistributionEntry::Result::NotAmount);
+    DistributionEntry::Row tab = row(1, 10, 400, QStringLiteral("100.00"));
+    tab.journal = QStringLiteral("Repairs\tMarch");
+    EXPECT_EQ(choose(inv, {tab}, false, chosen), DistributionEntry::Result::NotText);
+    EXPECT_EQ(messages.shown.back().text,
+              QStringLiteral("The Journal may not contain control characters (line breaks, tabs or escapes)."));
+    EXPECT_TRUE(chosen.empty());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(InvoiceWindow, AFailedSaveKeepsTheWindowAndWhatWasTyped)
     ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description) VALUES (400, 'Repairs')"));
     ledger().execute(QStringLiteral("CREATE TRIGGER refuse_lines BEFORE INSERT ON InvoiceDistributions "
                                     "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-    Invoice w;
+    Invoice w(InvoiceBook::invoices());
     w.show();
     type(w, QStringLiteral("A-1001"));
     w.Cmd_Click(1);
@@ -60,14 +60,14 @@ TEST_F(InvoiceWindow, OpensOnAStoredInvoiceWithItsMemoAndLine)
     const InvoiceEntry::Result saved = save(f);
     ASSERT_EQ(GetInvoice(0, QString(), qint32(saved.invoiceKey)), 1);
     gEditInvoice = true;
-    Invoice w;
+    Invoice w(InvoiceBook::invoices());
     EXPECT_FALSE(gEditInvoice);
     EXPECT_TRUE(w.loaded());
     EXPECT_EQ(w.lstInvoices->currentText(), QStringLiteral("A-7"));
     EXPECT_EQ(w.txtInvoice[0]->Text(), QStringLiteral("80.00"));
     EXPECT_EQ(w.txtMemo->text(), QStringLiteral("Keys at the desk"));
     EXPECT_EQ(w.lstDepartments->currentKey().toLongLong(), 10);
-    EXPECT_FALSE(Invoice::editInvoice(nullptr, saved.invoiceKey + 1, QStringLiteral("Report"))) << "a key that is gone";
+    EXPECT_FALSE(Invoice::editInvoice(nullptr, InvoiceBook::invoices(), saved.invoiceKey + 1, QStringLiteral("Report"))) << "a key that is gone";
 }
 
 }  // namespace

@@ -104,12 +104,12 @@ TEST_F(InvoiceListing, HeadingsOrderFromTheFixedTable)
     ASSERT_EQ(save(form(gone, QStringLiteral("G-1"), QStringLiteral("7.00"))).status, InvoiceEntry::Result::Saved);
     ledger().execute(QStringLiteral("DELETE FROM Vendors WHERE VendorNumber = ?"), {gone});
 
-    const auto byAmount = InvoiceList::rows(ledger(), 6);
+    const auto byAmount = InvoiceList::rows(ledger(), InvoiceBook::invoices(), 6);
     ASSERT_EQ(byAmount.size(), 3u);
     EXPECT_EQ(byAmount[0].invoiceNumber, QStringLiteral("B-1"));
     EXPECT_EQ(byAmount[1].vendorName, QString()) << "an invoice of a deleted vendor still shows";
     EXPECT_EQ(byAmount[2].departmentName, QStringLiteral("Pier 9"));
-    EXPECT_EQ(InvoiceList::rows(ledger(), 1)[1].vendorName, QStringLiteral("Acme Plumbing"));
+    EXPECT_EQ(InvoiceList::rows(ledger(), InvoiceBook::invoices(), 1)[1].vendorName, QStringLiteral("Acme Plumbing"));
 }
 
 TEST_F(InvoiceListing, DeleteTakesHistoryLinesAndMemoInOneTransaction)
@@ -122,18 +122,18 @@ TEST_F(InvoiceListing, DeleteTakesHistoryLinesAndMemoInOneTransaction)
     ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions")), 1);
 
     messages.answer(Msg::No);
-    EXPECT_FALSE(InvoiceList::deleteInvoice(ledger(), r.invoiceKey));
+    EXPECT_FALSE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), r.invoiceKey));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 1);
 
     ledger().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON Memos BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     messages.answer(Msg::Yes);
-    EXPECT_FALSE(InvoiceList::deleteInvoice(ledger(), r.invoiceKey));
+    EXPECT_FALSE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), r.invoiceKey));
     for (const char* table : {"Invoices", "InvoiceDistributions", "Memos", "InvoiceHistory"})
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 1) << table << " rolled back";
 
     ledger().execute(QStringLiteral("DROP TRIGGER refuse_delete"));
     messages.answer(Msg::Yes);
-    EXPECT_TRUE(InvoiceList::deleteInvoice(ledger(), r.invoiceKey));
+    EXPECT_TRUE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), r.invoiceKey));
     for (const char* table : {"Invoices", "InvoiceDistributions", "Memos", "InvoiceHistory"})
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
 }
