@@ -243,11 +243,11 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
     }
 
     // Then write, in one short transaction, checking again what another workstation may have
-    // changed while the questions were up.
-    try {
+    // changed while the questions were up. A refusal is shown once the transaction has ended.
+    auto write = [&]() -> std::optional<QString> {
         db::Transaction txn(d);
-        if (!vendorOnFile()) return refuse(goneVendor);
-        if (numberTaken()) return refuse(takenNumber);
+        if (!vendorOnFile()) return goneVendor;
+        if (numberTaken()) return takenNumber;
         const QVariantList values{
             vendor, number, dateValue(form.date), dateValue(form.dueDate), QVariant::fromValue(amount),
             QVariant::fromValue(money(form.allowance)), QVariant::fromValue(discount),
@@ -274,7 +274,7 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
             }
         } catch (const AppError& e) {
             if (e.number() != JetError::DuplicateKey) throw;
-            return refuse(takenNumber);
+            return takenNumber;
         }
         result.invoiceKey = key;
         TavrelGlobal::writeMemo(d, TavrelGlobal::memoKey(vendor, company, department, checkGroup, batch, book.templates),
@@ -282,6 +282,10 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
         if (newLines) DistributionEntry::replaceLines(d, book, key, *newLines);
         storeAllocation(d, book, key, amount, company, department, result);
         txn.commit();
+        return std::nullopt;
+    };
+    try {
+        if (const std::optional<QString> refusal = write()) return refuse(*refusal);
     } catch (const AppError& e) {
         if (e.number() != ObjectInvalid) LogError::ReportError(e, QString(), Msg::OKOnly, LogError::currentProc());
         result.status = Result::Failed;

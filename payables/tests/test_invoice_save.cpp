@@ -42,6 +42,13 @@ TEST_F(InvoiceSave, BadInputIsRefusedAndNothingIsStored)
         {[](InvoiceEntry::Form& f) { f.checkDate = QStringLiteral("13/01/2026"); }, "The Check Date is not a valid date."},
         {[](InvoiceEntry::Form& f) { f.checkNumber = QStringLiteral("12x"); }, "The Check Number must be a whole number."},
         {[](InvoiceEntry::Form& f) { f.memo = QString(61, QLatin1Char('m')); }, "The Memo Line may be at most 60 characters long."},
+        // Control characters would break the fixed-width lines of the check files and "aplaser.log".
+        {[](InvoiceEntry::Form& f) { f.invoiceNumber = QStringLiteral("B-1\t2"); },
+         "The Invoice Number may not contain control characters (line breaks, tabs or escapes)."},
+        {[](InvoiceEntry::Form& f) { f.invoiceNumber = QStringLiteral("\x1b[2JB-1"); },
+         "The Invoice Number may not contain control characters (line breaks, tabs or escapes)."},
+        {[](InvoiceEntry::Form& f) { f.memo = QStringLiteral("March\r\nrent"); },
+         "The Memo Line may not contain control characters (line breaks, tabs or escapes)."},
     };
     for (const auto& c : cases) {
         InvoiceEntry::Form f = form(acme, QStringLiteral("B-1"), QStringLiteral("100.00"));
@@ -247,6 +254,110 @@ TEST_F(InvoiceSave, PrePaidAllocatedInvoiceGoesToPostingWithTheNetPaid)
     f.invoiceNumber = QStringLiteral("P-2");
     f.checkDate.clear();
     EXPECT_FALSE(save(f).posted) << "no check date: not paid beforehand";
+}
+
+// Answers like the scripted host; while each box is up, another workstation tries to write.
+class OtherWorkstationWrites : public ScriptedMessageHost {
+public:
+    std::function<void()> whileUp;
+    int msgBox(const QString& text, int flags, const QString& title) override
+    {
+        if (whileUp) whileUp();
+        return ScriptedMessageHost::msgBox(text, flags, title);
+    }
+};
+
+TEST_F(InvoiceSave, NoQuestionOrWindowIsUpWhileTheSaveHoldsTheWriteLock)
+{
+    addHistory(acme, QStringLiteral("W-1"), 1, 10);           // the duplicate question
+    addDefaultLine(acme, 2, 20, 400, "60.00");                // "do not match" for this line
+    addDefaultLine(acme, 0, 0, 401, "30.00");                 // 90.00 against 100.00: the window
+    // Another workstation that waits a quarter of a second at most for the write lock.
+    const std::shared_ptr<db::Database> other = db::Database::open(ledger().path(), db::OpenOptions{false, false, 250});
+    int written = 0;
+    QStringList failures;
+    auto otherWrites = [&] {
+        try {
+            other->execute(QStringLiteral("UPDATE Vendors SET Fax = ? WHERE VendorNumber = ?"), {QString::number(written), bolt});
+            ++written;
+        } catch (const AppError& e) {
+            failures << e.description();
+        }
+    };
+    OtherWorkstationWrites host;
+    host.whileUp = otherWrites;
+    host.answer(Msg::Yes);                                    // store it anyway
+    const ScopedMessageHost scope(host);
+    InvoiceEntry::Context ctx;
+    ctx.showDistributions = [&](const DistributionEntry::Invoice&, const std::vector<DistributionEntry::Line>&) {
+        otherWrites();
+        return std::optional<std::vector<DistributionEntry::Line>>();
+    };
+    const Result r = save(form(acme, QStringLiteral("W-1"), QStringLiteral("100.00")), ctx);
+    EXPECT_EQ(r.status, Result::Saved);
+    ASSERT_EQ(host.shown.size(), 2u);
+    EXPECT_TRUE(host.shown[0].text.startsWith(QStringLiteral("This invoice may already have been paid")));
+    EXPECT_EQ(written, 3) << failures.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(InvoiceSave, WhatChangedWhileAskingIsCheckedAgainBeforeTheWrite)
+{
+    const struct { const char* meanwhile; const char* refusal; } cases[] = {
+        {"DELETE FROM Vendors WHERE VendorNumber = %1",
+         "Vendor# %1 is no longer on file: choose a vendor for this invoice before saving it."},
+        {"INSERT INTO Invoices (VendorNumber, InvoiceNumber, Amount) VALUES (%1, 'C-1', 5)",
+         "This vendor already has an invoice numbered C-1."},
+    };
+    addHistory(acme, QStringLiteral("C-1"), 1, 10);
+    const std::shared_ptr<db::Database> other = db::Database::open(ledger().path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        ledger().execute(QStringLiteral("DELETE FROM Invoices"));
+        const qint32 vendor = addVendor(QStringLiteral("Cedar Supply"));
+        ledger().execute(QStringLiteral("UPDATE InvoiceHistory SET VendorNumber = ?"), {vendor});
+        OtherWorkstationWrites host;
+        bool changed = false;     // once, while the duplicate question is up
+        host.whileUp = [&] {
+            if (!std::exchange(changed, true)) other->execute(QString::fromLatin1(c.meanwhile).arg(vendor));
+        };
+        host.answer(Msg::Yes);
+        const ScopedMessageHost scope(host);
+        EXPECT_EQ(save(form(vendor, QStringLiteral("C-1"), QStringLiteral("10.00"))).status, Result::Refused);
+        ASSERT_EQ(host.shown.size(), 2u);
+        EXPECT_EQ(host.shown[1].text, QString::fromLatin1(c.refusal).arg(vendor));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices WHERE Amount <> 5")), 0);
+    }
+}
+
+TEST_F(InvoiceSave, AnInvoiceOfADeletedVendorIsRefusedWithThatReason)
+{
+    const Result first = save(form(bolt, QStringLiteral("G-1"), QStringLiteral("10.00")));
+    ledger().execute(QStringLiteral("DELETE FROM Vendors WHERE VendorNumber = ?"), {bolt});
+    InvoiceEntry::Context edit;
+    edit.loadedKey = first.invoiceKey;
+    EXPECT_EQ(save(form(bolt, QStringLiteral("G-1"), QStringLiteral("12.00")), edit).status, Result::Refused);
+    EXPECT_EQ(messages.shown.back().text,
+              QStringLiteral("Vendor# %1 is no longer on file: choose a vendor for this invoice before saving it.").arg(bolt));
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM Invoices")), cur("10.00"));
+}
+
+TEST_F(InvoiceSave, AFailedPrePaidPostingIsToldAndLeavesTheInvoiceUnposted)
+{
+    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_post BEFORE INSERT ON ApTrans BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    InvoiceEntry::Form f = form(acme, QStringLiteral("P-9"), QStringLiteral("100.00"));
+    f.account = 400;
+    f.checkNumber = QStringLiteral("502");
+    f.checkDate = QStringLiteral("03/10/2026");
+    const Result r = save(f);
+    EXPECT_EQ(r.status, Result::Saved);
+    EXPECT_FALSE(r.posted);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text,
+              QStringLiteral("Invoice P-9 was saved but not posted: the error log and \"aplaser.log\" say why. "
+                             "It stays among the unpaid invoices until \"Post Invoices\" posts it."));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices WHERE CheckNumber = 502 AND AllocationFlag <> 0")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceHistory")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ApChecks")), 0);
 }
 
 class Distributions : public InvoiceSave {

@@ -1,7 +1,10 @@
 // The "Invoice" window: a failed save keeps the window and what was typed; a good one closes
-// and its invoice, lines and memo are found again when the window opens on it.
+// and its invoice, lines and memo are found again when the window opens on it. The "Invoices"
+// lists: two open at once on the two books each work on their own.
 #include "PayablesFixture.h"
 #include "payables/forms/Invoice.h"
+#include "payables/forms/Invoices.h"
+#include <QTableWidget>
 #include "platform/testsupport/WindowSupport.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "textentry/Tessary.h"
@@ -68,6 +71,64 @@ TEST_F(InvoiceWindow, OpensOnAStoredInvoiceWithItsMemoAndLine)
     EXPECT_EQ(w.txtMemo->text(), QStringLiteral("Keys at the desk"));
     EXPECT_EQ(w.lstDepartments->currentKey().toLongLong(), 10);
     EXPECT_FALSE(Invoice::editInvoice(nullptr, InvoiceBook::invoices(), saved.invoiceKey + 1, QStringLiteral("Report"))) << "a key that is gone";
+}
+
+TEST_F(InvoiceWindow, SavingAnInvoiceWhoseVendorWasDeletedSaysSo)
+{
+    InvoiceEntry::Form f = form(bolt, QStringLiteral("B-9"), QStringLiteral("40.00"));
+    f.account = 400;
+    const InvoiceEntry::Result saved = save(f);
+    ledger().execute(QStringLiteral("DELETE FROM Vendors WHERE VendorNumber = ?"), {bolt});
+    ASSERT_EQ(GetInvoice(InvoiceBook::invoices(), 0, QString(), qint32(saved.invoiceKey)), 1);
+    gEditInvoice = true;
+    Invoice w(InvoiceBook::invoices());
+    w.show();
+    w.Cmd_Click(1);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text,
+              QStringLiteral("Vendor# %1 is no longer on file: choose a vendor for this invoice before saving it.").arg(bolt));
+
+    w.lstVendors->selectKey(qint64(acme));
+    w.lstInvoices->setCurrentText(QStringLiteral("B-9"));
+    w.Cmd_Click(1);
+    EXPECT_EQ(w.result(), QDialog::Accepted) << "another vendor chosen: saved";
+    EXPECT_EQ(count(QStringLiteral("SELECT VendorNumber FROM Invoices")), acme);
+}
+
+TEST_F(InvoiceWindow, TwoListsOpenOnTheTwoBooksDeleteOnlyInTheirOwn)
+{
+    // A template of batch 3 and an invoice that share key, vendor and number, with lines and history.
+    InvoiceEntry::Form f = form(acme, QStringLiteral("R-1"), QStringLiteral("75.00"));
+    f.account = 400;
+    const InvoiceBook batch = InvoiceBook::batch(3, QStringLiteral("Monthly rents"));
+    InvoiceEntry::Context templates;
+    templates.book = batch;
+    ASSERT_EQ(save(f, templates).invoiceKey, save(f).invoiceKey);
+    ledger().execute(QStringLiteral("INSERT INTO InvoiceHistory (InvoiceKey, VendorNumber, InvoiceNumber) VALUES (8, ?, 'R-1')"), {acme});
+
+    Invoices batchList(batch);
+    Invoices invoiceList(InvoiceBook::invoices());   // opened second: the shared mode is now the invoices'
+    EXPECT_EQ(batchList.windowTitle(), QStringLiteral("Batch Invoices - Monthly rents"));
+    batchList.GetInvoices();
+    ASSERT_EQ(batchList.ListGrid->rowCount(), 1);
+    ASSERT_EQ(invoiceList.ListGrid->rowCount(), 1);
+
+    batchList.ListGrid->setCurrentCell(0, 1);
+    messages.answer(Msg::Yes);
+    batchList.Cmd_Click(2);
+    EXPECT_EQ(batchList.ListGrid->rowCount(), 0);
+    for (const char* table : {"InvoicesBatch", "InvBatchDistributions"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+    for (const char* table : {"Invoices", "InvoiceDistributions", "InvoiceHistory"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 1) << table << " left alone";
+
+    invoiceList.GetInvoices();
+    invoiceList.ListGrid->setCurrentCell(0, 1);
+    messages.answer(Msg::Yes);
+    invoiceList.Cmd_Click(2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceHistory")), 0);
 }
 
 }  // namespace
