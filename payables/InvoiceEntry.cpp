@@ -163,7 +163,8 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
     const Currency discount = money(form.discount);
     const bool editMode = ctx.loadedKey.has_value();
     const QString goneVendor =
-        QStringLiteral("Vendor# %1 is no longer on file: choose a vendor for this invoice before saving it.").arg(vendor);
+        QStringLiteral("Vendor# %1 is no longer on file: this invoice cannot be saved. Delete it from the invoice list, "
+                       "or enter it again for another vendor.").arg(vendor);
     const QString takenNumber = QStringLiteral("This vendor already has an invoice numbered %1.").arg(number);
     auto vendorOnFile = [&] {
         return d.scalar(QStringLiteral("SELECT count(*) FROM Vendors WHERE VendorNumber = ?"), {vendor}).toInt() > 0;

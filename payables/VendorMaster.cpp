@@ -94,9 +94,11 @@ std::optional<QString> invoicesLeftBehind(db::Database& d, qint32 vendor)
     QStringList parts;
     if (invoices > 0) parts << some(invoices, "open invoice");
     if (templates > 0) parts << some(templates, "recurring invoice template");
-    return QStringLiteral("This vendor has %1. They stay on file when the vendor is deleted, with no vendor: give them "
-                          "another vendor or delete them.")
-        .arg(parts.join(QStringLiteral(" and ")));
+    const bool one = invoices + templates == 1;
+    return QStringLiteral("This vendor has %1. %2 on file with no vendor when the vendor is deleted: %3 cannot be paid "
+                          "or saved again, only deleted from the invoice list.")
+        .arg(parts.join(QStringLiteral(" and ")), one ? QStringLiteral("It stays") : QStringLiteral("They stay"),
+             one ? QStringLiteral("it") : QStringLiteral("they"));
 }
 
 bool deleteVendor(db::Database& d, qint32 vendor, const QString& listEntry)

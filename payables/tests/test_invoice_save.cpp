@@ -304,7 +304,8 @@ TEST_F(InvoiceSave, WhatChangedWhileAskingIsCheckedAgainBeforeTheWrite)
 {
     const struct { const char* meanwhile; const char* refusal; } cases[] = {
         {"DELETE FROM Vendors WHERE VendorNumber = %1",
-         "Vendor# %1 is no longer on file: choose a vendor for this invoice before saving it."},
+         "Vendor# %1 is no longer on file: this invoice cannot be saved. Delete it from the invoice list, "
+                       "or enter it again for another vendor."},
         {"INSERT INTO Invoices (VendorNumber, InvoiceNumber, Amount) VALUES (%1, 'C-1', 5)",
          "This vendor already has an invoice numbered C-1."},
     };
@@ -337,7 +338,8 @@ TEST_F(InvoiceSave, AnInvoiceOfADeletedVendorIsRefusedWithThatReason)
     edit.loadedKey = first.invoiceKey;
     EXPECT_EQ(save(form(bolt, QStringLiteral("G-1"), QStringLiteral("12.00")), edit).status, Result::Refused);
     EXPECT_EQ(messages.shown.back().text,
-              QStringLiteral("Vendor# %1 is no longer on file: choose a vendor for this invoice before saving it.").arg(bolt));
+              QStringLiteral("Vendor# %1 is no longer on file: this invoice cannot be saved. Delete it from the invoice list, "
+                       "or enter it again for another vendor.").arg(bolt));
     EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM Invoices")), cur("10.00"));
 }
 

@@ -87,13 +87,9 @@ TEST_F(InvoiceWindow, SavingAnInvoiceWhoseVendorWasDeletedSaysSo)
     EXPECT_NE(w.result(), QDialog::Accepted);
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messages.shown.back().text,
-              QStringLiteral("Vendor# %1 is no longer on file: choose a vendor for this invoice before saving it.").arg(bolt));
-
-    w.lstVendors->selectKey(qint64(acme));
-    w.lstInvoices->setCurrentText(QStringLiteral("B-9"));
-    w.Cmd_Click(1);
-    EXPECT_EQ(w.result(), QDialog::Accepted) << "another vendor chosen: saved";
-    EXPECT_EQ(count(QStringLiteral("SELECT VendorNumber FROM Invoices")), acme);
+              QStringLiteral("Vendor# %1 is no longer on file: this invoice cannot be saved. Delete it from the invoice list, "
+                       "or enter it again for another vendor.").arg(bolt));
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM Invoices")), cur("40.00"));
 }
 
 TEST_F(InvoiceWindow, TwoListsOpenOnTheTwoBooksDeleteOnlyInTheirOwn)

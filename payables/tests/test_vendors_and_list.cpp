@@ -114,12 +114,13 @@ TEST_F(Vendors, DeleteFirstSaysHowManyInvoicesAndTemplatesStayBehind)
     ASSERT_EQ(save(form(acme, QStringLiteral("A-1"), QStringLiteral("5.00"))).status, InvoiceEntry::Result::Saved);
     ASSERT_EQ(save(form(acme, QStringLiteral("A-2"), QStringLiteral("6.00"))).status, InvoiceEntry::Result::Saved);
     ledger().execute(QStringLiteral("INSERT INTO InvoicesBatch (VendorNumber, InvoiceNumber, Batch) VALUES (?, 'Rent', 1)"), {acme});
+    const char* const kThree = "This vendor has 2 open invoices and 1 recurring invoice template. They stay on file with no "
+                               "vendor when the vendor is deleted: they cannot be paid or saved again, only deleted from the "
+                               "invoice list.";
     const struct { qint32 vendor; int answer; const char* warning; } cases[] = {
-        {acme, Msg::No, "This vendor has 2 open invoices and 1 recurring invoice template. They stay on file when the vendor "
-                        "is deleted, with no vendor: give them another vendor or delete them."},
+        {acme, Msg::No, kThree},
         {bolt, Msg::Yes, nullptr},
-        {acme, Msg::Yes, "This vendor has 2 open invoices and 1 recurring invoice template. They stay on file when the vendor "
-                         "is deleted, with no vendor: give them another vendor or delete them."},
+        {acme, Msg::Yes, kThree},
     };
     for (const auto& c : cases) {
         messages.shown.clear();
@@ -138,8 +139,8 @@ TEST_F(Vendors, DeleteFirstSaysHowManyInvoicesAndTemplatesStayBehind)
     const qint32 cedar = addVendor(QStringLiteral("Cedar"));
     ledger().execute(QStringLiteral("UPDATE Invoices SET VendorNumber = ?"), {cedar});
     EXPECT_EQ(VendorMaster::invoicesLeftBehind(ledger(), cedar),
-              QStringLiteral("This vendor has 1 open invoice. They stay on file when the vendor is deleted, with no vendor: give "
-                             "them another vendor or delete them."));
+              QStringLiteral("This vendor has 1 open invoice. It stays on file with no vendor when the vendor is deleted: it "
+                             "cannot be paid or saved again, only deleted from the invoice list."));
 }
 
 class InvoiceListing : public PayablesTest {};
