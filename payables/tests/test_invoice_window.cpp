@@ -4,7 +4,9 @@
 #include "PayablesFixture.h"
 #include "payables/forms/Invoice.h"
 #include "payables/forms/Invoices.h"
+#include <QApplication>
 #include <QTableWidget>
+#include <QTimer>
 #include "platform/testsupport/WindowSupport.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "textentry/Tessary.h"
@@ -109,6 +111,18 @@ TEST_F(InvoiceWindow, TwoListsOpenOnTheTwoBooksDeleteOnlyInTheirOwn)
     batchList.GetInvoices();
     ASSERT_EQ(batchList.ListGrid->rowCount(), 1);
     ASSERT_EQ(invoiceList.ListGrid->rowCount(), 1);
+
+    // EDIT in the batch list opens the template, not the invoice with the same key.
+    batchList.ListGrid->selectRow(0);
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (auto* w = qobject_cast<Invoice*>(QApplication::activeModalWidget())) {
+            opened = w->windowTitle() + QLatin1Char('|') + w->txtInvoice[0]->Text();
+            w->Cmd_Click(2);
+        }
+    });
+    batchList.Cmd_Click(0);
+    EXPECT_EQ(opened, QStringLiteral("Batch Invoice EDIT|75.00"));
 
     batchList.ListGrid->setCurrentCell(0, 1);
     messages.answer(Msg::Yes);
