@@ -62,6 +62,19 @@ TEST_F(InvoiceSave, BadInputIsRefusedAndNothingIsStored)
     EXPECT_EQ(count(QStringLiteral("SELECT GLBatchNumber FROM Control")), 0) << "a refused entry takes no batch number";
 }
 
+TEST(ControlCharacters, OnlyControlsAreRefused)
+{
+    const struct { const char16_t* text; bool refused; } cases[] = {
+        {u"Caf\u00e9 Ren\u00e9e \u20ac12 #4/5-A", false},   // accents, the euro sign and punctuation print
+        {u"", false},
+        {u"A\nB", true}, {u"A\rB", true}, {u"A\tB", true}, {u"\x1b[0m", true},
+        {u"A\x7f", true}, {u"A\u0085B", true}, {u"A\x01", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(controlCharacterRefusal(QString::fromUtf16(c.text), QStringLiteral("Name")).has_value(), c.refused)
+            << QString::fromUtf16(c.text).toUtf8().toHex().toStdString();
+}
+
 TEST_F(InvoiceSave, DiscountRule)
 {
     const struct { const char *discount, *amount, *allowance; qint32 check; const char* expected; } cases[] = {
