@@ -166,6 +166,8 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
         QStringLiteral("Vendor# %1 is no longer on file: this invoice cannot be saved. Delete it from the invoice list, "
                        "or enter it again for another vendor.").arg(vendor);
     const QString takenNumber = QStringLiteral("This vendor already has an invoice numbered %1.").arg(number);
+    const QString goneInvoice = QStringLiteral("Invoice %1 was deleted or paid at another workstation while it was open "
+                                               "here; it was not saved.").arg(number);
     auto vendorOnFile = [&] {
         return d.scalar(QStringLiteral("SELECT count(*) FROM Vendors WHERE VendorNumber = ?"), {vendor}).toInt() > 0;
     };
@@ -201,9 +203,10 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
     try {
         if (book.templates) batch = book.batchKey;
         else if (editMode) {
-            db::Query row(d, QStringLiteral("SELECT Batch FROM [%1] WHERE InvoiceKey = ?").arg(invoices), {*ctx.loadedKey});
-            if (!row.next()) throw AppError::noCurrentRecord();
-            batch = qint32(row.integer(QStringLiteral("Batch")));
+            const QVariant stored =
+                d.scalar(QStringLiteral("SELECT COALESCE(Batch, 0) FROM [%1] WHERE InvoiceKey = ?").arg(invoices), {*ctx.loadedKey});
+            if (stored.isNull()) return refuse(goneInvoice);
+            batch = qint32(stored.toLongLong());
         }
         const QVariant journal = d.scalar(QStringLiteral("SELECT Journal FROM Vendors WHERE VendorNumber = ?"), {vendor});
         const QString vj = journal.isNull() ? QString() : journal.toString();
@@ -247,6 +250,9 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
     // changed while the questions were up. A refusal is shown once the transaction has ended.
     auto write = [&]() -> std::optional<QString> {
         db::Transaction txn(d);
+        if (editMode && d.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE InvoiceKey = ?").arg(invoices), {*ctx.loadedKey})
+                                .toInt() == 0)
+            return goneInvoice;
         if (!vendorOnFile()) return goneVendor;
         if (numberTaken()) return takenNumber;
         const QVariantList values{

@@ -315,12 +315,14 @@ TEST_F(InvoiceSave, NoQuestionOrWindowIsUpWhileTheSaveHoldsTheWriteLock)
 
 TEST_F(InvoiceSave, WhatChangedWhileAskingIsCheckedAgainBeforeTheWrite)
 {
-    const struct { const char* meanwhile; const char* refusal; } cases[] = {
-        {"DELETE FROM Vendors WHERE VendorNumber = %1",
+    const struct { bool edit; const char* meanwhile; const char* refusal; } cases[] = {
+        {false, "DELETE FROM Vendors WHERE VendorNumber = %1",
          "Vendor# %1 is no longer on file: this invoice cannot be saved. Delete it from the invoice list, "
-                       "or enter it again for another vendor."},
-        {"INSERT INTO Invoices (VendorNumber, InvoiceNumber, Amount) VALUES (%1, 'C-1', 5)",
+         "or enter it again for another vendor."},
+        {false, "INSERT INTO Invoices (VendorNumber, InvoiceNumber, Amount) VALUES (%1, 'C-1', 5)",
          "This vendor already has an invoice numbered C-1."},
+        {true, "DELETE FROM Invoices WHERE VendorNumber = %1",
+         "Invoice C-1 was deleted or paid at another workstation while it was open here; it was not saved."},
     };
     addHistory(acme, QStringLiteral("C-1"), 1, 10);
     const std::shared_ptr<db::Database> other = db::Database::open(ledger().path());
@@ -329,6 +331,8 @@ TEST_F(InvoiceSave, WhatChangedWhileAskingIsCheckedAgainBeforeTheWrite)
         ledger().execute(QStringLiteral("DELETE FROM Invoices"));
         const qint32 vendor = addVendor(QStringLiteral("Cedar Supply"));
         ledger().execute(QStringLiteral("UPDATE InvoiceHistory SET VendorNumber = ?"), {vendor});
+        InvoiceEntry::Context ctx;
+        if (c.edit) ctx.loadedKey = save(form(vendor, QStringLiteral("C-1"), QStringLiteral("10.00"))).invoiceKey;
         OtherWorkstationWrites host;
         bool changed = false;     // once, while the duplicate question is up
         host.whileUp = [&] {
@@ -336,7 +340,7 @@ TEST_F(InvoiceSave, WhatChangedWhileAskingIsCheckedAgainBeforeTheWrite)
         };
         host.answer(Msg::Yes);
         const ScopedMessageHost scope(host);
-        EXPECT_EQ(save(form(vendor, QStringLiteral("C-1"), QStringLiteral("10.00"))).status, Result::Refused);
+        EXPECT_EQ(save(form(vendor, QStringLiteral("C-1"), QStringLiteral("12.00")), ctx).status, Result::Refused);
         ASSERT_EQ(host.shown.size(), 2u);
         EXPECT_EQ(host.shown[1].text, QString::fromLatin1(c.refusal).arg(vendor));
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices WHERE Amount <> 5")), 0);
