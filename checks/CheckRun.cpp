@@ -346,8 +346,12 @@ private:
     {
         if (!m_inGroup) return;
         m_inGroup = false;
-        // A group that paid nothing makes no check at all, not an empty VOID page.
-        if (m_pays.empty()) return;
+        // A group that paid nothing makes no check at all, not an empty VOID page; nor does one
+        // whose credits outweigh its invoices: they all stay selected for a later run.
+        if (m_pays.empty() || m_check.netTotal < Currency()) {
+            m_pays.clear();
+            return;
+        }
         Check last = m_check;
         last.isVoid = last.netTotal.isZero();
         finishCheck(std::move(last), std::move(m_pays), m_memo);

@@ -113,14 +113,16 @@ std::optional<QString> check(const Form& f)
     for (const auto& d : dates)
         if (!dateEmpty(d.text) && !calendarDate(d.text).isValid())
             return QStringLiteral("The %1 is not a valid date.").arg(QLatin1String(d.label));
-    const struct { const QString& text; const char* label; } amounts[] = {
-        {f.amount, "Invoice Amount"}, {f.allowance, "Allowance"}, {f.discount, "Discount"},
-        {f.amountToPay, "Amount to Pay"}, {f.amountPaid, "Amount Paid"}};
+    // A negative invoice amount is a vendor's credit.
+    const struct { const QString& text; const char* label; bool signedAmount; } amounts[] = {
+        {f.amount, "Invoice Amount", true}, {f.allowance, "Allowance", false}, {f.discount, "Discount", false},
+        {f.amountToPay, "Amount to Pay", false}, {f.amountPaid, "Amount Paid", false}};
+    const Currency limit = Currency::fromUnits(100000000);
     for (const auto& a : amounts) {
         const std::optional<Currency> value = typedMoney(a.text);
         if (!value) return QStringLiteral("The %1 must be an amount.").arg(QLatin1String(a.label));
-        if (*value < Currency()) return QStringLiteral("The %1 may not be negative.").arg(QLatin1String(a.label));
-        if (*value >= Currency::fromUnits(100000000)) return QStringLiteral("The %1 is too large.").arg(QLatin1String(a.label));
+        if (!a.signedAmount && *value < Currency()) return QStringLiteral("The %1 may not be negative.").arg(QLatin1String(a.label));
+        if (*value >= limit || *value <= -limit) return QStringLiteral("The %1 is too large.").arg(QLatin1String(a.label));
     }
     if (!wholeNumber(f.checkNumber)) return QStringLiteral("The Check Number must be a whole number.");
     return std::nullopt;
@@ -248,6 +250,7 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
 
     // Then write, in one short transaction, checking again what another workstation may have
     // changed while the questions were up. A refusal is shown once the transaction has ended.
+    bool packFailed = false;   // the memo line, part of packing the window into the row
     auto write = [&]() -> std::optional<QString> {
         db::Transaction txn(d);
         if (editMode && d.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE InvoiceKey = ?").arg(invoices), {*ctx.loadedKey})
@@ -284,8 +287,13 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
             return takenNumber;
         }
         result.invoiceKey = key;
-        TavrelGlobal::writeMemo(d, TavrelGlobal::memoKey(vendor, company, department, checkGroup, batch, book.templates),
-                                form.memo, form.company && form.department);
+        try {
+            TavrelGlobal::writeMemo(d, TavrelGlobal::memoKey(vendor, company, department, checkGroup, batch, book.templates),
+                                    form.memo, form.company && form.department);
+        } catch (const AppError&) {
+            packFailed = true;
+            throw;
+        }
         if (newLines) DistributionEntry::replaceLines(d, book, key, *newLines);
         storeAllocation(d, book, key, amount, company, department, result);
         txn.commit();
@@ -294,7 +302,13 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
     try {
         if (const std::optional<QString> refusal = write()) return refuse(*refusal);
     } catch (const AppError& e) {
-        if (e.number() != ObjectInvalid) LogError::ReportError(e, QString(), Msg::OKOnly, LogError::currentProc());
+        // Told once the transaction has rolled back; a failed memo line as a failure packing the window.
+        if (packFailed) {
+            MessageHost::current().beep();
+            LogError::ReportError(e, QString(), Msg::Critical, PackTitle);
+        } else if (e.number() != ObjectInvalid) {
+            LogError::ReportError(e, QString(), Msg::OKOnly, LogError::currentProc());
+        }
         result.status = Result::Failed;
         return result;
     }

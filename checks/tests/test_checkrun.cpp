@@ -86,6 +86,25 @@ TEST_F(CheckRunTest, NothingToPayMakesNoCheck)
     EXPECT_EQ(bytes(dataFile(QStringLiteral("laser.chk"))).size(), 1100);
 }
 
+TEST_F(CheckRunTest, ACreditComesOffItsGroupsCheckAndAGroupInCreditMakesNone)
+{
+    setNextNumber(1, 10, 50);
+    const qint32 owed = invoice(acme, QStringLiteral("A-1"), "100", 0);
+    const qint32 credit = invoice(acme, QStringLiteral("A-CR"), "-30", 0);
+    const qint32 bigCredit = invoice(bolt, QStringLiteral("B-CR"), "-80", 0);
+    const qint32 small = invoice(bolt, QStringLiteral("B-1"), "20", 0);
+
+    const CheckRun::Result r = run(choices(CheckFormat::BlankchkV1));
+    ASSERT_EQ(r.outcome, Outcome::Printed);
+    EXPECT_EQ(r.checks, 1) << "the vendor in credit gets no check";
+    EXPECT_EQ(stampOf(owed), 50);
+    EXPECT_EQ(stampOf(credit), 50) << "the credit is used on the check it came off";
+    EXPECT_EQ(stampOf(bigCredit), 0) << "kept for a later run";
+    EXPECT_EQ(stampOf(small), 0);
+    EXPECT_EQ(nextNumber(1, 10), 51);
+    EXPECT_TRUE(bytes(dataFile(QStringLiteral("laser.chk"))).contains("70.00"));
+}
+
 // A check is never numbered 0: without a stored number the dialog must give one of at least 1.
 TEST_F(CheckRunTest, StartingNumberWithoutStoredRow)
 {

@@ -21,6 +21,7 @@ class Invoice : public QDialog {
 public:
     // The window works on the book it is opened on, whatever the shared mode becomes meanwhile.
     explicit Invoice(const TavrelGlobal::InvoiceBook& book, QWidget* parent = nullptr);
+    ~Invoice() override;
 
     // The entry loop of an opener: shows the window modally until it ends with no company
     // remembered. Tag "Report" (the preview): closing does not refresh the invoice list.
@@ -56,6 +57,7 @@ public:
     QComboBox* lstPayFlag;
     QComboBox* lstFrequency;
     QLabel* lblComment;
+    QLabel* lblLastPaid = nullptr;           // batch mode: beside the invoice-date picker
     std::array<QPushButton*, 3> Cmd{};
 
 signals:
@@ -68,10 +70,14 @@ private:
     void showComment();
     void readLines();
     void remember();
+    void showLastPaid(bool shown);
+    bool fillNumbers(qint32 vendor);
+    void numberSaved(const QString& number);
     qint32 loadedBatch() const;
     TavrelGlobal::InvoiceBook m_book;
     std::optional<qint64> m_loadedKey;
     std::optional<qint32> m_loadedVendor;   // the vendor of the invoice opened, also when it is no longer on file
     bool m_splitsOpen = false;
     bool m_filling = false;
+    QMetaObject::Connection m_focusWatch;
 };

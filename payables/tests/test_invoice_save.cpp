@@ -36,8 +36,9 @@ TEST_F(InvoiceSave, BadInputIsRefusedAndNothingIsStored)
          "The Invoice Number may be at most 32 characters long."},
         {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("12a.00"); }, "The Invoice Amount must be an amount."},
         {[](InvoiceEntry::Form& f) { f.discount = QStringLiteral("two"); }, "The Discount must be an amount."},
-        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("-5.00"); }, "The Invoice Amount may not be negative."},
+        {[](InvoiceEntry::Form& f) { f.allowance = QStringLiteral("-5.00"); }, "The Allowance may not be negative."},
         {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("100000000.00"); }, "The Invoice Amount is too large."},
+        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("-100000000.00"); }, "The Invoice Amount is too large."},
         {[](InvoiceEntry::Form& f) { f.date = QStringLiteral("02/30/2026"); }, "The Invoice Date is not a valid date."},
         {[](InvoiceEntry::Form& f) { f.checkDate = QStringLiteral("13/01/2026"); }, "The Check Date is not a valid date."},
         {[](InvoiceEntry::Form& f) { f.checkNumber = QStringLiteral("12x"); }, "The Check Number must be a whole number."},
@@ -93,6 +94,21 @@ TEST_F(InvoiceSave, DiscountRule)
     f.discount = QStringLiteral("2");
     const Result r = save(f);
     EXPECT_EQ(money(QStringLiteral("SELECT DiscountAmount FROM Invoices WHERE InvoiceKey = ?"), {r.invoiceKey}), cur("1.50"));
+}
+
+TEST_F(InvoiceSave, AVendorsCreditIsStoredWithItsLineAndDiscount)
+{
+    InvoiceEntry::Form f = form(acme, QStringLiteral("CR-1"), QStringLiteral("-120.00"));
+    f.discount = QStringLiteral("2");
+    f.account = 400;
+    const Result r = save(f);
+    ASSERT_EQ(r.status, Result::Saved);
+    EXPECT_TRUE(r.allocationComplete);
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM Invoices WHERE InvoiceKey = ?"), {r.invoiceKey}), cur("-120.00"));
+    EXPECT_EQ(money(QStringLiteral("SELECT DiscountAmount FROM Invoices WHERE InvoiceKey = ?"), {r.invoiceKey}), cur("-2.40"));
+    const auto stored = lines(r.invoiceKey);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].amount, cur("-120.00"));
 }
 
 TEST_F(InvoiceSave, EveryCompleteSaveUsesUpOneBatchNumber)
@@ -200,20 +216,30 @@ TEST_F(InvoiceSave, AFailureStoringTheChosenLinesStoresNothingOfTheInvoice)
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
 }
 
-TEST_F(InvoiceSave, AFailureWhileWritingLinesIsReportedAndStoresNothing)
+TEST_F(InvoiceSave, AFailureIsReportedWhereItHappenedAndStoresNothing)
 {
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_lines BEFORE INSERT ON InvoiceDistributions "
-                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-    InvoiceEntry::Form f = form(acme, QStringLiteral("F-1"), QStringLiteral("100.00"));
-    f.account = 400;
-    f.memo = QStringLiteral("Memo");
-    const Result r = save(f);
-    EXPECT_EQ(r.status, Result::Failed) << "a failed save is not reported as saved";
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].title, QStringLiteral("Invoice_SaveInvoice"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Memos")), 0);
-    EXPECT_EQ(ledger().transactionDepth(), 0);
+    // A failure packing the window (the memo line) is the pack's own; one later is the save's.
+    const struct { const char* table; int flags; const char* title; } cases[] = {
+        {"Memos", Msg::Critical, "Invoice"},
+        {"InvoiceDistributions", Msg::OKOnly, "Invoice_SaveInvoice"},
+    };
+    for (const auto& c : cases) {
+        ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                             .arg(QLatin1String(c.table)));
+        InvoiceEntry::Form f = form(acme, QStringLiteral("F-1"), QStringLiteral("100.00"));
+        f.account = 400;
+        f.memo = QStringLiteral("Memo");
+        messages.shown.clear();
+        const Result r = save(f);
+        EXPECT_EQ(r.status, Result::Failed) << "a failed save is not reported as saved";
+        ASSERT_EQ(messages.shown.size(), 1u) << c.table;
+        EXPECT_EQ(messages.shown[0].title, QString::fromLatin1(c.title));
+        EXPECT_EQ(messages.shown[0].flags, c.flags) << c.table;
+        for (const char* table : {"Invoices", "InvoiceDistributions", "Memos"})
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << c.table << " " << table;
+        EXPECT_EQ(ledger().transactionDepth(), 0);
+        ledger().execute(QStringLiteral("DROP TRIGGER refuse"));
+    }
 }
 
 TEST_F(InvoiceSave, DuplicateWarningFromHistoryThenTheUsersChoice)
@@ -269,17 +295,6 @@ TEST_F(InvoiceSave, PrePaidAllocatedInvoiceGoesToPostingWithTheNetPaid)
     EXPECT_FALSE(save(f).posted) << "no check date: not paid beforehand";
 }
 
-// Answers like the scripted host; while each box is up, another workstation tries to write.
-class OtherWorkstationWrites : public ScriptedMessageHost {
-public:
-    std::function<void()> whileUp;
-    int msgBox(const QString& text, int flags, const QString& title) override
-    {
-        if (whileUp) whileUp();
-        return ScriptedMessageHost::msgBox(text, flags, title);
-    }
-};
-
 TEST_F(InvoiceSave, NoQuestionOrWindowIsUpWhileTheSaveHoldsTheWriteLock)
 {
     addHistory(acme, QStringLiteral("W-1"), 1, 10);           // the duplicate question
@@ -288,29 +303,27 @@ TEST_F(InvoiceSave, NoQuestionOrWindowIsUpWhileTheSaveHoldsTheWriteLock)
     // Another workstation that waits a quarter of a second at most for the write lock.
     const std::shared_ptr<db::Database> other = db::Database::open(ledger().path(), db::OpenOptions{false, false, 250});
     int written = 0;
-    QStringList failures;
-    auto otherWrites = [&] {
-        try {
-            other->execute(QStringLiteral("UPDATE Vendors SET Fax = ? WHERE VendorNumber = ?"), {QString::number(written), bolt});
-            ++written;
-        } catch (const AppError& e) {
-            failures << e.description();
-        }
+    testsupport::ProbingMessageHost host;
+    host.probe = [&] {
+        other->execute(QStringLiteral("UPDATE Vendors SET Fax = ? WHERE VendorNumber = ?"), {QString::number(written), bolt});
+        ++written;
     };
-    OtherWorkstationWrites host;
-    host.whileUp = otherWrites;
     host.answer(Msg::Yes);                                    // store it anyway
     const ScopedMessageHost scope(host);
     InvoiceEntry::Context ctx;
     ctx.showDistributions = [&](const DistributionEntry::Invoice&, const std::vector<DistributionEntry::Line>&) {
-        otherWrites();
+        try {
+            host.probe();
+        } catch (const AppError& e) {
+            host.failures << QStringLiteral("distributions: ") + e.description();
+        }
         return std::optional<std::vector<DistributionEntry::Line>>();
     };
     const Result r = save(form(acme, QStringLiteral("W-1"), QStringLiteral("100.00")), ctx);
     EXPECT_EQ(r.status, Result::Saved);
     ASSERT_EQ(host.shown.size(), 2u);
     EXPECT_TRUE(host.shown[0].text.startsWith(QStringLiteral("This invoice may already have been paid")));
-    EXPECT_EQ(written, 3) << failures.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(written, 3) << host.failures.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(InvoiceSave, WhatChangedWhileAskingIsCheckedAgainBeforeTheWrite)
@@ -333,15 +346,16 @@ TEST_F(InvoiceSave, WhatChangedWhileAskingIsCheckedAgainBeforeTheWrite)
         ledger().execute(QStringLiteral("UPDATE InvoiceHistory SET VendorNumber = ?"), {vendor});
         InvoiceEntry::Context ctx;
         if (c.edit) ctx.loadedKey = save(form(vendor, QStringLiteral("C-1"), QStringLiteral("10.00"))).invoiceKey;
-        OtherWorkstationWrites host;
+        testsupport::ProbingMessageHost host;
         bool changed = false;     // once, while the duplicate question is up
-        host.whileUp = [&] {
+        host.probe = [&] {
             if (!std::exchange(changed, true)) other->execute(QString::fromLatin1(c.meanwhile).arg(vendor));
         };
         host.answer(Msg::Yes);
         const ScopedMessageHost scope(host);
         EXPECT_EQ(save(form(vendor, QStringLiteral("C-1"), QStringLiteral("12.00")), ctx).status, Result::Refused);
         ASSERT_EQ(host.shown.size(), 2u);
+        EXPECT_TRUE(host.failures.isEmpty()) << host.failures.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(host.shown[1].text, QString::fromLatin1(c.refusal).arg(vendor));
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices WHERE Amount <> 5")), 0);
     }
