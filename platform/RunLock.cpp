@@ -46,9 +46,8 @@ public:
     {
         if (m_fd < 0) return;
         // Emptied, not removed: a run that opened the file meanwhile must lock the same file.
-        if (::ftruncate(m_fd, 0) != 0) {
-            // The lock ends with the close below all the same; the next run overwrites the text.
-        }
+        // Should emptying fail, the text left names a run that is gone and holds nothing.
+        [[maybe_unused]] const int emptied = ::ftruncate(m_fd, 0);
         ::close(m_fd);
     }
 
@@ -83,9 +82,9 @@ public:
         me.user = m_user;
         me.since = Clock::now();
         const QByteArray text = describe(me);
-        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.constData(), size_t(text.size()), 0) != text.size()) {
-            // Held all the same; a run refused meanwhile cannot say by whom.
-        }
+        // Held all the same when the text cannot be written; a run refused meanwhile cannot say by whom.
+        [[maybe_unused]] const bool described =
+            ::ftruncate(fd, 0) == 0 && ::pwrite(fd, text.constData(), size_t(text.size()), 0) == text.size();
         m_fd = fd;
         return Outcome::Taken;
     }
