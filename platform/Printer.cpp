@@ -1,4 +1,5 @@
 #include "platform/Printer.h"
+#include "platform/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include <QDir>
@@ -246,13 +247,19 @@ struct Printer::State {
             if (!keep) return;
         }
         if (!ended) throw AppError(JetError::PrinterError, QStringLiteral("Printer error: the document could not be finished"));
-        if (!docFile.isEmpty()) {
-            const QString whole = std::exchange(docFile, QString());
-            if (!QFile::rename(part, whole))
-                throw AppError(JetError::PrinterError, QStringLiteral("Printer error: the PDF file '%1' could not be written").arg(whole));
-            lastPdf = whole;
+        const QString written = std::exchange(docFile, QString());
+        if (!written.isEmpty()) {
+            if (!QFile::rename(part, written))
+                throw AppError(JetError::PrinterError, QStringLiteral("Printer error: the PDF file '%1' could not be written").arg(written));
+            lastPdf = written;
         }
-        if (spool) submit(target, spool->fileName());
+        if (spool) {
+            submit(target, spool->fileName());
+            StatusLine::show(QStringLiteral("Printed on %1 (job %2).").arg(target).arg(lastJob));
+        } else if (!written.isEmpty()) {
+            // The PDF device has no queue to look at: say where the file went.
+            StatusLine::show(QStringLiteral("Printed to %1").arg(QDir::toNativeSeparators(written)));
+        }
     }
 
     void submit(const QString& device, const QString& file)

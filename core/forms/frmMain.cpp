@@ -1,4 +1,5 @@
 #include "core/forms/frmMain.h"
+#include "platform/StatusLine.h"
 #include "core/BatchInvoiceTimer.h"
 #include "core/LogError.h"
 #include "core/MenuRegistry.h"
@@ -86,6 +87,7 @@ frmMain::~frmMain()
     m_balanceWindows.clear();
     TavrelGlobal::gBalanceWindowCount = 0;
     if (TavrelGlobal::gMainForm == this) TavrelGlobal::gMainForm = nullptr;
+    StatusLine::setSink({});
 }
 
 QMenu* frmMain::addMenu(QMenu* parent, const QString& name, const QString& caption)
@@ -259,6 +261,9 @@ void frmMain::buildStatusBar()
     m_clock->setObjectName(QStringLiteral("sbTime"));
     statusBar()->addWidget(m_status, 1);
     statusBar()->addPermanentWidget(m_clock);
+    StatusLine::setSink([label = QPointer<QLabel>(m_status)](const QString& text) {
+        if (label) label->setText(text);
+    });
     auto tick = [this] { m_clock->setText(Clock::now().time().toString(QStringLiteral("h:mm AP"))); };
     tick();
     m_clockTimer = new QTimer(this);

@@ -1,5 +1,6 @@
 // The main window: its menus and toolbar, entries enabled by what later layers register, the
 // balance-window limit, the report drop-down, help and about, and closing.
+#include "platform/StatusLine.h"
 #include "test_startup_fixture.h"
 #include "core/MenuRegistry.h"
 #include "core/forms/frmAbout.h"
@@ -89,6 +90,9 @@ TEST_F(MainWindowTest, MenuTreeCaptionsAndShortcuts)
     EXPECT_EQ(w.reportButton()->menu()->actions().last()->objectName(), QStringLiteral("rpt_batch"));
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("sbStatus"))->text(), QStringLiteral("Status"));
     EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("sbTime"))->text().isEmpty());
+    // What work without a window of its own reports (a print, a saved entry) shows there.
+    StatusLine::show(QStringLiteral("Printed to /tmp/x.pdf"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("sbStatus"))->text(), QStringLiteral("Printed to /tmp/x.pdf"));
 }
 
 TEST_F(MainWindowTest, EntriesFollowTheRegistry)

@@ -122,8 +122,13 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Tab past the last cell (Shift+Tab before the first) leaves the grid instead of wrapping,
+    // so the window's buttons are reached by keyboard; Ctrl+Tab leaves from any cell.
+    bool focusNextPrevChild(bool next) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    bool tabWouldWrap(bool next);
     void onFocusChanged(QWidget* old, QWidget* now);
     SpreadModel* m_model;
     QMetaObject::Connection m_focusWatch;
