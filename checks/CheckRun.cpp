@@ -19,8 +19,8 @@
 #include <QProcess>
 #include <algorithm>
 #include <map>
-#include <tuple>
 #include <memory>
+#include <tuple>
 
 namespace CheckRun {
 
