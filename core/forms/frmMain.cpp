@@ -142,7 +142,7 @@ void frmMain::buildMenus()
     addEntry(tasks, QStringLiteral("mnutaskstasks_company"), QStringLiteral("&Company/Department Master"), Target::ChildAtOrigin, true);
     addEntry(tasks, QStringLiteral("mnutaskstasks_journalnames"), QStringLiteral("&Journal Names"), Target::ChildAtOrigin);
     tasks->addSeparator();
-    addEntry(tasks, kBatchInvoices, QStringLiteral("&Batch Invoices"), Target::Child);
+    addEntry(tasks, kBatchInvoices, QStringLiteral("&Batch Invoices"), Target::ChildMaximized);
     addEntry(tasks, QStringLiteral("mnutaskstasks_invoices"), QStringLiteral("Invoice Entry and Edit"), Target::ChildAtOrigin, true);
     QMenu* check = addMenu(tasks, QStringLiteral("check"), QStringLiteral("A/P &Check Processing"));
     addEntry(check, QStringLiteral("mnutaskstasks_invoiceselection"), QStringLiteral("Invoice Payment Selection"), Target::ChildAtOrigin);
@@ -456,7 +456,9 @@ void frmMain::openWindow(const MenuEntry& e)
         }
         return;
     }
-    showChild(w, e.target == Target::ChildAtOrigin ? Placing::AtOrigin : Placing::Shown);
+    showChild(w, e.target == Target::ChildAtOrigin    ? Placing::AtOrigin
+                 : e.target == Target::ChildMaximized ? Placing::Maximized
+                                                      : Placing::Shown);
 }
 
 void frmMain::runEntry(const QString& name)

@@ -191,6 +191,7 @@ TEST_F(MainWindowTest, ChildWindowsAndTheWindowMenu)
     w.runEntry(QStringLiteral("mnutaskstasks_vendors"));
     ASSERT_EQ(w.childWindows().size(), 2);
     EXPECT_EQ(w.workspace()->subWindowList().last()->pos(), QPoint(0, 0));    // opens at 0,0
+    EXPECT_FALSE(w.workspace()->subWindowList().last()->isMaximized());
     w.refreshWindowList();
     const QAction* first = w.findChild<QAction*>(QStringLiteral("mnuWindowList_1"));
     const QAction* second = w.findChild<QAction*>(QStringLiteral("mnuWindowList_2"));
@@ -206,6 +207,14 @@ TEST_F(MainWindowTest, ChildWindowsAndTheWindowMenu)
     w.tileHorizontal();
     EXPECT_EQ(subs[0]->geometry().left(), subs[1]->geometry().left());
     EXPECT_LT(subs[0]->geometry().bottom(), subs[1]->geometry().top());
+
+    // The batch window opens maximized.
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_recurringinvoices"), [] { return newChild(QStringLiteral("Batch")); });
+    gBatchOn = true;
+    w.refreshEntries();
+    w.runEntry(QStringLiteral("mnutaskstasks_recurringinvoices"));
+    EXPECT_TRUE(w.workspace()->subWindowList().last()->isMaximized());
+    gBatchOn = false;
 }
 
 TEST_F(MainWindowTest, ChildThatClosesItselfTakesItsFrame)

@@ -268,6 +268,8 @@ SpreadGrid::SpreadGrid(QWidget* parent) : QTableView(parent), m_model(new Spread
     setItemDelegate(delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
+    // A cell keeps to one line; what does not fit ends in an ellipsis instead of a second line.
+    setWordWrap(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
     m_model->onUserChange = [this](int row, int col) { emit cellChanged(row, col); };
@@ -369,6 +371,17 @@ QList<SpreadGrid::ListItem> SpreadGrid::listItems(int row, int col) const
 void SpreadGrid::setLocked(int row, int col, bool locked)
 {
     m_model->forCells(row, col, [locked](SpreadCell& c) { c.locked = locked; }, true);
+}
+
+void SpreadGrid::setAlignment(int row, int col, Qt::Alignment alignment)
+{
+    m_model->forCells(row, col, [alignment](SpreadCell& c) { c.alignment = int(alignment); }, true);
+}
+
+Qt::Alignment SpreadGrid::alignment(int row, int col) const
+{
+    const QModelIndex i = m_model->index(row - 1, col - 1);
+    return i.isValid() ? Qt::Alignment(m_model->data(i, Qt::TextAlignmentRole).toInt()) : Qt::Alignment();
 }
 
 bool SpreadGrid::isLocked(int row, int col) const

@@ -56,6 +56,9 @@ public:
     void setLocked(int row, int col, bool locked);
     bool isLocked(int row, int col) const;
     void setCellBackground(int row, int col, const QColor& colour);   // invalid colour: default
+    // Amounts kept as text (formatted with separators) are still shown right-aligned.
+    void setAlignment(int row, int col, Qt::Alignment alignment);
+    Qt::Alignment alignment(int row, int col) const;
     QColor cellBackground(int row, int col) const;
 
     // Values.
