@@ -1,6 +1,7 @@
 #include "payables/DistributionEntry.h"
 #include "core/LogError.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/EntryText.h"
+#include "payables/InvoiceBook.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
 

@@ -3,7 +3,7 @@
 // invoice, the totals, and which grid rows SAVE hands back. The window writes nothing itself:
 // the invoice save that opened it stores the chosen lines in its own short transaction, so no
 // write is held open while the window is up.
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
 #include <QString>

@@ -1,5 +1,5 @@
 #include "payables/VendorMaster.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/EntryText.h"
 #include "core/LogError.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"

@@ -3,7 +3,7 @@
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/clsReport.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoicePayment.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/VbRuntime.h"

@@ -3,7 +3,6 @@
 #include "core/LedgerDb.h"
 #include "core/ListLoaders.h"
 #include "core/LogError.h"
-#include "payables/PayablesGlobals.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/ListSearch.h"

@@ -2,7 +2,7 @@
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/forms/ListFill.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
 #include "payables/VendorMaster.h"
 #include "payables/forms/VendorCategories.h"
 #include "payables/forms/VendorDetail.h"

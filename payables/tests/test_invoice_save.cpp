@@ -3,6 +3,7 @@
 // open, and a failure rolling all back.
 #include "PayablesFixture.h"
 #include "payables/DistributionEntry.h"
+#include "payables/EntryText.h"
 
 using namespace TavrelGlobal;
 using InvoiceEntry::Result;

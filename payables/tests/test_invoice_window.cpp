@@ -2,6 +2,7 @@
 // and its invoice, lines and memo are found again when the window opens on it. The "Invoices"
 // lists: two open at once on the two books each work on their own.
 #include "PayablesFixture.h"
+#include "payables/InvoiceLookups.h"
 #include "payables/forms/Invoice.h"
 #include "payables/forms/Invoices.h"
 #include <QApplication>

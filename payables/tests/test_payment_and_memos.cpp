@@ -1,6 +1,8 @@
 // What an invoice is paid, and the memo key that every reader and writer of Memos shares.
 #include "PayablesFixture.h"
 #include "payables/InvoiceList.h"
+#include "payables/InvoicePayment.h"
+#include "payables/Memos.h"
 
 using namespace TavrelGlobal;
 
