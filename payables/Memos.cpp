@@ -16,6 +16,14 @@ MemoKey memoKey(const db::RowValues& invoice, bool templateMode)
                    templateMode);
 }
 
+qint32 memoBatch(db::Database& d, const InvoiceBook& book, std::optional<qint64> invoiceKey)
+{
+    if (book.templates) return book.batchKey;
+    if (!invoiceKey) return 0;
+    return qint32(d.scalar(QStringLiteral("SELECT Batch FROM [%1] WHERE InvoiceKey = ?").arg(book.invoiceTable()), {*invoiceKey})
+                      .toLongLong());
+}
+
 namespace {
 
 // Memos that existed before the batch number was added keep an empty BatchNumber; they count as batch 0.

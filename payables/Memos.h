@@ -3,6 +3,7 @@
 //
 // Every reader and writer of Memos builds its key with memoKey(), so a memo written by one
 // window is the one another finds, replaces or deletes.
+#include "payables/InvoiceBook.h"
 #include "platform/Db.h"
 #include <QString>
 #include <optional>
@@ -20,6 +21,10 @@ struct MemoKey {
 MemoKey memoKey(qint32 vendor, qint32 company, qint32 department, qint16 checkGroup, qint32 batch, bool templateMode);
 // The key of an invoice or template row (VendorNumber, Company, Department, CheckGroup, Batch).
 MemoKey memoKey(const db::RowValues& invoice, bool templateMode);
+
+// The batch part of the memo key of the invoice a window edits: a template's batch key, the
+// stored invoice's Batch, 0 for an invoice not stored yet.
+qint32 memoBatch(db::Database& d, const InvoiceBook& book, std::optional<qint64> invoiceKey);
 
 // The memo text, nullopt when there is no memo under the key.
 std::optional<QString> readMemo(db::Database& d, const MemoKey& key);
