@@ -35,11 +35,19 @@ QVariantList memoParams(const MemoKey& k)
     return {k.vendor, k.company, k.department, k.checkGroup, k.batch};
 }
 
+const QString kGroupWhere = QStringLiteral("VendorNumber = ? AND CompanyNumber = ? AND DepartmentNumber = ? AND CheckGroup = ?");
+
+QVariantList groupParams(const MemoKey& k)
+{
+    return {k.vendor, k.company, k.department, k.checkGroup};
+}
+
 }  // namespace
 
-std::optional<QString> readMemo(db::Database& d, const MemoKey& key)
+std::optional<QString> readMemo(db::Database& d, const MemoKey& key, bool matchBatch)
 {
-    db::Query q(d, QStringLiteral("SELECT Memo FROM Memos WHERE ") + kMemoWhere, memoParams(key));
+    const QString where = matchBatch ? kMemoWhere : kGroupWhere + QStringLiteral(" ORDER BY COALESCE(BatchNumber, 0)");
+    db::Query q(d, QStringLiteral("SELECT Memo FROM Memos WHERE ") + where, matchBatch ? memoParams(key) : groupParams(key));
     if (!q.next()) return std::nullopt;
     return q.text(QStringLiteral("Memo"));
 }
@@ -61,9 +69,7 @@ void writeMemo(db::Database& d, const MemoKey& key, const QString& text, bool ma
 int deleteMemos(db::Database& d, const MemoKey& key, bool matchBatch)
 {
     if (matchBatch) return d.execute(QStringLiteral("DELETE FROM Memos WHERE ") + kMemoWhere, memoParams(key));
-    return d.execute(QStringLiteral("DELETE FROM Memos WHERE VendorNumber = ? AND CompanyNumber = ? AND "
-                                    "DepartmentNumber = ? AND CheckGroup = ?"),
-                     {key.vendor, key.company, key.department, key.checkGroup});
+    return d.execute(QStringLiteral("DELETE FROM Memos WHERE ") + kGroupWhere, groupParams(key));
 }
 
 }  // namespace TavrelGlobal

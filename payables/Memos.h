@@ -26,8 +26,10 @@ MemoKey memoKey(const db::RowValues& invoice, bool templateMode);
 // stored invoice's Batch, 0 for an invoice not stored yet.
 qint32 memoBatch(db::Database& d, const InvoiceBook& book, std::optional<qint64> invoiceKey);
 
-// The memo text, nullopt when there is no memo under the key.
-std::optional<QString> readMemo(db::Database& d, const MemoKey& key);
+// The memo text, nullopt when there is no memo under the key. Without matchBatch the memo of the
+// key's vendor, company, department and check group in any batch: the first in key order
+// (lowest batch), as the payment list and the check run find a group's memo.
+std::optional<QString> readMemo(db::Database& d, const MemoKey& key, bool matchBatch = true);
 // Writes the memo line of an invoice: a blank text deletes the memo; a text replaces the stored
 // one; a new memo is added only when mayAdd (a company and a department are chosen).
 void writeMemo(db::Database& d, const MemoKey& key, const QString& text, bool mayAdd);
