@@ -564,7 +564,6 @@ void Invoice::Cmd_Click(int index)
         gLastInvoiceDate = gLastDueDate = NoDate;
     }
     gInvoiceRs.close();
-    gReportStop = true;
     accept();
 }
 
