@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -50,8 +51,12 @@ int load(const QString& folder)
 {
     TavrelGlobal::gLedgerDb = db::Database::open(folder + QStringLiteral("/tavrel.mdb"));
     try {
+        out() << "loading" << Qt::endl;      // the parent's kill is timed from here
+        QElapsedTimer timer;
+        timer.start();
         const TavrelGlobal::ReceivablesLoad r = TavrelGlobal::loadReceivables(*TavrelGlobal::gLedgerDb, folder);
-        out() << "staged " << r.staged << ", already staged " << r.alreadyLoaded << Qt::endl;
+        out() << "staged " << r.staged << ", already staged " << r.alreadyLoaded << " in "
+              << timer.nsecsElapsed() / 1000 << " us" << Qt::endl;
     } catch (const AppError& e) {
         out() << "failed: " << e.what() << Qt::endl;
         return 2;
@@ -73,7 +78,7 @@ void prepare(const QString& folder, int records)
     for (int n = 1; n <= records; ++n) f.write(record(n));
 }
 
-struct Check { int rows = 0, doubled = 0, missing = 0; bool fileGone = false; };
+struct Check { int rows = 0, doubled = 0, missing = 0, zeroed = 0; bool fileGone = false; };
 
 Check check(const QString& folder, int records)
 {
@@ -87,17 +92,25 @@ Check check(const QString& folder, int records)
         if (times == 0) ++c.missing;
         if (times > 1) c.doubled += times - 1;
     }
-    c.fileGone = !QFile::exists(folder + QStringLiteral("/artrans"));
+    QFile file(folder + QStringLiteral("/artrans"));
+    c.fileGone = !file.exists();
+    if (file.open(QIODevice::ReadOnly))
+        for (QByteArray r = file.read(49); r.size() == 49; r = file.read(49))
+            if (r.mid(36, 11) == QByteArray("0          ")) ++c.zeroed;
     return c;
 }
 
-int runChild(const QString& folder, qint64 killAfterUs, bool& killed)
+// Runs one load; killAfterUs >= 0 kills it that long after it starts loading. The load's own
+// time in microseconds, when it ran to the end.
+qint64 runChild(const QString& folder, qint64 killAfterUs, bool& killed)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("load"), folder});
     child.waitForStarted();
     killed = false;
+    while (!child.canReadLine() && child.state() == QProcess::Running) child.waitForReadyRead(5);
+    child.readLine();                    // "loading"
     if (killAfterUs >= 0) {
         QThread::usleep(quint64(killAfterUs));
         if (child.state() == QProcess::Running) {
@@ -106,25 +119,24 @@ int runChild(const QString& folder, qint64 killAfterUs, bool& killed)
         }
     }
     child.waitForFinished(-1);
-    return killed ? -1 : child.exitCode();
+    const QByteArray last = child.readAll();
+    const qsizetype in = last.indexOf(" in ");
+    return killed || in < 0 ? -1 : last.mid(in + 4).split(' ').value(0).toLongLong();
 }
 
 int trials(int count, int records)
 {
     // One load without a kill gives the span the kills are spread over.
-    QElapsedTimer timer;
     qint64 spanUs = 0;
     {
         QTemporaryDir dir;
         prepare(dir.path(), records);
         bool killed = false;
-        timer.start();
-        runChild(dir.path(), -1, killed);
-        spanUs = timer.nsecsElapsed() / 1000;
+        spanUs = std::max<qint64>(runChild(dir.path(), -1, killed), 1000);
         const Check c = check(dir.path(), records);
         out() << "calibration: " << records << " records, " << spanUs / 1000 << " ms, rows " << c.rows << Qt::endl;
     }
-    int killedMidway = 0, finishedFirst = 0, doubledTrials = 0, lostTrials = 0, fileLeft = 0;
+    int killedMidway = 0, finishedFirst = 0, doubledTrials = 0, lostTrials = 0, fileLeft = 0, between = 0;
     for (int t = 1; t <= count; ++t) {
         QTemporaryDir dir;
         prepare(dir.path(), records);
@@ -136,20 +148,25 @@ int trials(int count, int records)
         runChild(dir.path(), -1, again);
         const Check c = check(dir.path(), records);
         killed ? ++killedMidway : ++finishedFirst;
+        // Staged but not yet zeroed in the file: the moment a rerun used to load again.
+        const bool inGap = !afterKill.fileGone && afterKill.rows > afterKill.zeroed;
+        if (inGap) ++between;
         if (c.doubled) ++doubledTrials;
         if (c.missing) ++lostTrials;
         if (!c.fileGone) ++fileLeft;
-        out() << QStringLiteral("trial %1: kill at %2 ms%3, %4 rows staged before the rerun; after it %5 rows, "
-                                "%6 doubled, %7 missing%8")
+        out() << QStringLiteral("trial %1: kill at %2 ms%3, %4 rows staged and %5 records zeroed before the rerun%6; "
+                                "after it %7 rows, %8 doubled, %9 missing")
                      .arg(t, 2).arg(double(at) / 1000.0, 0, 'f', 1)
                      .arg(killed ? QString() : QStringLiteral(" (already done)"))
-                     .arg(afterKill.rows).arg(c.rows).arg(c.doubled).arg(c.missing)
-                     .arg(c.fileGone ? QString() : QStringLiteral(", file left"))
+                     .arg(afterKill.rows).arg(afterKill.zeroed)
+                     .arg(inGap ? QStringLiteral(" (between a commit and its zeroing)") : QString())
+                     .arg(c.rows).arg(c.doubled).arg(c.missing)
+              << (c.fileGone ? QString() : QStringLiteral(", file left"))
               << Qt::endl;
     }
-    out() << QStringLiteral("%1 trials: %2 killed midway, %3 done before the kill; %4 with rows doubled, %5 with rows "
-                            "missing, %6 with the file left")
-                 .arg(count).arg(killedMidway).arg(finishedFirst).arg(doubledTrials).arg(lostTrials).arg(fileLeft)
+    out() << QStringLiteral("%1 trials: %2 killed midway (%3 between a commit and its zeroing), %4 done before the "
+                            "kill; %5 with rows doubled, %6 with rows missing, %7 with the file left")
+                 .arg(count).arg(killedMidway).arg(between).arg(finishedFirst).arg(doubledTrials).arg(lostTrials).arg(fileLeft)
           << Qt::endl;
     return doubledTrials || lostTrials || fileLeft ? 1 : 0;
 }
