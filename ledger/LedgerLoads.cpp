@@ -8,6 +8,7 @@
 #include "platform/Connection.h"
 #include "platform/Db.h"
 #include "platform/MessageHost.h"
+#include "platform/Paths.h"
 #include "platform/Statement.h"
 #include "platform/TextFiles.h"
 #include "platform/VbRuntime.h"
@@ -424,7 +425,8 @@ void PostTenantReceivables()
     const QString title = QStringLiteral("Post Receivables");
     ReceivablesLoad outcome;
     try {
-        outcome = loadReceivables(ledgerDb(), gDataFolder);
+        // gDataFolder is kept the way the settings write it ("\\hestrasys\\").
+        outcome = loadReceivables(ledgerDb(), Paths::toLocal(gDataFolder));
     } catch (const LoadStopped& stopped) {
         LogError::ReportError(stopped,
                               QStringLiteral("The load stopped at %1 of \"artrans\"; it and the records not yet "

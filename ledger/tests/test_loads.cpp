@@ -4,6 +4,7 @@
 #include "core/clsReport.h"
 #include "ledger/LedgerLoads.h"
 #include "platform/TextFiles.h"
+#include <QDir>
 #include <QFile>
 
 using namespace TavrelGlobal;
@@ -289,6 +290,24 @@ TEST_F(Receivables, AGroupThatFailsStaysInTheFileWithItsAmounts)
     PostTenantReceivables();
     EXPECT_EQ(staged().size(), 2u);
     EXPECT_FALSE(QFile::exists(file()));
+}
+
+TEST_F(Receivables, TheDataFolderIsFoundTheWayTheSettingsWriteIt)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", folder.path().toLocal8Bit());
+    QDir(folder.path()).mkdir(QStringLiteral("hestrasys"));
+    QFile f(folder.file(QStringLiteral("hestrasys/artrans")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(record("01", "002", "6100001", "070401", "Rent", "10"));
+    f.close();
+    gDataFolder = QStringLiteral("\\hestrasys\\");
+    RecordingReportWindows windows;
+    PostTenantReceivables();
+    qputenv("HOME", home);
+    EXPECT_TRUE(messages.shown.empty()) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(staged().size(), 1u);
+    EXPECT_FALSE(f.exists());
 }
 
 TEST_F(Receivables, ARunStoppedBeforeItZeroedTheFileDoesNotStageAGroupTwice)
