@@ -1,4 +1,5 @@
 #include "platform/Printer.h"
+#include "platform/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include <QDir>
@@ -239,10 +240,16 @@ struct Printer::State {
             docFile.clear();
             return;
         }
-        if (!docFile.isEmpty()) lastPdf = docFile;
-        docFile.clear();
+        const QString written = std::exchange(docFile, QString());
+        if (!written.isEmpty()) lastPdf = written;
         if (!ended) throw AppError(JetError::PrinterError, QStringLiteral("Printer error: the document could not be finished"));
-        if (spool) submit(target, spool->fileName());
+        if (spool) {
+            submit(target, spool->fileName());
+            StatusLine::show(QStringLiteral("Printed on %1 (job %2).").arg(target).arg(lastJob));
+        } else if (!written.isEmpty()) {
+            // The PDF device has no queue to look at: say where the file went.
+            StatusLine::show(QStringLiteral("Printed to %1").arg(QDir::toNativeSeparators(written)));
+        }
     }
 
     void submit(const QString& device, const QString& file)

@@ -1,4 +1,5 @@
 #include "core/forms/frmMain.h"
+#include "platform/StatusLine.h"
 #include "core/BatchInvoiceTimer.h"
 #include "core/LogError.h"
 #include "core/MenuRegistry.h"
@@ -86,6 +87,7 @@ frmMain::~frmMain()
     m_balanceWindows.clear();
     TavrelGlobal::gBalanceWindowCount = 0;
     if (TavrelGlobal::gMainForm == this) TavrelGlobal::gMainForm = nullptr;
+    StatusLine::setSink({});
 }
 
 QMenu* frmMain::addMenu(QMenu* parent, const QString& name, const QString& caption)
@@ -140,7 +142,7 @@ void frmMain::buildMenus()
     addEntry(tasks, QStringLiteral("mnutaskstasks_company"), QStringLiteral("&Company/Department Master"), Target::ChildAtOrigin, true);
     addEntry(tasks, QStringLiteral("mnutaskstasks_journalnames"), QStringLiteral("&Journal Names"), Target::ChildAtOrigin);
     tasks->addSeparator();
-    addEntry(tasks, kBatchInvoices, QStringLiteral("&Batch Invoices"), Target::Child);
+    addEntry(tasks, kBatchInvoices, QStringLiteral("&Batch Invoices"), Target::ChildMaximized);
     addEntry(tasks, QStringLiteral("mnutaskstasks_invoices"), QStringLiteral("Invoice Entry and Edit"), Target::ChildAtOrigin, true);
     QMenu* check = addMenu(tasks, QStringLiteral("check"), QStringLiteral("A/P &Check Processing"));
     addEntry(check, QStringLiteral("mnutaskstasks_invoiceselection"), QStringLiteral("Invoice Payment Selection"), Target::ChildAtOrigin);
@@ -259,6 +261,9 @@ void frmMain::buildStatusBar()
     m_clock->setObjectName(QStringLiteral("sbTime"));
     statusBar()->addWidget(m_status, 1);
     statusBar()->addPermanentWidget(m_clock);
+    StatusLine::setSink([label = QPointer<QLabel>(m_status)](const QString& text) {
+        if (label) label->setText(text);
+    });
     auto tick = [this] { m_clock->setText(Clock::now().time().toString(QStringLiteral("h:mm AP"))); };
     tick();
     m_clockTimer = new QTimer(this);
@@ -451,7 +456,9 @@ void frmMain::openWindow(const MenuEntry& e)
         }
         return;
     }
-    showChild(w, e.target == Target::ChildAtOrigin ? Placing::AtOrigin : Placing::Shown);
+    showChild(w, e.target == Target::ChildAtOrigin    ? Placing::AtOrigin
+                 : e.target == Target::ChildMaximized ? Placing::Maximized
+                                                      : Placing::Shown);
 }
 
 void frmMain::runEntry(const QString& name)

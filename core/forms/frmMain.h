@@ -61,7 +61,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    enum class Target { Child, ChildAtOrigin, Modal, Balance, Command, Builtin };
+    enum class Target { Child, ChildAtOrigin, ChildMaximized, Modal, Balance, Command, Builtin };
     struct MenuEntry {
         QString name;
         Target target = Target::Command;

@@ -1,5 +1,6 @@
 // The main window: its menus and toolbar, entries enabled by what later layers register, the
 // balance-window limit, the report drop-down, help and about, and closing.
+#include "platform/StatusLine.h"
 #include "test_startup_fixture.h"
 #include "core/MenuRegistry.h"
 #include "core/forms/frmAbout.h"
@@ -89,6 +90,9 @@ TEST_F(MainWindowTest, MenuTreeCaptionsAndShortcuts)
     EXPECT_EQ(w.reportButton()->menu()->actions().last()->objectName(), QStringLiteral("rpt_batch"));
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("sbStatus"))->text(), QStringLiteral("Status"));
     EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("sbTime"))->text().isEmpty());
+    // What work without a window of its own reports (a print, a saved entry) shows there.
+    StatusLine::show(QStringLiteral("Printed to /tmp/x.pdf"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("sbStatus"))->text(), QStringLiteral("Printed to /tmp/x.pdf"));
 }
 
 TEST_F(MainWindowTest, EntriesFollowTheRegistry)
@@ -187,6 +191,7 @@ TEST_F(MainWindowTest, ChildWindowsAndTheWindowMenu)
     w.runEntry(QStringLiteral("mnutaskstasks_vendors"));
     ASSERT_EQ(w.childWindows().size(), 2);
     EXPECT_EQ(w.workspace()->subWindowList().last()->pos(), QPoint(0, 0));    // opens at 0,0
+    EXPECT_FALSE(w.workspace()->subWindowList().last()->isMaximized());
     w.refreshWindowList();
     const QAction* first = w.findChild<QAction*>(QStringLiteral("mnuWindowList_1"));
     const QAction* second = w.findChild<QAction*>(QStringLiteral("mnuWindowList_2"));
@@ -202,6 +207,14 @@ TEST_F(MainWindowTest, ChildWindowsAndTheWindowMenu)
     w.tileHorizontal();
     EXPECT_EQ(subs[0]->geometry().left(), subs[1]->geometry().left());
     EXPECT_LT(subs[0]->geometry().bottom(), subs[1]->geometry().top());
+
+    // The batch window opens maximized.
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_recurringinvoices"), [] { return newChild(QStringLiteral("Batch")); });
+    gBatchOn = true;
+    w.refreshEntries();
+    w.runEntry(QStringLiteral("mnutaskstasks_recurringinvoices"));
+    EXPECT_TRUE(w.workspace()->subWindowList().last()->isMaximized());
+    gBatchOn = false;
 }
 
 TEST_F(MainWindowTest, ChildThatClosesItselfTakesItsFrame)

@@ -1,4 +1,5 @@
 #include "ledger/forms/GLentry.h"
+#include "platform/StatusLine.h"
 #include "ledger/forms/EntryGrid.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
@@ -213,6 +214,8 @@ void GLentry::save()
     try {
         const JournalEntry::Saved saved = JournalEntry::save(e);
         txtSource->letText(saved.source);
+        // The window clears for the next entry; the status line keeps the number it got.
+        StatusLine::show(QStringLiteral("Journal entry saved as %1 (%2 lines).").arg(saved.source.trimmed()).arg(saved.staged));
         m_saved = true;
         clearEntry();
     } catch (const AppError& error) {

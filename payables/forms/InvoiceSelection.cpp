@@ -6,6 +6,7 @@
 #include "payables/PaymentSelection.h"
 #include "payables/clsInvoiceSelection.h"
 #include "platform/Clock.h"
+#include "platform/ui/DatePicker.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -29,10 +30,8 @@ InvoiceSelection::InvoiceSelection(QWidget* parent) : QWidget(parent)
     auto* due = new QHBoxLayout;
     auto* dueLabel = new QLabel(QStringLiteral("Pay all invoices with a payment due date that is on or before:"));
     dueLabel->setWordWrap(true);
-    dtDueDate = new QDateEdit;
+    dtDueDate = new DatePicker;
     dtDueDate->setObjectName(QStringLiteral("dtDueDate"));
-    dtDueDate->setCalendarPopup(true);
-    dtDueDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     dtDueDate->setDate(Clock::today());
     due->addWidget(dueLabel, 1);
     due->addWidget(dtDueDate);
