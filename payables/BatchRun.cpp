@@ -177,6 +177,7 @@ Outcome ProcessInvoices(db::Database& d, const Batch& batch, const Options& opti
             const QVariant vendor = templates.value(QStringLiteral("VendorNumber"));
             std::optional<qint64> key;
             bool skipped = false;
+            bool removed = false;
             QString previous;
             for (int n = 1; !key && !skipped; ++n) {
                 if (promptWanted(option, prePaid && !st.invCheckFlag, n == 1, st.invDateFlag)) {
@@ -220,12 +221,11 @@ Outcome ProcessInvoices(db::Database& d, const Batch& batch, const Options& opti
                 }
 
                 db::Transaction txn(d);
-                // Another workstation may have removed the template while the prompt was up.
+                // Another workstation may have removed the template while the prompt was up; it is
+                // said once the transaction is gone.
                 if (d.scalar(QStringLiteral("SELECT count(*) FROM InvoicesBatch WHERE InvoiceKey = ?"), {templateKey}).toLongLong() ==
                     0) {
-                    LogError::ErrMsgBox(QStringLiteral("The recurring invoice %1 was removed meanwhile. No invoice was made from it.")
-                                            .arg(RecurringBatches::templateName(templates)),
-                                        Msg::OKOnly, TavrelGlobal::AppTitle);
+                    removed = true;
                     skipped = true;
                     break;
                 }
@@ -246,6 +246,10 @@ Outcome ProcessInvoices(db::Database& d, const Batch& batch, const Options& opti
                 RecurringBatches::copyTemplateLines(d, templateKey, *key, QStringLiteral("InvoiceDistributions"));
                 txn.commit();
             }
+            if (removed)
+                LogError::ErrMsgBox(QStringLiteral("The recurring invoice %1 was removed meanwhile. No invoice was made from it.")
+                                        .arg(RecurringBatches::templateName(templates)),
+                                    Msg::OKOnly, TavrelGlobal::AppTitle);
             if (skipped) {
                 st.invDistFlag = false;   // an Edit answered for a template that made nothing opens nothing later
                 continue;

@@ -123,9 +123,10 @@ void GLentry::lstBatch_Click()
         else lstCompanies_Click();
         lstJournals->setCurrentRow(lstJournals->findRow(t.journal, 0));
         txtSource->letText(t.source);
+        EntryGrid::holdLines(grdEntries, t.lines.size());
         int row = 0;
         for (const JournalEntry::Line& line : t.lines) {
-            if (++row > grdEntries->maxRows()) break;
+            ++row;
             if (!line.account.isNull() && !line.account.toString().isEmpty())
                 EntryGrid::selectItemByKey(grdEntries, row, AccountCol, line.account);
             EntryGrid::selectItemByKey(grdEntries, row, DepartmentCol, line.department);

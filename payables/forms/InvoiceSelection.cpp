@@ -5,6 +5,7 @@
 #include "core/clsReport.h"
 #include "payables/PaymentSelection.h"
 #include "payables/clsInvoiceSelection.h"
+#include "payables/forms/PayablesWindows.h"
 #include "platform/Clock.h"
 #include "platform/ui/DatePicker.h"
 #include <QApplication>
@@ -13,8 +14,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -95,11 +94,7 @@ void InvoiceSelection::showEvent(QShowEvent* event)
     if (m_loaded) return;
     m_loaded = true;
     // Marks change under every other open window: they are closed first.
-    QMdiArea* area = nullptr;
-    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
-    if (!area) return;
-    for (QMdiSubWindow* sub : area->subWindowList())
-        if (sub->widget() != this) sub->close();
+    PayablesWindows::closeOtherWindows(this);
 }
 
 void InvoiceSelection::SelectInvoices()

@@ -252,6 +252,10 @@ TEST_F(BatchRunTest, NoWriteIsHeldWhileThePromptIsUp)
     addTemplate(batch, {bolt, QStringLiteral("Gas"), "20.00", 1});
     std::vector<QString> failures;
     bool numberTaken = false;
+    // The run's own messages, too, are shown with nothing held.
+    testsupport::ProbingMessageHost probing;
+    probing.probe = [&] { other->execute(QStringLiteral("UPDATE BatchControl SET LastDate = LastDate")); };
+    ScopedMessageHost installed(probing);
     const auto ask = [&](const PromptRequest& r) {
         PromptReply reply = accept(QStringLiteral("501"));
         try {
@@ -276,7 +280,9 @@ TEST_F(BatchRunTest, NoWriteIsHeldWhileThePromptIsUp)
     EXPECT_TRUE(edited.empty()) << "Edit was asked for the removed template only";
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions")), 2);
     EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, batch, false)), QStringLiteral("memo"));
-    EXPECT_TRUE(shownTexts().filter(QStringLiteral("was removed meanwhile")).size() == 1) << shownTexts().join(QLatin1Char('|')).toStdString();
+    const QStringList texts = testsupport::shownTexts(probing);
+    EXPECT_TRUE(texts.filter(QStringLiteral("was removed meanwhile")).size() == 1) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(probing.failures.isEmpty()) << probing.failures.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(BatchRunTest, NoTemplatesIsTold)
