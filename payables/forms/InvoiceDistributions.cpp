@@ -28,8 +28,9 @@ QString amountText(Currency c) { return DorvGlobal::lpad(Vb::Format(c, QStringLi
 using GridLists::departments;
 using GridLists::items;
 
-InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoice, const QString& vendorText,
-                                           const QString& invoiceNumber, const QString& invoiceDate)
+InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoice, const std::vector<Line>& lines,
+                                           const QString& vendorText, const QString& invoiceNumber,
+                                           const QString& invoiceDate)
     : QDialog(parent), m_invoice(invoice)
 {
     setObjectName(QStringLiteral("InvoiceDistributions"));
@@ -112,7 +113,6 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
     try {
         db::Database& d = TavrelGlobal::ledgerDb();
         Currency total;
-        const std::vector<Line> lines = readLines(d, invoice.key);
         grdDist->setMaxRows(GridLists::rowsFor(lines.size(), Page));
         int row = 0;
         for (const Line& l : lines) {
@@ -178,5 +178,5 @@ void InvoiceDistributions::Cmd_Click(int index)
         return;
     }
     recomputeTotal();
-    if (save(TavrelGlobal::ledgerDb(), m_invoice, rows(), m_cmpDptMatch) == Result::Saved) accept();
+    if (chooseLines(TavrelGlobal::ledgerDb(), m_invoice, rows(), m_cmpDptMatch, m_chosen) == Result::Chosen) accept();
 }
