@@ -3,7 +3,8 @@
 #include "core/MenuRegistry.h"
 #include "core/clsReport.h"
 #include "core/forms/rptMaster.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
+#include "payables/VendorClose.h"
 #include "payables/InvoicePosting.h"
 #include "payables/clsInvoiceSelection.h"
 #include "payables/RecurringGeneration.h"
@@ -41,8 +42,7 @@ void install()
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_vendors"), [] { return new Vendors; });
     MenuRegistry::registerAction(QStringLiteral("yearend_vendor"), [] { TavrelGlobal::VendorClose(); });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_invoices"), [] {
-        TavrelGlobal::setInvoiceMode(false);
-        return new Invoices;
+        return new Invoices(TavrelGlobal::InvoiceBook::invoices());
     });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_invoiceselection"), [] { return new InvoiceSelection; });
     MenuRegistry::registerAction(QStringLiteral("check_post"), [] { TavrelGlobal::Post_Invoices(); });
@@ -76,8 +76,8 @@ void install()
     });
     // A double-click on an invoice line of a preview opens that invoice by the key kept with the line.
     rptMaster::setDrillDownHandler(rptMaster::DrillDown::Invoice, [](const QVariant& key) {
-        TavrelGlobal::setInvoiceMode(false);
-        return Invoice::editInvoice(QApplication::activeWindow(), key.toLongLong(), QStringLiteral("Report"));
+        return Invoice::editInvoice(QApplication::activeWindow(), TavrelGlobal::InvoiceBook::invoices(), key.toLongLong(),
+                                    QStringLiteral("Report"));
     });
 }
 

@@ -1,6 +1,8 @@
 // What an invoice is paid, and the memo key that every reader and writer of Memos shares.
 #include "PayablesFixture.h"
 #include "payables/InvoiceList.h"
+#include "payables/InvoicePayment.h"
+#include "payables/Memos.h"
 
 using namespace TavrelGlobal;
 
@@ -57,11 +59,28 @@ TEST_F(Memos, WrittenBySaveFoundByTheRowsKeyAndRemovedWithTheLastInvoiceOfItsGro
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Memos")), 1);
 
     messages.answer(Msg::Yes);
-    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), first.invoiceKey));
+    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), first.invoiceKey));
     EXPECT_TRUE(readMemo(ledger(), key).has_value()) << "another invoice of the group still needs it";
     messages.answer(Msg::Yes);
-    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), second.invoiceKey));
+    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), second.invoiceKey));
     EXPECT_FALSE(readMemo(ledger(), key).has_value());
+}
+
+// The payment list and the check run find a group's memo in any batch: the lowest batch first,
+// a memo from before batches were kept (no BatchNumber) counting as batch 0.
+TEST_F(Memos, AGroupsMemoInAnyBatchIsTheFirstInKeyOrder)
+{
+    for (const auto& [batch, text] : {std::pair<QVariant, const char*>{5, "Batch five"}, {QVariant(), "Before batches"},
+                                      {3, "Batch three"}})
+        ledger().execute(QStringLiteral("INSERT INTO Memos (VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, "
+                                        "BatchNumber, Memo) VALUES (?, 1, 10, 0, ?, ?)"),
+                         {acme, batch, QString::fromLatin1(text)});
+    EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, 5, false)), QStringLiteral("Batch five"));
+    EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, 9, false)), std::nullopt);
+    EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, 9, false), false), QStringLiteral("Before batches"));
+    ledger().execute(QStringLiteral("DELETE FROM Memos WHERE BatchNumber IS NULL"));
+    EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, 9, false), false), QStringLiteral("Batch three"));
+    EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 1, 3, false), false), std::nullopt) << "another check group";
 }
 
 TEST_F(Memos, BlankTextDeletesAndNoDepartmentStoresNothing)
@@ -86,13 +105,10 @@ TEST_F(Memos, BlankTextDeletesAndNoDepartmentStoresNothing)
 
 TEST_F(Memos, TemplatesKeepTheirMemoUnderTheNegatedVendorAndTheirBatch)
 {
-    setInvoiceMode(true);
-    gBatchKey = 7;
     InvoiceEntry::Form f = form(acme, QStringLiteral("Monthly rent"), QStringLiteral("500.00"));
     f.memo = QStringLiteral("Rent memo");
     InvoiceEntry::Context ctx;
-    ctx.templateMode = true;
-    ctx.batchKey = 7;
+    ctx.book = InvoiceBook::batch(7, QStringLiteral("Rent"));
     const InvoiceEntry::Result saved = save(f, ctx);
     ASSERT_EQ(saved.status, InvoiceEntry::Result::Saved);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoicesBatch WHERE Batch = 7")), 1);
@@ -103,7 +119,7 @@ TEST_F(Memos, TemplatesKeepTheirMemoUnderTheNegatedVendorAndTheirBatch)
     // A memo of the same group in another batch is that batch's own.
     writeMemo(ledger(), memoKey(acme, 1, 10, 0, 8, true), QStringLiteral("Other batch"), true);
     messages.answer(Msg::Yes);
-    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), saved.invoiceKey));
+    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), ctx.book, saved.invoiceKey));
     EXPECT_FALSE(readMemo(ledger(), memoKey(acme, 1, 10, 0, 7, true)).has_value());
     EXPECT_TRUE(readMemo(ledger(), memoKey(acme, 1, 10, 0, 8, true)).has_value());
 }
