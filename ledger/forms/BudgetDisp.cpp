@@ -3,6 +3,7 @@
 #include "core/LogError.h"
 #include "core/Startup.h"
 #include "core/forms/ListFill.h"
+#include "core/forms/StoreForm.h"
 #include "ledger/BalanceWindows.h"
 #include "ledger/Budgets.h"
 #include "platform/VbRuntime.h"
@@ -33,13 +34,17 @@ BudgetDisp::BudgetDisp(QWidget* parent) : QWidget(parent)
     for (int c = 1; c <= 5; ++c) grdOverview->setColumnHeader(c, QString::fromLatin1(headings[c - 1]));
     grdOverview->setColumnHidden(4, true);
     grdOverview->setColumnWidth(0, 250);
+    for (int c = 2; c <= 4; ++c) grdOverview->setAmountColumn(c);
     grdBudgets = new SpreadGrid(this);
     grdBudgets->setObjectName(QStringLiteral("grdBudgets"));
     grdBudgets->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdBudgets->setMaxCols(3);
     grdBudgets->setMaxRows(13);
     const char* monthHeadings[3] = {"Budget", "Actual", "Difference"};
-    for (int c = 1; c <= 3; ++c) grdBudgets->setColumnHeader(c, QString::fromLatin1(monthHeadings[c - 1]));
+    for (int c = 1; c <= 3; ++c) {
+        grdBudgets->setColumnHeader(c, QString::fromLatin1(monthHeadings[c - 1]));
+        grdBudgets->setAmountColumn(c);
+    }
     Label2 = new QLabel(kHint, this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Cmd = new QPushButton(QStringLiteral("EXIT"), this);
@@ -59,6 +64,8 @@ BudgetDisp::BudgetDisp(QWidget* parent) : QWidget(parent)
     layout->addLayout(m_grids, 1);
     layout->addWidget(Cmd, 0, Qt::AlignRight);
     resize(608, 372);   // 9120 by 5580 twips
+    grdOverview->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    TavrelGlobal::RememberFormSize(this);
 
     connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
     connect(lstDepartments, QOverload<int>::of(&QComboBox::activated), this, [this] { lstDepartments_Click(); });
@@ -102,6 +109,7 @@ void BudgetDisp::showOverview()
             grdOverview->setText(i + 1, 4, money(rows[i].difference));
             grdOverview->setText(i + 1, 5, QString::number(rows[i].account));
         }
+        grdOverview->widenColumnsToContents();
     } catch (const AppError& error) {
         LogError::ReportError(error, QString(), Msg::OKOnly, windowTitle());
     }
