@@ -1,6 +1,7 @@
 #include "core/forms/frmMain.h"
 #include "platform/StatusLine.h"
 #include "core/BatchInvoiceTimer.h"
+#include "core/DatabaseCommands.h"
 #include "core/LogError.h"
 #include "core/MenuRegistry.h"
 #include "core/TavrelGlobal.h"
@@ -77,10 +78,29 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     buildToolBar();
     buildStatusBar();
     refreshEntries();
+    DatabaseCommands::setBusyHandler([this](bool busy) { setCommandsBusy(busy); });
+}
+
+void frmMain::setCommandsBusy(bool busy)
+{
+    if (busy == !m_enabledBeforeBusy.isEmpty()) return;
+    if (busy) {
+        for (QAction* action : std::as_const(m_entries)) {
+            m_enabledBeforeBusy.insert(action, action->isEnabled());
+            action->setEnabled(false);
+        }
+    } else {
+        for (auto it = m_enabledBeforeBusy.cbegin(); it != m_enabledBeforeBusy.cend(); ++it) it.key()->setEnabled(it.value());
+        m_enabledBeforeBusy.clear();
+    }
+    menuBar()->setEnabled(!busy);
+    m_toolBar->setEnabled(!busy);
+    m_mdi->setEnabled(!busy);
 }
 
 frmMain::~frmMain()
 {
+    DatabaseCommands::setBusyHandler({});
     // The workspace's windows go after this object: they must not count into it.
     for (const QPointer<QWidget>& w : std::as_const(m_balanceWindows))
         if (w) disconnect(w, nullptr, this, nullptr);
@@ -289,7 +309,8 @@ void frmMain::refreshEntries()
     }
 }
 
-Startup::LoadResult frmMain::MDIForm_Load(const QStringList& arguments, const Startup::PasswordPrompt& askPassword)
+Startup::LoadResult frmMain::MDIForm_Load(const QStringList& arguments, const Startup::PasswordPrompt& askPassword,
+                                          const Startup::NewPasswordPrompt& askNewPassword)
 {
     // The placement first: it is in twips, as the settings have always kept it.
     m_restored = Startup::readPlacement();
@@ -299,7 +320,7 @@ Startup::LoadResult frmMain::MDIForm_Load(const QStringList& arguments, const St
     if (!m_restored.sizeStored) size = size.expandedTo(firstSize());
     resize(size);
 
-    const Startup::LoadResult result = Startup::load(arguments, askPassword);
+    const Startup::LoadResult result = Startup::load(arguments, askPassword, askNewPassword);
     setWindowTitle(TavrelGlobal::AppTitle + result.captionSuffix);
     refreshEntries();
     if (!result.batchInvoicesEnabled) entry(kBatchInvoices)->setEnabled(false);

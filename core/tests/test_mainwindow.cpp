@@ -3,6 +3,9 @@
 #include "platform/StatusLine.h"
 #include "test_startup_fixture.h"
 #include "core/MenuRegistry.h"
+#include <QMenuBar>
+#include "core/LedgerDb.h"
+#include "core/DatabaseCommands.h"
 #include "core/forms/frmAbout.h"
 #include "core/forms/frmMain.h"
 #include "core/forms/frmSignIn.h"
@@ -49,6 +52,43 @@ protected:
         return w;
     }
 };
+
+// While Wardrel runs the main window keeps painting, with its menus, toolbar and child
+// windows waiting; afterwards every entry is as it was.
+TEST_F(MainWindowTest, EntriesWaitWhileTheSecurityAdministratorRuns)
+{
+    makeDataFolder();
+    DatabaseCommands::install();
+    std::function<void()> running;
+    DatabaseCommands::setProgramRunner([&running](const QString&, const QStringList&, const std::function<void()>& finished) {
+        running = finished;
+        return true;
+    });
+    frmMain w;
+    ASSERT_TRUE(w.MDIForm_Load({QStringLiteral("jones")}, typedPassword(), chosenPassword()).databasesOpen);
+    w.show();
+    const QStringList names{QStringLiteral("mnudatadata_copy"), QStringLiteral("mnudatadata_security"), QStringLiteral("Secur02a"),
+                            QStringLiteral("mnuHelpAbout"), QStringLiteral("mnutaskstasks_vendors")};
+    QList<bool> before;
+    for (const QString& name : names) before << w.entry(name)->isEnabled();
+
+    w.entry(QStringLiteral("mnudatadata_security"))->trigger();
+    ASSERT_TRUE(running);
+    EXPECT_FALSE(w.menuBar()->isEnabled());
+    EXPECT_FALSE(w.toolBar()->isEnabled());
+    EXPECT_FALSE(w.workspace()->isEnabled());
+    for (const QString& name : names) EXPECT_FALSE(w.entry(name)->isEnabled()) << name.toStdString();
+    QApplication::processEvents();   // the event loop runs on
+    EXPECT_TRUE(w.isVisible());
+
+    running();
+    EXPECT_TRUE(w.menuBar()->isEnabled());
+    EXPECT_TRUE(w.toolBar()->isEnabled());
+    EXPECT_TRUE(w.workspace()->isEnabled());
+    for (int i = 0; i < names.size(); ++i) EXPECT_EQ(w.entry(names[i])->isEnabled(), before[i]) << names[i].toStdString();
+    EXPECT_TRUE(hasLedgerDb());
+    DatabaseCommands::setProgramRunner({});
+}
 
 }  // namespace
 
@@ -124,7 +164,7 @@ TEST_F(MainWindowTest, LoadSetsTheCaptionAndBatchInvoicesFromControl)
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_recurringinvoices"), [] { return newChild(QStringLiteral("Batch")); });
     changeLedger(QStringLiteral("UPDATE [Control] SET [BatchOn] = -1"));
     frmMain w;
-    const Startup::LoadResult r = w.MDIForm_Load({QStringLiteral("jones")}, {});
+    const Startup::LoadResult r = w.MDIForm_Load({QStringLiteral("jones")}, typedPassword(), chosenPassword());
     ASSERT_TRUE(r.databasesOpen);
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Tavrel userid <jones> - database <")));
     EXPECT_TRUE(w.entry(QStringLiteral("mnutaskstasks_recurringinvoices"))->isEnabled());
@@ -316,7 +356,7 @@ TEST_F(MainWindowTest, ClosingSavesThePlacementInTwipsAndClosesTheDatabases)
 {
     makeDataFolder();
     frmMain w;
-    ASSERT_TRUE(w.MDIForm_Load({QStringLiteral("jones")}, {}).databasesOpen);
+    ASSERT_TRUE(w.MDIForm_Load({QStringLiteral("jones")}, typedPassword(), chosenPassword()).databasesOpen);
     w.move(100, 40);
     w.resize(600, 400);
     w.show();
