@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, LoadSetsTheCaptionAndBatchInvoicesFromControl)
     Settings::SaveSetting(AppTitle, QStringLiteral("Settings"), QStringLiteral("MainWidth"), QStringLiteral("6000"));
     Settings::SaveSetting(AppTitle, QStringLiteral("Settings"), QStringLiteral("MainHeight"), QStringLiteral("4500"));
     frmMain again;
-    ASSERT_TRUE(again.MDIForm_Load({QStringLiteral("jones")}, {}).databasesOpen);
+    ASSERT_TRUE(again.MDIForm_Load({QStringLiteral("jones")}, typedPassword(), chosenPassword()).databasesOpen);
     EXPECT_EQ(again.size(), QSize(400, 300));
 }
 
