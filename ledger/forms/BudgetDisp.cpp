@@ -133,8 +133,9 @@ void BudgetDisp::grdOverview_DblClick(int row)
                 grdBudgets->setText(m, 2, money(r.actual));
                 grdBudgets->setText(m, 3, money(r.difference));
             }
-    } catch (const AppError&) {
-        // the month view goes on with what it has
+    } catch (const AppError& error) {
+        // The month view goes on with what it has, and says what is missing.
+        LogError::ReportError(error, QString(), Msg::OKOnly, windowTitle());
     }
     Label2->setText(grdOverview->text(row, 1));
 }

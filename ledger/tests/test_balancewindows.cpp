@@ -187,8 +187,12 @@ TEST_F(BalanceWindowTest, AmountsAreRightAlignedAndEveryMonthIsInView)
     EXPECT_FALSE(right(departments.grdBalance, 1, 2));
 
     BalanceByAcct byAccount;
+    byAccount.show();
+    QCoreApplication::processEvents();
     ASSERT_TRUE(byAccount.lstAccounts->selectKey(qint64(1)));
     byAccount.showBalances();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(byAccount.grdBalance->verticalScrollBar()->maximum(), 0);    // grown to show every department
     const SpreadGrid* g = byAccount.grdBalance;
     for (int col = 4; col <= g->maxCols(); ++col) EXPECT_TRUE(right(g, g->maxRows(), col)) << col;   // the totals too
     // Wide enough for the largest amount the format shows.

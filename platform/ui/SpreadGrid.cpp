@@ -403,6 +403,11 @@ void SpreadGrid::widenColumnsToContents()
         }
         if (need > columnWidth(c)) setColumnWidth(c, need);
     }
+    // A window sized by its content sees the wider columns, and the row numbers' width for
+    // rows just added, at once rather than after the view's delayed layout.
+    executeDelayedItemsLayout();
+    updateGeometries();
+    updateGeometry();
 }
 
 void SpreadGrid::setRowsHint(int rows)
