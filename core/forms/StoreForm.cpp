@@ -15,12 +15,12 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
-#include <QScreen>
-#include <QTimer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
