@@ -88,8 +88,8 @@ Result save(db::Database& d, const Invoice& invoice, const std::vector<Row>& row
     for (const Row& r : rows) {
         if (!TavrelGlobal::typedMoney(r.amount)) {
             MessageHost::current().beep();
-            LogError::ErrMsgBox(QStringLiteral("The amount \"%1\" is not an amount.").arg(Vb::Trim(r.amount)), Msg::OKOnly,
-                                Title);
+            LogError::ErrMsgBox(QStringLiteral("The amount \"%1\" %2").arg(Vb::Trim(r.amount), TavrelGlobal::amountRefusal(r.amount)),
+                                Msg::OKOnly, Title);
             return Result::NotAmount;
         }
     }

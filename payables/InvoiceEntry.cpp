@@ -70,9 +70,9 @@ std::optional<QString> check(const Form& f)
         {f.amountToPay, "Amount to Pay"}, {f.amountPaid, "Amount Paid"}};
     for (const auto& a : amounts) {
         const std::optional<Currency> value = typedMoney(a.text);
-        if (!value) return QStringLiteral("The %1 must be an amount.").arg(QLatin1String(a.label));
-        if (*value < Currency()) return QStringLiteral("The %1 may not be negative.").arg(QLatin1String(a.label));
-        if (*value >= Currency::fromUnits(100000000)) return QStringLiteral("The %1 is too large.").arg(QLatin1String(a.label));
+        if (value && *value < Currency()) return QStringLiteral("The %1 may not be negative.").arg(QLatin1String(a.label));
+        const QString wrong = TavrelGlobal::amountRefusal(a.text, LargestAmount);
+        if (!wrong.isEmpty()) return QStringLiteral("The %1 %2").arg(QLatin1String(a.label), wrong);
     }
     if (!wholeNumber(f.checkNumber)) return QStringLiteral("The Check Number must be a whole number.");
     return std::nullopt;

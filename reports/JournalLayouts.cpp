@@ -66,9 +66,13 @@ void ensureTable(db::Database& d)
 
 QStringList layoutNames(db::Database& d)
 {
+    // Every layout with a row, also one whose first grid row was saved empty: its rows can
+    // still be opened, printed and deleted. Names compare without regard to case, as the key does.
     QStringList names;
-    for (db::Query q(d, QStringLiteral("SELECT Layout FROM Journals WHERE [Column] = 0 ORDER BY rowid")); q.next();)
-        names << q.text(QStringLiteral("Layout"));
+    for (db::Query q(d, QStringLiteral("SELECT Layout FROM Journals ORDER BY rowid")); q.next();) {
+        const QString name = q.text(QStringLiteral("Layout"));
+        if (!names.contains(name, Qt::CaseInsensitive)) names << name;
+    }
     return names;
 }
 

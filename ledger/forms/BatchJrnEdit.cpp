@@ -157,10 +157,10 @@ void BatchJrnEdit::lstBatch_Click()
             EntryGrid::selectItemByKey(grdEntries, row, AccountCol, line.account);
             EntryGrid::selectItemByKey(grdEntries, row, DepartmentCol, line.department);
             grdEntries->setText(row, DescriptionCol, line.description);
-            if (!line.amount.isEmpty()) grdEntries->setText(row, AmountCol, Vb::Trim(line.amount));
+            if (!line.amount.isEmpty()) grdEntries->setText(row, AmountCol, line.amount);   // right-aligned in 11
         }
     } catch (const AppError& error) {
-        LogError::ReportError(error, QStringLiteral(" While getting Batch Journal Entries"), Msg::OKOnly, QString());
+        MsgBox(error.description() + QStringLiteral(" While getting Batch Journal Entries"), Msg::OKOnly, QString());
     }
     lstBatch->setCurrentRow(picked);
     grdEntries->setRedraw(true);

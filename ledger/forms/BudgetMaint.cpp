@@ -115,7 +115,12 @@ void BudgetMaint::Form_Load()
             grdCompDept->setText(row, CompanyNumberCol, QString::number(rows[i].companyNumber));
             grdCompDept->setText(row, DepartmentNumberCol,
                                  rows[i].departmentNumber.isNull() ? QString() : rows[i].departmentNumber.toString());
-            for (int c = 1; c <= 4; ++c) grdCompDept->setCellBackground(row, c, kLightCyan);
+            for (int c = 1; c <= 4; ++c) {
+                grdCompDept->setCellBackground(row, c, kLightCyan);
+                // Each company's last row closes its group with a line.
+                grdCompDept->setCellBottomBorder(row, c, rows[i].lastOfCompany ? palette().color(QPalette::ButtonText)
+                                                                               : QColor());
+            }
         }
         if (!rows.isEmpty()) grdCompDept->setActiveCell(1, CompanyNumberCol);
     } catch (const AppError& error) {

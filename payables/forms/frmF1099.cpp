@@ -7,7 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageHost.h"
 #include "platform/ui/ControlArray.h"
-#include "platform/ui/MultiColumnCombo.h"
+#include "platform/ui/MultiColumnList.h"
 #include "reports/forms/ReportDialogs.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -71,7 +71,7 @@ frmF1099::frmF1099(QWidget* parent) : QDialog(parent)
     auto* panel = new QGridLayout(m_panel);
     panel->addWidget(new QLabel(QStringLiteral("INDIVIDUAL VENDORS"), m_panel), 0, 0, 1, 3, Qt::AlignHCenter);
     panel->addWidget(new QLabel(QStringLiteral("Vendor:"), m_panel), 1, 0);
-    lstVendors = new MultiColumnCombo(m_panel);
+    lstVendors = new MultiColumnList(m_panel);
     lstVendors->setObjectName(QStringLiteral("lstVendors"));
     lstVendors->setProperty("Tag", TavrelGlobal::FPTag);
     lstVendors->setColumns({QStringLiteral("Vendor"), QStringLiteral("Number")});
@@ -89,6 +89,7 @@ frmF1099::frmF1099(QWidget* parent) : QDialog(parent)
     lstVendPrint->setObjectName(QStringLiteral("lstVendPrint"));
     panel->addWidget(lstVendPrint, 3, 0, 1, 3);
     connect(cmdAdd, &QPushButton::clicked, this, [this] { AddVendor_Click(); });
+    connect(lstVendors, &MultiColumnList::rowActivated, this, [this] { AddVendor_Click(); });   // a double-click is ADD
     connect(cmdRemove, &QPushButton::clicked, this, [this] { Remove_Click(); });
 
     auto* layout = new QHBoxLayout(this);

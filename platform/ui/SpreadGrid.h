@@ -57,6 +57,8 @@ public:
     bool isLocked(int row, int col) const;
     void setCellBackground(int row, int col, const QColor& colour);   // invalid colour: default
     QColor cellBackground(int row, int col) const;
+    void setCellBottomBorder(int row, int col, const QColor& colour);  // invalid colour: none
+    QColor cellBottomBorder(int row, int col) const;
 
     // Values.
     // What the cell shows: a number with its decimals, the chosen item's text, the button's

@@ -17,6 +17,7 @@ struct SpreadCell {
     int listIndex = -1;
     bool locked = false;
     QColor background;
+    QColor bottomBorder;      // a line under the cell; invalid: none
 
     QString shown() const;
     bool editable() const;

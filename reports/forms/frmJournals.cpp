@@ -127,7 +127,10 @@ bool frmJournals::Form_Load()
             return false;
         }
         listLayouts();
+        // The first opening keeps 1 January: the store's default date is today.
+        const bool startStored = TavrelGlobal::IsStored(this, dtStart);
         TavrelGlobal::RecallForm(this);
+        if (!startStored) dtStart->setDate(QDate(Clock::today().year(), 1, 1));
         if (lstCompanies->currentRow() >= 0) {
             TavrelGlobal::GetDepartments(this, qint32(selectedKey(lstCompanies)));
             TavrelGlobal::RecallForm(this);
