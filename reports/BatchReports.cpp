@@ -281,10 +281,10 @@ std::optional<QString> listPath(const QString& name, const QString& title)
     for (const QChar c : plain)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32) ok = false;
     if (!ok) {
-        LogError::ErrMsgBox(QStringLiteral("\"%1\" is not a valid batch list name: use letters, digits and blanks, "
-                                           "without a folder or drive.")
-                                .arg(plain),
-                            Msg::OKOnly, title);
+        MsgBox(QStringLiteral("\"%1\" is not a valid batch list name: use letters, digits and blanks, "
+                              "without a folder or drive.")
+                   .arg(plain),
+               Msg::OKOnly, title);
         return std::nullopt;
     }
     return QDir(folder()).filePath(plain + FileSuffix);
@@ -385,7 +385,7 @@ void JobList::edit(int node)
 bool JobList::remove(int node)
 {
     if (node < 0 || node >= int(m_nodes.size())) return false;
-    if (LogError::ErrMsgBox(QStringLiteral("Delete this report?"), Msg::YesNo, m_title) != Msg::Yes) return false;
+    if (MsgBox(QStringLiteral("Delete this report?"), Msg::YesNo, m_title) != Msg::Yes) return false;
     const int slot = slotOfKey(m_nodes[size_t(node)].key);
     StopReports stop;
     m_nodes.erase(m_nodes.begin() + node);
@@ -418,7 +418,7 @@ void JobList::print(const std::function<bool(int node)>& done)
 void JobList::askSaveOnExit()
 {
     if (!m_nodes.empty() && m_changed
-        && LogError::ErrMsgBox(QStringLiteral("Save Report List"), Msg::YesNo, QStringLiteral("Batch Reporting")) == Msg::Yes)
+        && MsgBox(QStringLiteral("Save Report List"), Msg::YesNo, QStringLiteral("Batch Reporting")) == Msg::Yes)
         save();
 }
 
@@ -432,8 +432,8 @@ void JobList::save()
     const std::optional<QString> path = listPath(gBatchListName, m_title);
     if (!path) return;
     if (QFile::exists(*path)
-        && LogError::ErrMsgBox(QStringLiteral("List with this name already exists. Do you want to replace it?"), Msg::YesNo,
-                               m_title)
+        && MsgBox(QStringLiteral("List with this name already exists. Do you want to replace it?"), Msg::YesNo,
+                  m_title)
                != Msg::Yes)
         return;
     try {
@@ -460,14 +460,14 @@ void JobList::recall()
 {
     const Proc proc("frmBatch_cmdRecall_Click");
     if (!m_nodes.empty() && m_changed
-        && LogError::ErrMsgBox(QStringLiteral("Save Current Report List"), Msg::YesNo, QStringLiteral("Batch Reporting"))
+        && MsgBox(QStringLiteral("Save Current Report List"), Msg::YesNo, QStringLiteral("Batch Reporting"))
                == Msg::Yes)
         save();
     gBatchListName.clear();
     gAdjustDates = false;
     if (listDialog()) listDialog()(true);
     if (gBatchListName.isEmpty()) {
-        LogError::ErrMsgBox(QStringLiteral("This Batch List name is not on file."), Msg::OKOnly, m_title);
+        MsgBox(QStringLiteral("This Batch List name is not on file."), Msg::OKOnly, m_title);
         return;
     }
     if (gAdjustDates && datesDialog()) datesDialog()();

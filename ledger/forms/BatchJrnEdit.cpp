@@ -216,7 +216,7 @@ void BatchJrnEdit::cmdBatch_Click(int index)
         case 0:   // DELETE
             if (lstBatch->currentRow() < 0) {
                 LogError::ErrMsgBox(Templates::NoBatchToDelete);
-            } else if (LogError::ErrMsgBox(Templates::DeleteQuestion, Msg::YesNo) == Msg::Yes) {
+            } else if (MsgBox(Templates::DeleteQuestion, Msg::YesNo) == Msg::Yes) {
                 Templates::remove(lstBatch->currentKey().toLongLong());
             }
             resetWindow();
@@ -229,7 +229,7 @@ void BatchJrnEdit::cmdBatch_Click(int index)
         case 2: {   // SAVE the new name
             const QString refusal = Templates::nameRefusal(txtBatch->text());
             if (!refusal.isEmpty()) {
-                LogError::ErrMsgBox(refusal, Msg::OKOnly, kCaption);
+                MsgBox(refusal, Msg::OKOnly, kCaption);
                 return;
             }
             const qint64 key = Templates::addNew(txtBatch->text());
@@ -252,14 +252,14 @@ void BatchJrnEdit::saveLines()
 {
     const Proc proc("BatchJrnEdit_Save");
     if (lstBatch->currentRow() < 0) {
-        LogError::ErrMsgBox(Templates::NoBatchToSave, Msg::OKOnly, kCaption);
+        MsgBox(Templates::NoBatchToSave, Msg::OKOnly, kCaption);
         return;
     }
     recomputeTotal();
     const std::vector<JournalEntry::Line> entered = lines();
     if (!JournalEntry::total(entered).isZero()) {
-        const int answer = LogError::ErrMsgBox(QStringLiteral("Entries do not balance.  Save anyway?"), Msg::YesNoCancel,
-                                               JournalEntry::Title);
+        const int answer = MsgBox(QStringLiteral("Entries do not balance.  Save anyway?"), Msg::YesNoCancel,
+                                  JournalEntry::Title);
         if (answer == Msg::Cancel) return;
         if (answer == Msg::No) {
             clearEntry();

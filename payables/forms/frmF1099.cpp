@@ -153,7 +153,7 @@ void frmF1099::Command1_Click(int index)
     clas->Vendors.clear();
     if (wide()) {
         if (lstVendPrint->count() == 0) {
-            LogError::ErrMsgBox(QStringLiteral("There are no vendors in the print list."), Msg::OKOnly, kTitle);
+            MsgBox(QStringLiteral("There are no vendors in the print list."), Msg::OKOnly, kTitle);
             return;
         }
         for (int row = 0; row < lstVendPrint->count(); ++row) {
@@ -177,7 +177,7 @@ void frmF1099::Remove_Click()
     const int row = lstVendPrint->currentRow();
     if (row < 0 || !lstVendPrint->item(row)->isSelected()) {
         MessageHost::current().beep();
-        LogError::ErrMsgBox(QStringLiteral("You must select a Vendor from the list."), Msg::OKOnly, kTitle);
+        MsgBox(QStringLiteral("You must select a Vendor from the list."), Msg::OKOnly, kTitle);
         return;
     }
     delete lstVendPrint->takeItem(row);
