@@ -456,7 +456,7 @@ void JobList::save()
     }
 }
 
-void JobList::recall()
+void JobList::recall(const std::function<void()>& recalled)
 {
     const Proc proc("frmBatch_cmdRecall_Click");
     if (!m_nodes.empty() && m_changed
@@ -490,6 +490,7 @@ void JobList::recall()
         if (gAdjustDates) k->setDates(*m_slots[size_t(m_highest)]);
         addNode(m_highest, *k, true);
     }
+    if (recalled) recalled();
     if (!read.error.isEmpty())
         MsgBox(QStringLiteral("The batch list \"%1\" is damaged. %2").arg(gBatchListName, read.error),
                Msg::OKOnly | Msg::Exclamation, m_title);

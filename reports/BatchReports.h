@@ -130,7 +130,9 @@ public:
     // EXIT's question; false when the window should stay (never: EXIT always closes).
     void askSaveOnExit();
     void save();
-    void recall();
+    // recalled() runs once the nodes are made, before a note on what a damaged list left out,
+    // so the window shows the jobs behind the note.
+    void recall(const std::function<void()>& recalled = {});
 
 private:
     void addNode(int slot, const Kind& kind, bool recallForm);

@@ -195,7 +195,7 @@ void frmBatch::cmdExit_Click() { close(); }
 
 void frmBatch::cmdRecall_Click()
 {
-    jobs.recall();
+    jobs.recall([this] { showNodes(); });
     showNodes();
 }
 
