@@ -4,6 +4,9 @@
 #include "payables/InvoiceList.h"
 #include "payables/PayablesGlobals.h"
 #include "payables/forms/Invoice.h"
+#include "payables/forms/InvoicesBatch.h"
+#include "payables/forms/PayablesWindows.h"
+#include "core/forms/frmMain.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
 #include <QCheckBox>
@@ -17,18 +20,19 @@
 using namespace TavrelGlobal;
 using InvoiceList::Title;
 
-Invoices::Invoices(QWidget* parent) : QWidget(parent)
+Invoices::Invoices(const InvoiceBook& book, QWidget* parent) : QWidget(parent), m_book(book)
 {
     setObjectName(QStringLiteral("Invoices"));
-    setWindowTitle(gBatchInvoiceMode ? QStringLiteral("Batch Invoices - ") + gBatchName : QStringLiteral("Invoices"));
+    setInvoiceMode(book);
+    setWindowTitle(book.templates ? QStringLiteral("Batch Invoices - ") + book.batchName : QStringLiteral("Invoices"));
     resize(783, 291);   // 11745 by 4365 twips
     ListGrid = new QTableWidget(this);
     ListGrid->setObjectName(QStringLiteral("ListGrid"));
     ListGrid->setColumnCount(InvoiceList::Columns);
     ListGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("Vendor"), QStringLiteral("Department"),
-                                         gBatchInvoiceMode ? QStringLiteral("Description") : QStringLiteral("Invoice Number"),
-                                         gBatchInvoiceMode ? QStringLiteral("LastPaid") : QStringLiteral("Date"),
-                                         gBatchInvoiceMode ? QStringLiteral("NextDue") : QStringLiteral("Due Date"),
+                                         book.templates ? QStringLiteral("Description") : QStringLiteral("Invoice Number"),
+                                         book.templates ? QStringLiteral("LastPaid") : QStringLiteral("Date"),
+                                         book.templates ? QStringLiteral("NextDue") : QStringLiteral("Due Date"),
                                          QStringLiteral("Amount"), QString()});
     ListGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -64,15 +68,45 @@ Invoices::Invoices(QWidget* parent) : QWidget(parent)
     connect(chkGridLines, &QCheckBox::toggled, ListGrid, &QTableWidget::setShowGrid);
 
     const Proc proc("Invoices_Form_Load");
-    try {
-        GetInvoices();
-    } catch (const AppError& e) {
-        LogError::ReportError(e, QString(), Msg::OKOnly, Title);
-    }
+    m_failed = !fillList();
     gLastVendorIndex = gLastCompanyIndex = gLastDepartmentIndex = -1;
 }
 
-void Invoices::GetInvoices()
+void Invoices::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_opened) return;
+    m_opened = true;
+    if (m_failed) {
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    }
+    PayablesWindows::closeOtherWindows(this);
+}
+
+void Invoices::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    // The batch's templates were reached from the batch window: back to it, unless another
+    // window is taking the workspace or the program is ending.
+    if (!m_book.templates || gQuitting || PayablesWindows::closedForOther(this)) return;
+    if (gMainForm) {
+        // As the menu opens it, which also brings an open one forward.
+        gMainForm->runEntry(QStringLiteral("mnutaskstasks_recurringinvoices"));
+        return;
+    }
+    if (InvoicesBatch* open = InvoicesBatch::instance()) {
+        open->activateWindow();
+    } else {
+        auto* batches = new InvoicesBatch;
+        batches->setAttribute(Qt::WA_DeleteOnClose);
+        batches->show();
+    }
+}
+
+void Invoices::GetInvoices() { fillList(); }
+
+bool Invoices::fillList()
 {
     const Proc proc("Invoices_GetInvoices");
     for (int c = 1; c < InvoiceList::Columns; ++c)
@@ -81,7 +115,7 @@ void Invoices::GetInvoices()
     ListGrid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section:nth-child(%1) { background: yellow; }").arg(m_sortColumn + 1));
     try {
-        const std::vector<InvoiceList::Row> rows = InvoiceList::rows(ledgerDb(), m_sortColumn);
+        const std::vector<InvoiceList::Row> rows = InvoiceList::rows(ledgerDb(), m_book, m_sortColumn);
         ListGrid->setRowCount(int(rows.size()));
         for (int r = 0; r < int(rows.size()); ++r) {
             const InvoiceList::Row& row = rows[size_t(r)];
@@ -98,8 +132,10 @@ void Invoices::GetInvoices()
                 ListGrid->setItem(r, c, item);
             }
         }
+        return true;
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::OKOnly, Title);
+        return false;
     }
 }
 
@@ -124,19 +160,19 @@ void Invoices::Cmd_Click(int index)
                 return;
             }
             const qint64 key = ListGrid->item(rows.first().row(), 0)->data(Qt::UserRole).toLongLong();
-            if (!Invoice::editInvoice(this, key, QString())) {
+            if (!Invoice::editInvoice(this, m_book, key, QString())) {
                 MessageHost::current().beep();
                 LogError::ErrMsgBox(QStringLiteral("Invalid Invoice Record."), Msg::OKOnly, Title);
             }
             GetInvoices();
         } else if (index == 1) {
             gEditInvoice = false;
-            Invoice::runEntryLoop(this);
+            Invoice::runEntryLoop(this, m_book);
             GetInvoices();
         } else if (index == 2) {
             const int row = ListGrid->currentRow();
             if (row < 0) return;
-            if (InvoiceList::deleteInvoice(ledgerDb(), ListGrid->item(row, 0)->data(Qt::UserRole).toLongLong())) GetInvoices();
+            if (InvoiceList::deleteInvoice(ledgerDb(), m_book, ListGrid->item(row, 0)->data(Qt::UserRole).toLongLong())) GetInvoices();
         } else {
             close();
         }

@@ -16,16 +16,32 @@
 #include "payables/forms/InvoicesBatch.h"
 #include "payables/forms/Vendors.h"
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace PayablesWindows {
+
+void closeOtherWindows(QWidget* self)
+{
+    QMdiArea* area = nullptr;
+    for (QWidget* w = self->parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
+    if (!area) return;
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        if (sub->widget() == self) continue;
+        if (sub->widget()) sub->widget()->setProperty("ClosedForOther", true);
+        sub->close();
+        if (sub->widget()) sub->widget()->setProperty("ClosedForOther", QVariant());   // it kept itself open
+    }
+}
+
+bool closedForOther(const QWidget* window) { return window->property("ClosedForOther").toBool(); }
 
 void install()
 {
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_vendors"), [] { return new Vendors; });
     MenuRegistry::registerAction(QStringLiteral("yearend_vendor"), [] { TavrelGlobal::VendorClose(); });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_invoices"), [] {
-        TavrelGlobal::setInvoiceMode(false);
-        return new Invoices;
+        return new Invoices(TavrelGlobal::InvoiceBook::invoices());
     });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_invoiceselection"), [] { return new InvoiceSelection; });
     MenuRegistry::registerAction(QStringLiteral("check_post"), [] { TavrelGlobal::Post_Invoices(); });
@@ -59,8 +75,8 @@ void install()
     });
     // A double-click on an invoice line of a preview opens that invoice by the key kept with the line.
     rptMaster::setDrillDownHandler(rptMaster::DrillDown::Invoice, [](const QVariant& key) {
-        TavrelGlobal::setInvoiceMode(false);
-        return Invoice::editInvoice(QApplication::activeWindow(), key.toLongLong(), QStringLiteral("Report"));
+        return Invoice::editInvoice(QApplication::activeWindow(), TavrelGlobal::InvoiceBook::invoices(), key.toLongLong(),
+                                    QStringLiteral("Report"));
     });
 }
 

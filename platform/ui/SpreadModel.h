@@ -18,6 +18,7 @@ struct SpreadCell {
     bool locked = false;
     QColor background;
     QColor bottomBorder;      // a line under the cell; invalid: none
+    int alignment = 0;                   // Qt::Alignment; 0: by the cell's type
 
     QString shown() const;
     bool editable() const;
