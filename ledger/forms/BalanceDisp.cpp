@@ -269,7 +269,7 @@ void BalanceByAcct::showBalances()
 void BalanceByAcct::printGrid()
 {
     if (account() < 0 || lstMonths->currentIndex() < 0) {
-        LogError::ErrMsgBox(QStringLiteral("You must select an account to print."), Msg::OKOnly, windowTitle());
+        MsgBox(QStringLiteral("You must select an account to print."), Msg::OKOnly, windowTitle());
         return;
     }
     // Into a preview of its own, which prints on any of the program's devices.
