@@ -49,8 +49,6 @@ std::optional<qint32> wholeNumber(const QString& text)
     return qint32(n);
 }
 
-__extension__ typedef __int128 Wide;   // products of two currency values
-
 Currency money(const QString& text) { return typedMoney(text).value_or(Currency()); }
 
 // The allocation flag from the lines as stored, inside the caller's transaction.
@@ -131,14 +129,8 @@ std::optional<QString> check(const Form& f)
 Currency discountAmount(Currency discount, Currency amount, Currency allowance, qint32 checkNumber)
 {
     if (checkNumber > 0) return discount;
-    // discount% of (amount - allowance) exactly, in ten-thousandths, then to the cent, halves to even.
-    const Wide product = Wide(discount.raw()) * Wide((amount - allowance).raw());   // scale 10^8
-    const Wide unit = Wide(100) * Currency::Scale * 100;                               // to cents: /10^6
-    Wide cents = product / unit;
-    const Wide rest = product % unit;
-    const Wide twice = (rest < 0 ? -rest : rest) * 2;
-    if (twice > unit || (twice == unit && (cents % 2) != 0)) cents += product < 0 ? -1 : 1;
-    return Currency::fromCents(std::int64_t(cents));
+    // discount% of (amount - allowance) exactly, then to the cent, halves to even.
+    return Currency::mulDiv(amount - allowance, discount, Currency::fromUnits(100), 2);
 }
 
 Result save(db::Database& d, const Form& form, const Context& ctx)

@@ -94,7 +94,13 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
     });
     connect(grdDist, &SpreadGrid::focusLeft, this, &InvoiceDistributions::recomputeTotal);
     connect(grdDist, &SpreadGrid::leaveCell, this, [this](int, int col, int newRow, int newCol) {
-        if (col == AmountCol && newCol == AmountCol) m_remainder = m_invoice.amount - shownTotal(rows());
+        if (col == AmountCol && newCol == AmountCol) {
+            try {
+                m_remainder = m_invoice.amount - shownTotal(rows());
+            } catch (const AppError&) {
+                m_remainder = Currency();     // recomputeTotal below says why
+            }
+        }
         // The rest of the amount is offered once, into an empty amount cell.
         if (newCol == AmountCol && newRow > 0 && !m_remainder.isZero() && grdDist->currency(newRow, AmountCol).isZero()) {
             grdDist->setValue(newRow, AmountCol, QVariant::fromValue(m_remainder));
@@ -144,7 +150,16 @@ std::vector<Row> InvoiceDistributions::rows() const
     return out;
 }
 
-void InvoiceDistributions::recomputeTotal() { txtTotal->letText(amountText(shownTotal(rows()))); }
+void InvoiceDistributions::recomputeTotal()
+{
+    try {
+        txtTotal->letText(amountText(shownTotal(rows())));
+    } catch (const AppError& error) {
+        txtTotal->letText(QString());
+        LogError::ReportError(error, QStringLiteral("The lines add up to more than the largest amount allowed. "),
+                              Msg::OKOnly, Title);
+    }
+}
 
 void InvoiceDistributions::Cmd_Click(int index)
 {
