@@ -18,4 +18,6 @@ void RememberFormSize(QWidget* form);
 // Grows a window that now holds more (another face of it shown) to what its content asks for,
 // within the same bounds; it never shrinks.
 void GrowForm(QWidget* form);
+// Whether the store holds a value for one control of the form (not so on a first opening).
+bool IsStored(const QWidget* form, const QWidget* control);
 }

@@ -69,6 +69,8 @@ public:
     // A column of amounts kept as text: right-aligned, and at least wide enough for the
     // widest amount its format shows.
     void setAmountColumn(int col, const QString& widest = QStringLiteral("-999,999,999.99"));
+    void setCellBottomBorder(int row, int col, const QColor& colour);  // invalid colour: none
+    QColor cellBottomBorder(int row, int col) const;
 
     // Values.
     // What the cell shows: a number with its decimals, the chosen item's text, the button's
