@@ -199,6 +199,12 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+    // Tab goes down the window row by row, left to right, whatever order the fields were made in.
+    QWidget* tabOrder[] = {lstVendors, lstInvoices, lstFrequency, dtVendors[0], dtVendors[1], txtInvoice[0],
+                           txtInvoice[1], txtInvoice[2], lstCompanies, lstDepartments, lstChkGrp, txtMemo,
+                           lstAccounts, chkSplit, lstJournals, cmdDist, Option1[0], Option1[1], Option1[2],
+                           txtInvoice[3], dtVendors[2], lstPayFlag, txtInvoice[4], txtInvoice[5], Cmd[0], Cmd[1], Cmd[2]};
+    for (size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     connect(lstVendors, QOverload<int>::of(&QComboBox::activated), this, [this] { vendorChosen(); });
     connect(lstInvoices, QOverload<int>::of(&QComboBox::activated), this, [this] { numberChosen(); });
