@@ -4,6 +4,7 @@
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/ListFill.h"
+#include "core/forms/WindowRoom.h"
 #include "payables/PayablesGlobals.h"
 #include "payables/forms/InvoiceDistributions.h"
 #include "platform/Clock.h"
@@ -47,6 +48,8 @@ Tessary* entry(QWidget* parent, const QString& name, Tessary::txtSTYLE style, in
     f->letMaxLength(width);
     if (decimals) f->letDecimals(decimals);
     if (style == Tessary::txtNUMERIC) f->letJustify(Tessary::txtRight);
+    // Room for the longest value, a sign and separators included.
+    f->setMinimumWidth(WindowRoom::textWidth(f, width + 4));
     return f;
 }
 
@@ -276,6 +279,7 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
         MessageHost::current().beep();
         LogError::ReportError(e, QString(), Msg::Critical, Title);
     }
+    WindowRoom::keepSize(this);
 }
 
 Invoice::~Invoice()

@@ -7,6 +7,7 @@
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/ListSearch.h"
+#include "core/forms/WindowRoom.h"
 #include "payables/forms/GridLists.h"
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
@@ -124,6 +125,9 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::Critical, Title);
     }
+    const QMargins m = layout->contentsMargins();
+    resize(std::max(width(), GridLists::lineGridWidth(grdDist) + m.left() + m.right()), height());
+    WindowRoom::keepSize(this);
 }
 
 void InvoiceDistributions::companyChosen(int row)
