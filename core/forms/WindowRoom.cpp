@@ -85,8 +85,9 @@ void fitColumn(QHeaderView* header, int column, const QStringList& texts, int ma
                                                             : QString());
     const int cap = textWidth(view, maxCharacters);
     for (const QString& t : texts) width = std::max(width, std::min(cap, textWidth(view, t)));
-    width += 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
-    if (dropDown) width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    width += 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    // The list's arrow shows only while the cell is being edited; the editor may cover a little of the text.
+    if (dropDown) width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) / 2;
     header->resizeSection(column, width);
 }
 

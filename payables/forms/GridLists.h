@@ -56,7 +56,9 @@ inline SpreadGrid* lineGrid(QWidget* parent, const QString& name, int rows, cons
     };
     QHeaderView* header = grid->horizontalHeader();
     WindowRoom::fitColumn(header, 0, texts(companies), 40, true);
-    WindowRoom::fitColumn(header, 1, {QString(24, QLatin1Char('n'))}, 24, true);
+    QStringList departmentNames;
+    for (const SpreadGrid::ListItem& c : companies) departmentNames << texts(departments(qint32(c.key.toLongLong())));
+    WindowRoom::fitColumn(header, 1, departmentNames, 30, true);
     WindowRoom::fitColumn(header, 2, texts(accounts), 36, true);
     WindowRoom::fitColumn(header, 3, {QStringLiteral("-99,999,999.99")}, 14);
     WindowRoom::fitColumn(header, 4, texts(journals), 20, true);
