@@ -55,11 +55,11 @@ inline SpreadGrid* lineGrid(QWidget* parent, const QString& name, int rows, cons
         return t;
     };
     QHeaderView* header = grid->horizontalHeader();
-    WindowRoom::fitColumn(header, 0, texts(companies), 40, true);
+    WindowRoom::fitColumn(header, 0, texts(companies), 50, true);
     QStringList departmentNames;
     for (const SpreadGrid::ListItem& c : companies) departmentNames << texts(departments(qint32(c.key.toLongLong())));
     WindowRoom::fitColumn(header, 1, departmentNames, 30, true);
-    WindowRoom::fitColumn(header, 2, texts(accounts), 36, true);
+    WindowRoom::fitColumn(header, 2, texts(accounts), 50, true);
     WindowRoom::fitColumn(header, 3, {QStringLiteral("-99,999,999.99")}, 14);
     WindowRoom::fitColumn(header, 4, texts(journals), 20, true);
     return grid;

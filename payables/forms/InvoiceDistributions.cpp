@@ -50,6 +50,7 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
         }
         f->letText(text);
         f->letEnabled(false);
+        f->setMinimumWidth(WindowRoom::textWidth(f, text + QStringLiteral("00")));   // shown whole
         if (!caption.isEmpty()) header->addWidget(new QLabel(caption, this));
         header->addWidget(f, style == Tessary::txtTEXT ? 2 : 1);
         return f;
