@@ -29,6 +29,9 @@ QSize storedSize(const QWidget* window)
     return w && h && size.width() > 0 && size.height() > 0 ? size : QSize();
 }
 
+// Minimized or maximized (the window or its workspace frame): not a size to come back at.
+bool stretched(const QWidget* w) { return w && (w->isMinimized() || w->isMaximized()); }
+
 class SizeKeeper : public QObject {
 public:
     SizeKeeper(QWidget* window, QSize size) : QObject(window), m_size(size) {}
@@ -42,13 +45,9 @@ public:
                 frame->resize(frame->size() + m_size - window->size());
             m_size = QSize();
         }
-        if (event->type() == QEvent::Hide) {
-            const QWidget* w = window;
-            // A window minimized or maximized inside the workspace comes back at its normal size.
-            if (!w->isMinimized() && !w->isMaximized() && !(w->parentWidget() && (w->parentWidget()->isMinimized() || w->parentWidget()->isMaximized())))
-                FormSettings::store(formName(w), SizeKey, std::nullopt,
-                                    QStringLiteral("%1,%2").arg(w->width()).arg(w->height()));
-        }
+        if (event->type() == QEvent::Hide && !stretched(window) && !stretched(window->parentWidget()))
+            FormSettings::store(formName(window), SizeKey, std::nullopt,
+                                QStringLiteral("%1,%2").arg(window->width()).arg(window->height()));
         return false;
     }
 

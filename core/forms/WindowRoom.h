@@ -22,7 +22,7 @@ int textWidth(const QWidget* widget, const QString& text);
 int textWidth(const QWidget* widget, int characters);
 
 // A column of a header as wide as its heading and the widest of texts (each capped at
-// maxCharacters), plus room for a drop-down's arrow when it has one.
+// maxCharacters), with a little room for a drop-down's editor when it is one.
 void fitColumn(QHeaderView* header, int column, const QStringList& texts, int maxCharacters, bool dropDown = false);
 
 // Every column of a list at least as wide as its rows and heading (never narrower than it was); returns the width the list then needs
