@@ -380,3 +380,11 @@ CREATE TABLE "CheckNumbers" (
     "CheckNumber" LONG DEFAULT 0
 );
 CREATE UNIQUE INDEX "CheckNumbers_CompanyDepartment" ON "CheckNumbers" ("Company", "Department");
+
+-- The receivables records staged from the file "artrans" while it is being loaded: its record
+-- number and its bytes as read (hex), so a load stopped before it zeroed them skips them.
+CREATE TABLE "ArLoaded" (
+    "RecordNumber" LONG NOT NULL,
+    "Record" TEXT(98) COLLATE NOCASE CHECK(length("Record") <= 98)
+);
+CREATE UNIQUE INDEX "ArLoaded_RecordNumber" ON "ArLoaded" ("RecordNumber");

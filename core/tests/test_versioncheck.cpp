@@ -47,6 +47,8 @@ const Expected kUpgradeSchema[] = {
     {"BatchControl", "Name", FieldType::Text, 30},
     {"BatchControl", "LastDate", FieldType::Date, 0},
     {"BatchControl", "InvoiceOption", FieldType::Integer, 0},
+    {"ArLoaded", "RecordNumber", FieldType::Long, 0},
+    {"ArLoaded", "Record", FieldType::Text, 98},
 };
 
 std::optional<db::FieldDef> findField(db::Database& d, const QString& table, const QString& name)
@@ -251,6 +253,7 @@ TEST_F(SchemaUpgrade, Version221WithoutTemplateTables)
     dropTable("BatchJrnHeader");
     dropTable("BatchJrnEntries");
     dropColumn("CheckNumbers", "BatchCheck");
+    dropTable("ArLoaded");
     gLedgerDb->execute(QStringLiteral("UPDATE Vendors SET Comment = 'kept'"));
 
     EXPECT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
