@@ -178,7 +178,7 @@ TEST_F(InvoiceWindow, TabFollowsTheLayoutThroughEveryFieldAndButton)
         "lstCompanies", "lstDepartments", "lstChkGrp", "txtMemo", "lstAccounts", "chkSplit", "lstJournals", "cmdDist",
         "Option1_0", "txtInvoice_3", "dtVendors_2", "lstPayFlag", "txtInvoice_4", "txtInvoice_5", "Cmd_0", "Cmd_1",
         "Cmd_2", "lstVendors"};
-    Invoice w;
+    Invoice w(InvoiceBook::invoices());
     w.show();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));

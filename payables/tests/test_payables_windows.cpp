@@ -295,7 +295,7 @@ TEST_F(PayablesWindows, WindowsOpenWithRoomForWhatTheyHold)
         QMdiArea area;
         area.resize(1400, 800);
         area.show();
-        auto* list = new Invoices;
+        auto* list = new Invoices(InvoiceBook::invoices());
         area.addSubWindow(list)->show();
         settle();
         EXPECT_TRUE(list->ListGrid->isColumnHidden(0)) << "the invoice key is the program's";
@@ -307,7 +307,7 @@ TEST_F(PayablesWindows, WindowsOpenWithRoomForWhatTheyHold)
                 << list->ListGrid->item(0, c)->text().toStdString();
     }
     {
-        Invoice w;
+        Invoice w(InvoiceBook::invoices());
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         for (Tessary* amount : w.txtInvoice)
