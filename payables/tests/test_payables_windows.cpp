@@ -306,6 +306,28 @@ TEST_F(PayablesWindows, WindowsOpenWithRoomForWhatTheyHold)
             EXPECT_GE(list->ListGrid->columnWidth(c), fm.horizontalAdvance(list->ListGrid->item(0, c)->text()))
                 << list->ListGrid->item(0, c)->text().toStdString();
     }
+    const auto shownWhole = [](const Tessary* f) {
+        return f->contentsRect().width() >= f->fontMetrics().horizontalAdvance(f->Text());
+    };
+    {
+        const QString street = QStringLiteral("12345 North Industrial Parkway Building C Suite 40");
+        ledger().execute(QStringLiteral("UPDATE Vendors SET Street = ? WHERE VendorNumber = ?"), {street, acme});
+        Vendors list;
+        list.show();
+        list.lstVendors->selectKey(qint64(acme));
+        list.Cmd_Click(0);
+        VendorDetail* detail = list.findChildren<VendorDetail*>().last();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+        for (const char* tag : {"VendorName", "Street"})
+            EXPECT_TRUE(shownWhole(detail->field(QString::fromLatin1(tag)))) << tag;
+    }
+    {
+        const qint64 key = ledger().scalar(QStringLiteral("SELECT MAX(InvoiceKey) FROM Invoices")).toLongLong();
+        InvoiceDistributions w(nullptr, invoice(key), lines(key), vendor, QStringLiteral("L-1"), QStringLiteral("03/15/2026"));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(shownWhole(w.txtVendor)) << "the vendor above the lines";
+    }
     {
         Invoice w(InvoiceBook::invoices());
         w.show();
