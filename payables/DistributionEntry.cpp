@@ -1,6 +1,7 @@
 #include "payables/DistributionEntry.h"
 #include "core/LogError.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/EntryText.h"
+#include "payables/InvoiceBook.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
 
@@ -30,6 +31,14 @@ Currency storedTotal(db::Database& d, const InvoiceBook& book, qint64 invoiceKey
 {
     return total(readLines(d, book, invoiceKey));
 }
+
+std::vector<Line> openingLines(Currency invoiceAmount, std::vector<Line> lines)
+{
+    if (lines.size() == 1) lines[0].amount = invoiceAmount;
+    return lines;
+}
+
+bool cmpDptMatch(db::Database& d) { return d.scalar(QStringLiteral("SELECT CmpDptMatch FROM Control")).toBool(); }
 
 void replaceLines(db::Database& d, const InvoiceBook& book, qint64 invoiceKey, const std::vector<Line>& lines)
 {

@@ -1,5 +1,6 @@
 #include "core/forms/rptMaster.h"
 #include "core/LogError.h"
+#include "core/TavrelGlobal.h"
 #include "core/forms/frmMessage.h"
 #include "platform/Printer.h"
 #include "platform/Settings.h"
@@ -316,6 +317,9 @@ void rptMaster::rerunInPlace(int row)
     const std::shared_ptr<clsReport> report = ctlObject;
     const std::shared_ptr<ReportObject> object = rptObject;
     if (!report || !object) return;
+    // The re-run after an edit writes into this preview and never opens another; the flag stays,
+    // so the report's option dialog does not come back when this preview closes.
+    TavrelGlobal::gReportStop = true;
     lstView->clear();
     RunReport([&] {
         report->setTarget(clsReport::PreviewTarget);

@@ -107,8 +107,6 @@ bool edtTransEditList::Form_Activate()
 {
     const Proc proc("edtTransEditList_Form_Activate");
     m_loaded = true;
-    // The preview re-runs into itself when this window closes.
-    TavrelGlobal::gReportStop = true;
     lblIndex->setText(property("Tag").toString());
     try {
         db::Recordset row = TransEditList::stagingRow(TavrelGlobal::ledgerDb(), indexNumber());

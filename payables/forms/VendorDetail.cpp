@@ -4,7 +4,7 @@
 #include "core/forms/ListFill.h"
 #include "core/forms/WindowRoom.h"
 #include "ledger/forms/TaggedField.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
 #include "payables/VendorMaster.h"
 #include "payables/forms/VendorCategories.h"
 #include "platform/ui/MultiColumnCombo.h"

@@ -3,6 +3,7 @@
 // open, and a failure rolling all back.
 #include "PayablesFixture.h"
 #include "payables/DistributionEntry.h"
+#include "payables/EntryText.h"
 
 using namespace TavrelGlobal;
 using InvoiceEntry::Result;
@@ -454,6 +455,24 @@ TEST_F(Distributions, LettersInAnAmountOrControlsInAJournalChooseNothing)
     EXPECT_EQ(messages.shown.back().text,
               QStringLiteral("The Journal may not contain control characters (line breaks, tabs or escapes)."));
     EXPECT_TRUE(chosen.empty());
+}
+
+// The window opens a single stored line at the invoice amount; several lines as stored.
+TEST(DistributionLines, ASingleLineOpensAtTheInvoiceAmount)
+{
+    using DistributionEntry::Line;
+    const auto cur = [](const char* text) { return Currency::parse(QString::fromLatin1(text)); };
+    const auto amounts = [](const std::vector<Line>& lines) {
+        QStringList out;
+        for (const Line& l : lines) out << l.amount.toString();
+        return out;
+    };
+    const Line forty{1, 10, 400, cur("40.00"), QStringLiteral("Ops")};
+    const Line sixty{1, 11, 401, cur("60.00"), QString()};
+    EXPECT_EQ(amounts(DistributionEntry::openingLines(cur("100.00"), {forty})), QStringList{cur("100.00").toString()});
+    EXPECT_EQ(amounts(DistributionEntry::openingLines(cur("90.00"), {forty, sixty})),
+              (QStringList{cur("40.00").toString(), cur("60.00").toString()}));
+    EXPECT_TRUE(DistributionEntry::openingLines(cur("100.00"), {}).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "payables/InvoiceList.h"
 #include "payables/VendorMaster.h"
 #include "payables/clsVendorList.h"
+#include "payables/VendorClose.h"
 
 using namespace TavrelGlobal;
 
