@@ -132,6 +132,13 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
     WindowRoom::keepSize(this);
 }
 
+InvoiceDistributions::~InvoiceDistributions()
+{
+    // Closing while shown moves the focus out of the grid: its signal must not reach a window
+    // that is already partly gone.
+    disconnect(grdDist, nullptr, this, nullptr);
+}
+
 void InvoiceDistributions::companyChosen(int row)
 {
     const QVariant company = grdDist->key(row, CompanyCol);
