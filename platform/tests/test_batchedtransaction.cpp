@@ -2,6 +2,8 @@
 #include "platform/Db.h"
 #include "platform/testsupport/TestSupport.h"
 #include <QThread>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -195,4 +197,34 @@ TEST_F(Batched, InsideTheCallersTransactionBatchesAreSavepoints)
     }   // the caller's rollback takes the batches with it
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Item")), 0);
     EXPECT_EQ(d->transactionDepth(), 0);
+}
+
+TEST_F(Batched, AnotherWriterGetsInBetweenTwoBatches)
+{
+    std::atomic<bool> go{false}, written{false};
+    std::thread other([&] {
+        auto second = Database::open(dir.file("items.mdb"));
+        while (!go) QThread::msleep(1);
+        Transaction t(*second);   // waits for the run's write lock
+        second->execute(QStringLiteral("INSERT INTO Parent (Key) VALUES (1)"));
+        t.commit();
+        written = true;
+    });
+    int batchesAfter = 0;   // batches the run committed after the other's write
+    {
+        BatchedTransaction batch(*d, {kLongBudgetNs, 1, 1});
+        batch.afterCommit([&] {
+            go = true;
+            if (written) ++batchesAfter;
+        });
+        for (int n = 1; n <= 10; ++n) {
+            batch.run([this, n] {
+                insert(n);
+                QThread::msleep(15);
+            });
+        }
+        batch.commit();
+    }
+    other.join();
+    EXPECT_GE(batchesAfter, 1);   // not kept waiting to the end of the run
 }
