@@ -9,20 +9,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTextEdit>
-#include <QTimer>
 #include <QTreeWidget>
-#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -158,110 +150,9 @@ void setOption(QRadioButton* button, bool on)
     if (groupExclusive) group->setExclusive(true);
 }
 
-const QString kWidthKey = QStringLiteral("FormWidth");
-const QString kHeightKey = QStringLiteral("FormHeight");
-
-QSize storedSize(const QString& name)
-{
-    bool wOk = false, hOk = false;
-    const int w = FormSettings::recall(name, kWidthKey, std::nullopt, Kind::Text).trimmed().toInt(&wOk);
-    const int h = FormSettings::recall(name, kHeightKey, std::nullopt, Kind::Text).trimmed().toInt(&hOk);
-    return wOk && hOk && w > 0 && h > 0 ? QSize(w, h) : QSize();
-}
-
-// The frame a window sits in inside the workspace, when it is a child window.
-QMdiSubWindow* frameOf(QWidget* form) { return qobject_cast<QMdiSubWindow*>(form->parentWidget()); }
-
-// Gives the window that size, or as much of it as its workspace or screen has room for, and
-// moves a child window back inside the workspace when it would stand past its edge.
-void place(QWidget* form, QSize size)
-{
-    QMdiSubWindow* frame = frameOf(form);
-    const QSize border = frame ? frame->size() - form->size() : QSize(0, 0);
-    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
-    QSize room;
-    if (area) room = area->viewport()->size();
-    else if (const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen())
-        room = screen->availableSize();
-    if (room.isValid()) size = size.boundedTo(room - border);
-    if (!frame) {
-        form->resize(size);
-        return;
-    }
-    frame->resize(size + border);
-    if (area)
-        frame->move(std::max(0, std::min(frame->x(), room.width() - frame->width())),
-                    std::max(0, std::min(frame->y(), room.height() - frame->height())));
-}
-
-bool maximizedOrMinimized(QWidget* form)
-{
-    const QWidget* outer = frameOf(form) ? static_cast<QWidget*>(frameOf(form)) : form;
-    return outer->isMaximized() || outer->isMinimized();
-}
-
-void fitForm(QWidget* form, const QString& name, QSize designed)
-{
-    if (maximizedOrMinimized(form)) return;
-    const QSize stored = storedSize(name);
-    place(form, stored.isValid() ? stored.expandedTo(form->minimumSizeHint()) : designed.expandedTo(form->sizeHint()));
-}
-
-class FormSizeKeeper : public QObject {
-public:
-    FormSizeKeeper(QWidget* form, QString name)
-        : QObject(form), m_form(form), m_name(std::move(name)),
-          m_designed(form->testAttribute(Qt::WA_Resized) ? form->size() : QSize(0, 0))
-    {
-        form->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != m_form) return false;
-        if (event->type() == QEvent::Show && !m_fitted) {
-            m_fitted = true;
-            // After the window's own first showing, which may fill its lists.
-            const QPointer<QWidget> form(m_form);
-            QTimer::singleShot(0, this, [this, form] {
-                if (form) fitForm(form, m_name, m_designed);
-            });
-        } else if (event->type() == QEvent::Close && m_fitted) {
-            keep();
-        }
-        return false;
-    }
-
-private:
-    void keep() const
-    {
-        if (maximizedOrMinimized(m_form)) return;
-        FormSettings::store(m_name, kWidthKey, std::nullopt, QString::number(m_form->width()));
-        FormSettings::store(m_name, kHeightKey, std::nullopt, QString::number(m_form->height()));
-    }
-
-    QWidget* m_form;
-    QString m_name;
-    QSize m_designed;     // the size the window gave itself
-    bool m_fitted = false;
-};
-
 }  // namespace
 
 namespace TavrelGlobal {
-
-void RememberFormSize(QWidget* form)
-{
-    if (form) new FormSizeKeeper(form, formName(form));
-}
-
-void GrowForm(QWidget* form)
-{
-    if (!form || maximizedOrMinimized(form)) return;
-    const QSize size = form->size().expandedTo(form->sizeHint());
-    if (size != form->size()) place(form, size);
-}
 
 void StoreForm(QWidget* form)
 {

@@ -10,14 +10,6 @@ namespace TavrelGlobal {
 void StoreForm(QWidget* form);
 void RecallForm(QWidget* form);
 
-// A window's size lives in the same store, under "FormWidth_" and "FormHeight_" (pixels). Once
-// the window is first shown and has filled its lists, it takes the size it was last closed at,
-// else at least the size its content asks for; never more than its screen or the workspace that
-// holds it. Closing keeps the size, unless the window is maximized or minimized.
-void RememberFormSize(QWidget* form);
-// Grows a window that now holds more (another face of it shown) to what its content asks for,
-// within the same bounds; it never shrinks.
-void GrowForm(QWidget* form);
 // Whether the store holds a value for one control of the form (not so on a first opening).
 bool IsStored(const QWidget* form, const QWidget* control);
 }

@@ -1,5 +1,5 @@
 #include "core/forms/frmOptions.h"
-#include "core/forms/StoreForm.h"
+#include "core/forms/WindowRoom.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
@@ -182,7 +182,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SSTab1);
     layout->addLayout(buttons);
-    TavrelGlobal::RememberFormSize(this);
+    WindowRoom::fitWhenShown(this);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmOptions::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmOptions::cmdCancel_Click);

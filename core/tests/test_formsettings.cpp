@@ -4,6 +4,7 @@
 #include "core/FormSettings.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/StoreForm.h"
+#include "core/forms/WindowRoom.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/testsupport/TestSupport.h"
@@ -216,7 +217,7 @@ QWidget* wideWindow()
     auto* layout = new QVBoxLayout(form);
     layout->addWidget(new WideContent(form));
     form->resize(200, 150);
-    TavrelGlobal::RememberFormSize(form);
+    WindowRoom::fitWhenShown(form);
     return form;
 }
 
@@ -240,8 +241,7 @@ TEST_F(FormSettingsTest, AWindowOpensAsLargeAsItsContentAndReopensAtTheSizeItWas
         w->resize(first.width() - 10, 400);
         w->close();
     }
-    EXPECT_EQ(stored(QStringLiteral("FormWidth_")), QString::number(first.width() - 10));
-    EXPECT_EQ(stored(QStringLiteral("FormHeight_")), QStringLiteral("400"));
+    EXPECT_EQ(stored(QStringLiteral("WindowSize_")), QStringLiteral("%1,400").arg(first.width() - 10));
     std::unique_ptr<QWidget> again(wideWindow());
     showAndSettle(*again);
     EXPECT_EQ(again->size(), QSize(first.width() - 10, 400));
@@ -249,8 +249,7 @@ TEST_F(FormSettingsTest, AWindowOpensAsLargeAsItsContentAndReopensAtTheSizeItWas
 
 TEST_F(FormSettingsTest, AWindowNeverOpensLargerThanItsScreenOrWorkspace)
 {
-    Settings::SaveSetting(TavrelGlobal::AppTitle, QStringLiteral("Forms_frmLedger"), QStringLiteral("FormWidth_"), QStringLiteral("90000"));
-    Settings::SaveSetting(TavrelGlobal::AppTitle, QStringLiteral("Forms_frmLedger"), QStringLiteral("FormHeight_"), QStringLiteral("90000"));
+    Settings::SaveSetting(TavrelGlobal::AppTitle, QStringLiteral("Forms_frmLedger"), QStringLiteral("WindowSize_"), QStringLiteral("90000,90000"));
     std::unique_ptr<QWidget> alone(wideWindow());
     showAndSettle(*alone);
     const QSize room = alone->screen()->availableSize();

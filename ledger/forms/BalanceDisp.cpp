@@ -4,7 +4,7 @@
 #include "core/LogError.h"
 #include "core/clsReport.h"
 #include "core/forms/ListFill.h"
-#include "core/forms/StoreForm.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/BalanceWindows.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
@@ -197,7 +197,7 @@ void CmpBalanceDisp::showBalances()
         }
         grdBalance->widenColumnsToContents();
     });
-    TavrelGlobal::GrowForm(this);   // room for the rows just shown
+    WindowRoom::grow(this);   // room for the rows just shown
 }
 
 // "Balances By Account" ---------------------------------------------------------------------
@@ -273,7 +273,7 @@ void BalanceByAcct::showBalances()
         for (int y = 0; y < g.totals.size(); ++y) grdBalance->setText(totals, 4 + y, money(g.totals[y]));
         grdBalance->widenColumnsToContents();
     });
-    TavrelGlobal::GrowForm(this);   // room for the rows just shown
+    WindowRoom::grow(this);   // room for the rows just shown
 }
 
 void BalanceByAcct::printGrid()

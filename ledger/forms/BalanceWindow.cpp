@@ -1,7 +1,7 @@
 #include "ledger/forms/BalanceWindow.h"
 #include "core/LogError.h"
 #include "core/forms/ListFill.h"
-#include "core/forms/StoreForm.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/BalanceWindows.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
@@ -60,7 +60,7 @@ void BalanceWindow::fitToContent()
 {
     grdBalance->widenColumnsToContents();
     grdBalance->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    TavrelGlobal::RememberFormSize(this);
+    WindowRoom::fitWhenShown(this);
 }
 
 void BalanceWindow::Option1_Click(int index)

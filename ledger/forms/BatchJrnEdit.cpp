@@ -3,7 +3,7 @@
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/forms/ListFill.h"
-#include "core/forms/StoreForm.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/Templates.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/MultiColumnCombo.h"
@@ -74,7 +74,7 @@ BatchJrnEdit::BatchJrnEdit(QWidget* parent) : QWidget(parent)
     layout->addWidget(grdEntries, 1);
     layout->addLayout(buttons);
     resize(720, 363);   // 10800 by 5445 twips
-    TavrelGlobal::RememberFormSize(this);
+    WindowRoom::fitWhenShown(this);
     showNameControls(false);
 
     connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
@@ -138,7 +138,7 @@ void BatchJrnEdit::lstCompanies_Click()
         grdEntries->setLocked(SpreadGrid::AllRows, DepartmentCol, false);
         lstDepartments->setCurrentRow(lstDepartments->rowCount() > 0 ? 0 : -1);
         grdEntries->widenColumnsToContents();
-        TavrelGlobal::GrowForm(this);
+        WindowRoom::grow(this);
     }
     if (row >= 0) grdEntries->setActiveCell(1, AccountCol);
 }

@@ -3,7 +3,7 @@
 #include "core/LogError.h"
 #include "core/Startup.h"
 #include "core/forms/ListFill.h"
-#include "core/forms/StoreForm.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/BalanceWindows.h"
 #include "ledger/Budgets.h"
 #include "platform/VbRuntime.h"
@@ -66,7 +66,7 @@ BudgetDisp::BudgetDisp(QWidget* parent) : QWidget(parent)
     layout->addWidget(Cmd, 0, Qt::AlignRight);
     resize(608, 372);   // 9120 by 5580 twips
     grdOverview->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    TavrelGlobal::RememberFormSize(this);
+    WindowRoom::fitWhenShown(this);
 
     connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
     connect(lstDepartments, QOverload<int>::of(&QComboBox::activated), this, [this] { lstDepartments_Click(); });

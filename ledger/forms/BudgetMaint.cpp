@@ -1,6 +1,6 @@
 #include "ledger/forms/BudgetMaint.h"
 #include "core/LogError.h"
-#include "core/forms/StoreForm.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/Budgets.h"
 #include "ledger/LedgerStructure.h"
 #include "platform/VbRuntime.h"
@@ -98,7 +98,7 @@ BudgetMaint::BudgetMaint(QWidget* parent) : QWidget(parent)
     // grid's twelve months beside the account names.
     grdCompDept->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     grdBudgets->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    TavrelGlobal::RememberFormSize(this);
+    WindowRoom::fitWhenShown(this);
 
     connect(grdCompDept, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { editSelected(i.row() + 1); });
     connect(grdBudgets, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { moveOffLocked(i.row() + 1, i.column() + 1); });
@@ -186,7 +186,7 @@ void BudgetMaint::fillBudgetGrid()
     }
     grdBudgets->widenColumnsToContents();
     grdBudgets->setRedraw(true);
-    TavrelGlobal::GrowForm(this);
+    WindowRoom::grow(this);
     moveOffLocked(1, JanuaryCol);
     grdBudgets->setFocus();
 }

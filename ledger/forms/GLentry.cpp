@@ -1,5 +1,5 @@
 #include "ledger/forms/GLentry.h"
-#include "core/forms/StoreForm.h"
+#include "core/forms/WindowRoom.h"
 #include "platform/StatusLine.h"
 #include "ledger/forms/EntryGrid.h"
 #include "core/DorvGlobal.h"
@@ -66,7 +66,7 @@ GLentry::GLentry(QWidget* parent) : QWidget(parent)
     layout->addWidget(grdEntries, 1);
     layout->addLayout(buttons);
     resize(720, 363);   // 10800 by 5445 twips
-    TavrelGlobal::RememberFormSize(this);
+    WindowRoom::fitWhenShown(this);
 
     connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
     connect(lstBatch, QOverload<int>::of(&QComboBox::activated), this, [this] { lstBatch_Click(); });
@@ -101,7 +101,7 @@ void GLentry::setDepartmentItems()
 {
     grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, EntryGrid::itemsOf(lstDepartments));
     grdEntries->widenColumnsToContents();
-    TavrelGlobal::GrowForm(this);
+    WindowRoom::grow(this);
 }
 
 void GLentry::lstCompanies_Click()

@@ -1,7 +1,7 @@
 #include "reports/forms/JournalDesign.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
-#include "core/forms/StoreForm.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/forms/AcctSelection.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
@@ -71,7 +71,7 @@ JournalDesign::JournalDesign(QWidget* parent) : QWidget(parent)
     grid->setColumnStretch(2, 1);
     resize(900, 420);
     XGrid1->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    TavrelGlobal::RememberFormSize(this);
+    WindowRoom::fitWhenShown(this);
 
     connect(lstLayouts, &QListWidget::itemSelectionChanged, this, [this] { lstLayouts_Click(); });
     connect(XGrid1, &SpreadGrid::buttonClicked, this, [this](int row, int col) { XGrid1_ButtonClicked(row, col); });
