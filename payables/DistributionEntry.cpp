@@ -99,8 +99,8 @@ Result chooseLines(db::Database& d, const Invoice& invoice, const std::vector<Ro
     for (const Row& r : rows) {
         if (!TavrelGlobal::typedMoney(r.amount)) {
             MessageHost::current().beep();
-            LogError::ErrMsgBox(QStringLiteral("The amount \"%1\" is not an amount.").arg(Vb::Trim(r.amount)), Msg::OKOnly,
-                                Title);
+            LogError::ErrMsgBox(QStringLiteral("The amount \"%1\" %2").arg(Vb::Trim(r.amount), TavrelGlobal::amountRefusal(r.amount)),
+                                Msg::OKOnly, Title);
             return Result::NotAmount;
         }
         if (const std::optional<QString> refusal = TavrelGlobal::controlCharacterRefusal(r.journal, QStringLiteral("Journal"))) {

@@ -17,4 +17,14 @@ std::optional<Currency> typedMoney(const QString& text)
     return Currency::tryParse(text);
 }
 
+QString amountRefusal(const QString& text, Currency largest)
+{
+    const std::optional<Currency> value = typedMoney(text);
+    if (!value && Currency::refusalOf(text) == Currency::Refusal::NotANumber) return QStringLiteral("is not a number.");
+    if (value && *value <= largest && *value >= -largest) return QString();
+    const Currency cents = Currency::fromRaw(largest.raw() - largest.raw() % 100);   // never above the largest
+    return QStringLiteral("is too large: the largest amount allowed is %1.")
+        .arg(Vb::Format(cents, QStringLiteral("###,###,###,###,##0.00")));
+}
+
 }  // namespace TavrelGlobal

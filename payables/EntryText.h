@@ -14,5 +14,9 @@ std::optional<QString> controlCharacterRefusal(const QString& text, const QStrin
 // Money as typed into a field: empty is 0; text that is not an amount, or beyond the currency
 // range, is nullopt.
 std::optional<Currency> typedMoney(const QString& text);
+// What is wrong with money as typed, said the same way for every field: "is not a number." or
+// "is too large: the largest amount allowed is 99,999,999.99." (the field's largest, in
+// cents); empty when the text is an amount no larger than that.
+QString amountRefusal(const QString& text, Currency largest = Currency::largest());
 
 }  // namespace TavrelGlobal

@@ -42,7 +42,8 @@ std::optional<QString> checkFields(const VendorFields& f)
     const struct { const QString& text; const char* label; } amounts[] = {
         {f.CurrentPurchases, "Current Purchases"}, {f.PriorYearPurchases, "Prior Year Purchases"}};
     for (const auto& a : amounts)
-        if (!typedMoney(a.text)) return QStringLiteral("%1 must be an amount.").arg(QLatin1String(a.label));
+        if (const QString wrong = TavrelGlobal::amountRefusal(a.text); !wrong.isEmpty())
+            return QStringLiteral("%1 %2").arg(QLatin1String(a.label), wrong);
     return std::nullopt;
 }
 

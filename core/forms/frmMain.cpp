@@ -6,6 +6,7 @@
 #include "core/MenuRegistry.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/frmAbout.h"
+#include "core/forms/frmMessage.h"
 #include "core/forms/frmOptions.h"
 #include "platform/Clock.h"
 #include <algorithm>
@@ -79,6 +80,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
     refreshEntries();
     DatabaseCommands::setBusyHandler([this](bool busy) { setCommandsBusy(busy); });
+    DatabaseCommands::setWaitWindow(&frmMessage::ShowMessage, &frmMessage::UnloadMessage);
 }
 
 void frmMain::setCommandsBusy(bool busy)
@@ -101,6 +103,7 @@ void frmMain::setCommandsBusy(bool busy)
 frmMain::~frmMain()
 {
     DatabaseCommands::setBusyHandler({});
+    DatabaseCommands::setWaitWindow({}, {});
     // The workspace's windows go after this object: they must not count into it.
     for (const QPointer<QWidget>& w : std::as_const(m_balanceWindows))
         if (w) disconnect(w, nullptr, this, nullptr);
@@ -316,7 +319,9 @@ Startup::LoadResult frmMain::MDIForm_Load(const QStringList& arguments, const St
     m_restored = Startup::readPlacement();
     const double tpp = twipsPerPixel();
     move(int(std::lround(m_restored.left / tpp)), int(std::lround(m_restored.top / tpp)));
-    resize(std::max(1, int(std::lround(m_restored.width / tpp))), std::max(1, int(std::lround(m_restored.height / tpp))));
+    QSize size(std::max(1, int(std::lround(m_restored.width / tpp))), std::max(1, int(std::lround(m_restored.height / tpp))));
+    if (!m_restored.sizeStored) size = size.expandedTo(firstSize());
+    resize(size);
 
     const Startup::LoadResult result = Startup::load(arguments, askPassword, askNewPassword);
     setWindowTitle(TavrelGlobal::AppTitle + result.captionSuffix);
@@ -339,6 +344,18 @@ void frmMain::showRestored()
     if (m_restored.windowState == 2) showMaximized();
     else if (m_restored.windowState == 1) showMinimized();
     else show();
+}
+
+QSize frmMain::firstSize() const
+{
+    // Room for the menus, the toolbar and a few child windows side by side: most of the
+    // screen, short of the corner offset, so the frame stays on it.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return {};
+    const QRect area = s->availableGeometry();
+    const QPoint corner = pos() - area.topLeft();
+    return QSize(std::min(area.width() * 85 / 100, area.width() - std::max(0, corner.x())),
+                 std::min(area.height() * 85 / 100, area.height() - std::max(0, corner.y())));
 }
 
 double frmMain::twipsPerPixel() const
@@ -500,12 +517,12 @@ void frmMain::runEntry(const QString& name)
         const MenuRegistry::Action act = MenuRegistry::action(name);
         if (!act) return;
         if (name == QLatin1String("mnutaskstasks_receivable")) {
-            if (LogError::ErrMsgBox(QStringLiteral("Post From Accounts Receivable to General Ledger?"), Msg::YesNo,
-                                    QStringLiteral("Post From Accounts Rreceivable")) != Msg::Yes)
+            if (MsgBox(QStringLiteral("Post From Accounts Receivable to General Ledger?"), Msg::YesNo,
+                       QStringLiteral("Post From Accounts Rreceivable")) != Msg::Yes)
                 return;
         } else if (name == QLatin1String("mnutaskstasks_payable")) {
-            if (LogError::ErrMsgBox(QStringLiteral("Post From Accounts Payable to General Ledger?"), Msg::YesNo,
-                                    QStringLiteral("Post From Accounts Payable")) != Msg::Yes)
+            if (MsgBox(QStringLiteral("Post From Accounts Payable to General Ledger?"), Msg::YesNo,
+                       QStringLiteral("Post From Accounts Payable")) != Msg::Yes)
                 return;
         }
         if (name == QLatin1String("check_post")) {
@@ -556,7 +573,7 @@ void frmMain::runBuiltin(const QString& name)
     } else if (name == QLatin1String("mnuWindowTileVertical")) {
         tileVertical();
     } else if (name == QLatin1String("mnuHelpContents") || name == QLatin1String("mnuHelpSearchForHelpOn")) {
-        LogError::ErrMsgBox(kNoHelp, Msg::Information, windowTitle());
+        MsgBox(kNoHelp, Msg::Information, windowTitle());
     } else if (name == QLatin1String("mnuHelpAbout")) {
         frmAbout about(this);
         about.exec();

@@ -270,7 +270,7 @@ void rptMaster::lstView_DblClick()
     const int row = lstView->currentRow();
     QListWidgetItem* item = row >= 0 ? lstView->item(row) : nullptr;
     if (!item || !item->isSelected()) {
-        LogError::ErrMsgBox(QStringLiteral("No record was selected."), Msg::OKOnly, reportName);
+        MsgBox(QStringLiteral("No record was selected."), Msg::OKOnly, reportName);
         return;
     }
     const QVariant key = item->data(KeyRole);
@@ -283,12 +283,12 @@ void rptMaster::lstView_DblClick()
     } else if (reportName == QStringLiteral("InvoiceSelectionList")) {
         const QString title = QStringLiteral("InvoiceSelectionList");
         if (key.isNull()) {
-            LogError::ErrMsgBox(QStringLiteral("You must select the main invoice line to edit."), Msg::OKOnly, title);
+            MsgBox(QStringLiteral("You must select the main invoice line to edit."), Msg::OKOnly, title);
             return;
         }
         if (const auto* open = handlerFor(DrillDown::Invoice)) {
             if (!(*open)(key)) {
-                LogError::ErrMsgBox(QStringLiteral("Invalid Invoice."), Msg::OKOnly, title);
+                MsgBox(QStringLiteral("Invalid Invoice."), Msg::OKOnly, title);
                 return;
             }
         }
@@ -297,12 +297,12 @@ void rptMaster::lstView_DblClick()
         const QString checkKey = key.toString();
         const qsizetype p = key.isNull() ? -1 : checkKey.indexOf(QStringLiteral("(*"));
         if (p < 0) {
-            LogError::ErrMsgBox(QStringLiteral("You must select the first line of a check entry to edit."),
-                                Msg::OKOnly, title);
+            MsgBox(QStringLiteral("You must select the first line of a check entry to edit."),
+                   Msg::OKOnly, title);
             return;
         }
         if (checkKey.indexOf(QLatin1Char('/'), p) < 0) {
-            LogError::ErrMsgBox(QStringLiteral("Cannot obtain department number."), Msg::OKOnly, title);
+            MsgBox(QStringLiteral("Cannot obtain department number."), Msg::OKOnly, title);
             return;
         }
         if (const auto* open = handlerFor(DrillDown::Check)) (*open)(checkKey);

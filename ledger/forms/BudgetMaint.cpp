@@ -1,5 +1,6 @@
 #include "ledger/forms/BudgetMaint.h"
 #include "core/LogError.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/Budgets.h"
 #include "ledger/LedgerStructure.h"
 #include "platform/VbRuntime.h"
@@ -35,8 +36,10 @@ BudgetMaint::BudgetMaint(QWidget* parent) : QWidget(parent)
     grdBudgets->setMaxCols(KeyCol);
     grdBudgets->setColumnHeader(HeadingCol, QStringLiteral("Category"));
     grdBudgets->setColumnHeader(AccountCol, QStringLiteral("Account"));
-    for (int m = 1; m <= 12; ++m)
+    for (int m = 1; m <= 12; ++m) {
         grdBudgets->setColumnHeader(JanuaryCol + m - 1, QLocale::c().standaloneMonthName(m, QLocale::ShortFormat));
+        grdBudgets->setAlignment(SpreadGrid::AllRows, JanuaryCol + m - 1, Qt::AlignRight | Qt::AlignVCenter);
+    }
     grdBudgets->setColumnHeader(KeyCol, QStringLiteral("Key"));
     grdBudgets->setColumnHidden(KeyCol - 1, true);
     grdBudgets->hide();
@@ -91,6 +94,11 @@ BudgetMaint::BudgetMaint(QWidget* parent) : QWidget(parent)
     layout->addLayout(copies);
     layout->addLayout(buttons);
     resize(625, 426);   // 9370 by 6390 twips
+    // Each face as wide as its grid: the list's names beside their numbers, the budget
+    // grid's twelve months beside the account names.
+    grdCompDept->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    grdBudgets->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    WindowRoom::fitWhenShown(this);
 
     connect(grdCompDept, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { editSelected(i.row() + 1); });
     connect(grdBudgets, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { moveOffLocked(i.row() + 1, i.column() + 1); });
@@ -115,8 +123,14 @@ void BudgetMaint::Form_Load()
             grdCompDept->setText(row, CompanyNumberCol, QString::number(rows[i].companyNumber));
             grdCompDept->setText(row, DepartmentNumberCol,
                                  rows[i].departmentNumber.isNull() ? QString() : rows[i].departmentNumber.toString());
-            for (int c = 1; c <= 4; ++c) grdCompDept->setCellBackground(row, c, kLightCyan);
+            for (int c = 1; c <= 4; ++c) {
+                grdCompDept->setCellBackground(row, c, kLightCyan);
+                // Each company's last row closes its group with a line.
+                grdCompDept->setCellBottomBorder(row, c, rows[i].lastOfCompany ? palette().color(QPalette::ButtonText)
+                                                                               : QColor());
+            }
         }
+        grdCompDept->widenColumnsToContents();
         if (!rows.isEmpty()) grdCompDept->setActiveCell(1, CompanyNumberCol);
     } catch (const AppError& error) {
         LogError::ReportError(error, QString(), Msg::OKOnly, Budgets::Title);
@@ -170,7 +184,9 @@ void BudgetMaint::fillBudgetGrid()
     } catch (const AppError& error) {
         LogError::ReportError(error, QString(), Msg::OKOnly, Budgets::Title);
     }
+    grdBudgets->widenColumnsToContents();
     grdBudgets->setRedraw(true);
+    WindowRoom::grow(this);
     moveOffLocked(1, JanuaryCol);
     grdBudgets->setFocus();
 }
@@ -196,8 +212,8 @@ void BudgetMaint::Cmd3_Click(int index)
     if (row < 1 || grdBudgets->isLocked(row, JanuaryCol)) return;
     const std::optional<Currency> january = Budgets::cellAmount(grdBudgets->value(row, JanuaryCol));
     if (!january) {
-        LogError::ErrMsgBox(Budgets::notANumber(grdBudgets->text(row, AccountCol), 1, grdBudgets->value(row, JanuaryCol)),
-                            Msg::OKOnly, Budgets::Title);
+        MsgBox(Budgets::notANumber(grdBudgets->text(row, AccountCol), 1, grdBudgets->value(row, JanuaryCol)),
+               Msg::OKOnly, Budgets::Title);
         return;
     }
     const Budgets::Months months = index == 0 ? Budgets::copyJanuary(*january) : Budgets::divideJanuary(*january);
@@ -217,7 +233,7 @@ bool BudgetMaint::saveGrid()
             const QString text = grdBudgets->value(row, JanuaryCol + m - 1);
             const std::optional<Currency> amount = Budgets::cellAmount(text);
             if (!amount) {
-                LogError::ErrMsgBox(Budgets::notANumber(grdBudgets->text(row, AccountCol), m, text), Msg::OKOnly, Budgets::Title);
+                MsgBox(Budgets::notANumber(grdBudgets->text(row, AccountCol), m, text), Msg::OKOnly, Budgets::Title);
                 grdBudgets->setActiveCell(row, JanuaryCol + m - 1);
                 return false;
             }
@@ -264,7 +280,7 @@ void BudgetMaint::Cmd1_Click(int index)
     // Refused before the question, so a Yes never does nothing.
     const QString refusal = Budgets::raiseRefusal(p);
     if (!refusal.isEmpty()) {
-        LogError::ErrMsgBox(refusal, Msg::OKOnly, Budgets::Title);
+        MsgBox(refusal, Msg::OKOnly, Budgets::Title);
         return;
     }
     if (LogError::ErrMsgBox(Budgets::raiseQuestion(p, scope), Msg::YesNo, Budgets::Title) != Msg::Yes) return;

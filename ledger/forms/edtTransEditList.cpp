@@ -138,14 +138,14 @@ void edtTransEditList::save()
     // An empty or impossible date would leave the row without a month to post into.
     const QString dateText = field(QStringLiteral("Date"))->Text().trimmed();
     if (!Vb::parseDate(dateText).isValid()) {
-        LogError::ErrMsgBox(QStringLiteral("Please enter a valid date (MM/DD/YYYY)."), Msg::OKOnly, kTitle);
+        MsgBox(QStringLiteral("Please enter a valid date (MM/DD/YYYY)."), Msg::OKOnly, kTitle);
         field(QStringLiteral("Date"))->setFocus();
         return;
     }
     try {
         db::Recordset row = TransEditList::stagingRow(TavrelGlobal::ledgerDb(), indexNumber());
         if (row.eof()) {
-            LogError::ErrMsgBox(QStringLiteral("This transaction is no longer in the edit list."), Msg::OKOnly, kTitle);
+            MsgBox(QStringLiteral("This transaction is no longer in the edit list."), Msg::OKOnly, kTitle);
             done(QDialog::Rejected);
             return;
         }

@@ -8,7 +8,10 @@
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 
 using namespace Budgets;
 
@@ -77,6 +80,17 @@ TEST_F(BudgetTest, TheDisplayShowsYearlyFiguresAndTheMonths)
     EXPECT_EQ(w.Cmd->text(), QStringLiteral("EXIT"));
     EXPECT_EQ(w.grdOverview->maxRows(), 1);
     EXPECT_EQ(w.lstCompanies->currentKey().toLongLong(), 1);
+
+    // EXIT is the cancel button: Escape returns from the months, then closes.
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.grdOverview_DblClick(1);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(w.Cmd->text(), QStringLiteral("EXIT"));
+    EXPECT_TRUE(w.isVisible());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(BudgetTest, TheGridFollowsTheChartAndSavesInOneGo)
@@ -120,6 +134,17 @@ TEST_F(BudgetTest, TheGridFollowsTheChartAndSavesInOneGo)
     EXPECT_EQ(stored(budgetColumn(6), 1, 101, petty), money("7"));
     EXPECT_EQ(stored(QStringLiteral("Actual03"), 1, 101, checking), money("4"));   // actuals kept
     EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT COUNT(*) FROM Budgets WHERE CompanyNumber = 1 AND DepartmentNumber = 101")).toLongLong(), 4);
+}
+
+// Alder Court's two departments, then Birch Lane without one: a line under each company's last row.
+TEST_F(BudgetTest, EachCompanysLastListRowHasABottomBorder)
+{
+    BudgetMaint w;
+    ASSERT_EQ(w.grdCompDept->maxRows(), 3);
+    const bool bordered[] = {false, true, true};
+    for (int row = 1; row <= 3; ++row)
+        for (int col = 1; col <= 4; ++col)
+            EXPECT_EQ(w.grdCompDept->cellBottomBorder(row, col).isValid(), bordered[row - 1]) << row << " " << col;
 }
 
 TEST_F(BudgetTest, RaisesAndTheirRefusals)
@@ -169,4 +194,31 @@ TEST_F(BudgetTest, ARaiseIsOneTransaction)
                                           "BEGIN SELECT RAISE(ABORT, 'injected'); END"));
     EXPECT_NE(testsupport::errorNumber([&] { raise(ledger(), 100, Scope::AllDepartments); }), 0);
     EXPECT_EQ(stored(budgetColumn(1), 1, 101, checking), money("1000"));
+}
+
+TEST_F(BudgetTest, BothWindowsOpenWithTheirNamesInViewAndAmountsRightAligned)
+{
+    budgetRow(1, 101, plumbing, "1000", {{1, "900"}});
+    const auto right = [](const SpreadGrid* g, int row, int col) { return bool(g->alignment(row, col) & Qt::AlignRight); };
+    BudgetMaint w;
+    w.show();
+    QCoreApplication::processEvents();
+    // The list's current cell is its company number; the company names stay in view beside it.
+    EXPECT_EQ(w.grdCompDept->activeCol(), BudgetMaint::CompanyNumberCol);
+    EXPECT_EQ(w.grdCompDept->horizontalScrollBar()->maximum(), 0);
+    w.editSelected(1);
+    const int account = w.grdBudgets->activeRow();
+    for (int col = BudgetMaint::JanuaryCol; col <= BudgetMaint::DecemberCol; ++col)
+        EXPECT_TRUE(right(w.grdBudgets, account, col)) << col;
+    EXPECT_TRUE(w.grdBudgets->isColumnHidden(BudgetMaint::KeyCol - 1));
+    w.close();
+
+    BudgetDisp display;
+    ASSERT_TRUE(display.lstCompanies->selectKey(qint64(1)));
+    display.lstCompanies_Click();
+    ASSERT_EQ(display.grdOverview->maxRows(), 1);
+    for (int col = 2; col <= 4; ++col) EXPECT_TRUE(right(display.grdOverview, 1, col)) << col;
+    EXPECT_FALSE(right(display.grdOverview, 1, 1));
+    display.grdOverview_DblClick(1);
+    for (int col = 1; col <= 3; ++col) EXPECT_TRUE(right(display.grdBudgets, 1, col)) << col;
 }

@@ -161,6 +161,26 @@ TEST_F(TemplateTest, ManualEntryLoadsATemplateSavedByTheTemplateWindow)
     EXPECT_EQ(shownTexts(), QStringList{Templates::NoBatchToDelete});
 }
 
+// The read error names what failed first, then where; a plain notice, not logged.
+TEST_F(TemplateTest, AReadErrorOfTheLinesPutsTheErrorTextFirst)
+{
+    BatchJrnEdit edit;
+    edit.Form_Load();
+    edit.cmdBatch_Click(1);
+    edit.txtBatch->setText(QStringLiteral("Monthly rent"));
+    edit.cmdBatch_Click(2);
+    const qint64 key = edit.lstBatch->currentKey().toLongLong();
+    ledger().execute(QStringLiteral("DROP TABLE BatchJrnEntries"));
+    messages.shown.clear();
+    ASSERT_TRUE(edit.lstBatch->selectKey(key));
+    edit.lstBatch_Click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString text = messages.shown[0].text;
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" While getting Batch Journal Entries"))) << text.toStdString();
+    EXPECT_FALSE(text.startsWith(QLatin1Char(' '))) << text.toStdString();
+    EXPECT_EQ(messages.shown[0].flags, Msg::OKOnly);
+}
+
 TEST_F(TemplateTest, NoCompanyLocksTheDepartmentsAndStoresZero)
 {
     BatchJrnEdit edit;
@@ -205,4 +225,19 @@ TEST_F(TemplateTest, BothWindowsHoldEveryLineOfALongTemplate)
     entry.lstBatch_Click();
     EXPECT_EQ(entry.grdEntries->currency(lines, GLentry::AmountCol), money("-1"));
     EXPECT_EQ(entry.txtTotal->Text().trimmed(), QStringLiteral("0.00"));
+}
+
+TEST_F(TemplateTest, TheTemplateGridHoldsTheLongestAccountAndDepartmentNames)
+{
+    const QString account = QStringLiteral("Operating Cash - Security Deposits Escrow Account");
+    const QString department = QStringLiteral("Building 1 - North Tower Residential and Garage");
+    addAccount(4, account);
+    addDepartment(103, 1, department);
+    BatchJrnEdit edit;
+    edit.Form_Load();
+    ASSERT_TRUE(edit.lstCompanies->selectKey(1));
+    edit.lstCompanies_Click();
+    const QFontMetrics metrics = edit.grdEntries->fontMetrics();
+    EXPECT_GT(edit.grdEntries->columnWidth(BatchJrnEdit::AccountCol - 1), metrics.horizontalAdvance(account));
+    EXPECT_GT(edit.grdEntries->columnWidth(BatchJrnEdit::DepartmentCol - 1), metrics.horizontalAdvance(department));
 }

@@ -9,7 +9,9 @@
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <map>
 
 using namespace YearEnd;
@@ -133,7 +135,7 @@ TEST_F(YearEndTest, CloseWithBalancesForwardRollsTheColumnsAndStagesRowsThatSumT
     messages.shown.clear();
     const RunResult again = run(ledger(), request(Mode::Close, 2026, true), {{company(1), true}});
     EXPECT_EQ(again.staged, 0);
-    EXPECT_EQ(shownTexts(), QStringList{"Alder Court has already had it's year closed.Cannot close year again."});
+    EXPECT_EQ(shownTexts(), QStringList{"Alder Court has already had it's year closed.\r\nCannot close year again."});
     EXPECT_EQ(staged().size(), 7);
     EXPECT_EQ(yearSum("P_Month", 1, 101, Cash), money("400"));
 }
@@ -146,7 +148,7 @@ TEST_F(YearEndTest, ForwardModeAfterACloseWithoutItAndNeverTwice)
 
     messages.shown.clear();
     EXPECT_EQ(run(ledger(), request(Mode::Forward, 2027, true), {{company(1), true}}).staged, 0);
-    EXPECT_EQ(shownTexts(), QStringList{"Alder Court has not had it's year closed.Cannot bring balances forward yet."});
+    EXPECT_EQ(shownTexts(), QStringList{"Alder Court has not had it's year closed.\r\nCannot bring balances forward yet."});
 
     // Into an older year: staged, and the company's year is not moved back.
     EXPECT_EQ(closeCompany(ledger(), company(1), request(Mode::Forward, 2025, true)).outcome, Outcome::Closed);
@@ -162,7 +164,7 @@ TEST_F(YearEndTest, ForwardModeAfterACloseWithoutItAndNeverTwice)
     messages.shown.clear();
     EXPECT_EQ(run(ledger(), request(Mode::Forward, 2026, true), {{company(1), true}}).staged, 0);
     EXPECT_EQ(shownTexts(),
-              QStringList{"Alder Court has had it's balances brought forward.Cannot bring balances forward again."});
+              QStringList{"Alder Court has had it's balances brought forward.\r\nCannot bring balances forward again."});
 
 }
 
@@ -322,4 +324,19 @@ TEST_F(YearEndTest, TheWindowClosesTheTickedCompaniesAndShowsTheOpeningRows)
     EXPECT_EQ(shownTexts(), QStringList{"Choose the Account For Profit/Loss before bringing balances forward. Nothing was closed."});
     EXPECT_EQ(unchosen.grdCompanies->text(2, CloseYear::YearCol), QStringLiteral("2025"));
     EXPECT_FALSE(unchosen.staged());
+}
+
+TEST_F(YearEndTest, TheWindowOpensWithEveryColumnOfItsLongestCompanyInView)
+{
+    addCompany(1, 12, 2025, QStringLiteral("Harborview Residential Property Management Company"));
+    addCompany(2, 12, 2025, QStringLiteral("Willow Creek Apartments and Townhomes Association"));
+    TavrelGlobal::gCloseYearMode = false;
+    CloseYear w;
+    w.show();                                   // the companies are read when it first shows
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.grdCompanies->maxRows(), 2);
+    EXPECT_EQ(w.grdCompanies->horizontalScrollBar()->maximum(), 0);   // "Close Year?" and "Balances Forward?" too
+    EXPECT_GE(w.grdCompanies->columnWidth(CloseYear::NameCol - 1),
+              w.grdCompanies->fontMetrics().horizontalAdvance(w.grdCompanies->text(1, CloseYear::NameCol)));
+    w.close();
 }
