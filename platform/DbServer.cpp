@@ -446,8 +446,8 @@ QString ServerLink::declaredType(unsigned table, int column)
 }
 
 // Our SQL in the server's dialect. Names are matched to the stored ones without regard to case
-// (the server would fold unquoted ones to lower case), "?" becomes $n, and in schema statements
-// Jet's column types become the server's.
+// (the server would fold unquoted ones to lower case), "?" becomes $n, SQLite's BINARY collation
+// the server's "C", and in schema statements Jet's column types become the server's.
 const ServerSql& ServerLink::translate(const QString& sql)
 {
     if (const auto it = m_translated.constFind(sql); it != m_translated.cend()) return *it;
@@ -524,6 +524,7 @@ const ServerSql& ServerLink::translate(const QString& sql)
                 i = now.capturedEnd(0);
             } else if (lower == QLatin1String("key") && (previous == QLatin1String("primary") || previous == QLatin1String("foreign")))
                 o += word;
+            else if (previous == QLatin1String("collate") && lower == QLatin1String("binary")) o += QLatin1String("\"C\"");
             else if (keywords().contains(lower) || (call && functionNames().contains(lower))) o += word;
             else if (typeNames().contains(lower) && (ddl || previous == QLatin1String("as"))) o += word;
             else if (previous == QLatin1String("as")) o += quotedName(word);   // an alias keeps its case
