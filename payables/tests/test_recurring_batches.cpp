@@ -77,7 +77,7 @@ protected:
     }
     QDateTime lastDate(qint32 batch)
     {
-        return ledger().scalar(QStringLiteral("SELECT LastDate FROM BatchControl WHERE [Key] = ?"), {batch}).toDateTime();
+        return ledger().scalar(QStringLiteral("SELECT LastDate FROM BatchControl WHERE \"Key\" = ?"), {batch}).toDateTime();
     }
 
     BatchRun::State state;
