@@ -60,6 +60,6 @@ protected:
             .arg(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions")))
             .arg(count(QStringLiteral("SELECT count(*) FROM Memos WHERE VendorNumber > 0")))
             .arg(count(QStringLiteral("SELECT count(*) FROM CheckNumbers")))
-            .arg(ledger().scalar(QStringLiteral("SELECT group_concat(PayDueDate) FROM InvoicesBatch")).toString());
+            .arg(testsupport::joinedColumn(ledger(), QStringLiteral("SELECT PayDueDate FROM InvoicesBatch ORDER BY InvoiceKey")));
     }
 };

@@ -1,5 +1,5 @@
-// SQL above platform/ must run on both engines: quoted names instead of [brackets], and an
-// order by a key instead of the file's row numbers. This scan keeps it that way.
+// SQL above platform/ must run on both engines: quoted names instead of [brackets], an order
+// by a key instead of the file's row numbers, no functions only SQLite has. This scan keeps it so.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -87,11 +87,23 @@ const QSet<QString> kRowNumberAllowed = {
     QStringLiteral("bench/bench_invoices.cpp"),
 };
 
+// Files that look at the SQLite file itself (storage classes, its schema table) or fill a
+// benchmark's data with SQLite's own functions.
+const QSet<QString> kSqliteFunctionsAllowed = {
+    QStringLiteral("ledger/tests/test_posting.cpp"),
+    QStringLiteral("core/tests/test_versioncheck.cpp"),
+    QStringLiteral("bench/bench_posting.cpp"),
+};
+
 QStringList faults(const QString& path, const QString& src)
 {
     static const QRegularExpression bracket(QStringLiteral("\\[[A-Za-z%][^\\]]*\\]"));
     static const QRegularExpression rowNumber(QStringLiteral("\\b(rowid|_rowid_|oid)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sqliteOnly(
+        QStringLiteral("\\b(group_concat|ifnull|iif|printf|strftime|julianday|instr|typeof|last_insert_rowid|"
+                       "sqlite_\\w+)\\s*\\(|\\bsqlite_master\\b|\\bPRAGMA\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     QStringList found;
     for (const SqlText& s : literals(src)) {
         if (!isSql(s.text)) continue;
@@ -99,27 +111,31 @@ QStringList faults(const QString& path, const QString& src)
         if (bracket.match(s.text).hasMatch()) found << at + QStringLiteral("bracketed name in ") + s.text;
         if (!kRowNumberAllowed.contains(path) && rowNumber.match(s.text).hasMatch())
             found << at + QStringLiteral("row number in ") + s.text;
+        if (!kSqliteFunctionsAllowed.contains(path) && sqliteOnly.match(s.text).hasMatch())
+            found << at + QStringLiteral("SQLite-only function in ") + s.text;
     }
     return found;
 }
 
 }  // namespace
 
-TEST(PortableSql, ScanFindsBracketsAndRowNumbersInSqlOnly)
+TEST(PortableSql, ScanFindsEngineSpecificsInSqlOnly)
 {
     const QString src = QStringLiteral(
         "q(\"SELECT [Key] FROM \"\n   \"Accounts ORDER BY rowid\");\n"
         "// \"SELECT [Key] FROM Accounts\" in a comment\n"
         "u(\"usage: tool [folder]\"); c('\"'); w(\" WHERE [Company Number] = ?\");\n"
-        "ok(\"SELECT \\\"Key\\\" FROM \\\"Accounts\\\" ORDER BY \\\"Key\\\"\");\n");
+        "ok(\"SELECT \\\"Key\\\" FROM \\\"Accounts\\\" ORDER BY \\\"Key\\\"\");\n"
+        "f(\"SELECT group_concat(Name) FROM Owners\"); g(\"SELECT Name || 'x' FROM Owners\");\n");
     const QStringList found = faults(QStringLiteral("x/y.cpp"), src);
-    ASSERT_EQ(found.size(), 3) << found.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(found.size(), 4) << found.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(found[0].startsWith(QLatin1String("x/y.cpp:1: bracketed name")));
     EXPECT_TRUE(found[1].startsWith(QLatin1String("x/y.cpp:1: row number")));
     EXPECT_TRUE(found[2].startsWith(QLatin1String("x/y.cpp:4: bracketed name")));
+    EXPECT_TRUE(found[3].startsWith(QLatin1String("x/y.cpp:6: SQLite-only function")));
 }
 
-TEST(PortableSql, SqlOutsidePlatformHasNoBracketsOrRowNumbers)
+TEST(PortableSql, SqlOutsidePlatformKeepsToWhatBothEnginesAccept)
 {
     const QString root = QStringLiteral(TAVREL_SOURCE_DIR);
     QStringList found;
