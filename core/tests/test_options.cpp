@@ -218,7 +218,7 @@ TEST_F(OptionsTest, NoDatabaseMeansNoDialog)
 TEST_F(OptionsTest, TheCashAccountListShowsWholeNamesAndNoKeys)
 {
     ledger().execute(QStringLiteral(
-        "INSERT INTO [Accounts] ([Key], [Description], [MajorCategory], [MinorCategory], [Account Number]) VALUES "
+        "INSERT INTO \"Accounts\" (\"Key\", \"Description\", \"MajorCategory\", \"MinorCategory\", \"Account Number\") VALUES "
         "(20, 'Operating Cash - Security Deposits Escrow Account', '001_', '006_', 3)"));
     frmOptions dlg;
     ASSERT_TRUE(dlg.Form_Load());
