@@ -1,8 +1,10 @@
 #include "checks/BankRec.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
+#include "core/TavrelGlobal.h"
 #include "ledger/BalancesWriter.h"
 #include "ledger/FiscalCalendar.h"
+#include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/Error.h"
 #include "platform/MessageHost.h"
@@ -77,24 +79,25 @@ Rows openItems(db::Database& ledger, qint32 company, qint32 department, qint32 c
         row.key = items.integer(0);
         rows.push_back(std::move(row));
     }
-    // The book amount is the sum of the check's detail rows, 0 when it has none.
     db::Statement checks(ledger, QStringLiteral(
-        "SELECT h.\"CheckNumber\", h.\"Date\", "
-        "(SELECT SUM(d.\"Amount\") FROM \"ApChecks\" d WHERE d.\"Company\" = h.\"Company\" "
-        " AND d.\"Department\" = h.\"Department\" AND d.\"CheckNumber\" = h.\"CheckNumber\" AND d.\"Sequence\" <> 0), "
-        "v.\"VendorName\", v.\"VendorNumber\" "
+        "SELECT h.\"CheckNumber\", h.\"Date\", v.\"VendorName\", v.\"VendorNumber\" "
         "FROM \"ApChecks\" h LEFT JOIN \"Vendors\" v ON v.\"VendorNumber\" = h.\"Vendor/Account\" "
         "WHERE h.\"Company\" = ? AND h.\"Department\" = ? AND h.\"Sequence\" = 0 AND h.\"Date\" < ? "
         "AND (h.\"ReconFlag\" = 0 OR h.\"ReconFlag\" IS NULL) ORDER BY h.\"CheckNumber\""));
     checks.bind(1, qint64(company)).bind(2, qint64(department)).bind(3, dayAfter);
+    const size_t firstCheck = rows.size();
     while (checks.step()) {
         RecRow row;
         row.type = QString::number(checks.integer(0));
         row.date = checks.date(1);
-        row.book = row.statement = checks.currency(2);
-        row.description = checks.isNull(4) ? NotOnFile : checks.text(3);
+        row.description = checks.isNull(3) ? NotOnFile : checks.text(2);
         rows.push_back(std::move(row));
     }
+    checks.reset();
+    // The book amount is the sum of the check's detail rows, which also becomes its header's
+    // amount; read once the headers are all read, as it writes them.
+    for (size_t i = firstCheck; i < rows.size(); ++i)
+        rows[i].book = rows[i].statement = TavrelGlobal::CheckTotal(ledger, company, department, rows[i].checkNumber());
     return rows;
 }
 
@@ -252,7 +255,7 @@ class Poster {
 public:
     Poster(db::Database& ledger, const PostInput& in, JournalState& journal, const PostHooks& hooks)
         : m_db(ledger), m_in(in), m_journal(journal), m_hooks(hooks),
-          m_balances(ledger, TavrelGlobal::BalancesWriter::BudgetActuals::Leave)
+          m_balances(ledger)
     {}
 
     void run()
@@ -349,6 +352,27 @@ private:
 
 }  // namespace
 
+std::optional<PostedRecord> postedRecord(db::Database& ledger, const QString& reconciliationId, qint32 company,
+                                         qint32 department, const QDate& statementDate, const QString& fileName)
+{
+    const QString columns = QStringLiteral("SELECT \"PostedAt\", \"PostedBy\" FROM \"PostedReconciliations\" WHERE ");
+    db::Query q = reconciliationId.isEmpty()
+        ? db::Query(ledger, columns + QStringLiteral("\"Company\" = ? AND \"Department\" = ? AND \"StatementDate\" = ? "
+                                                     "AND \"FileName\" = ? ORDER BY \"PostedAt\""),
+                    {company, department, statementDate, fileName})
+        : db::Query(ledger, columns + QStringLiteral("\"ReconciliationID\" = ?"), {reconciliationId});
+    if (!q.next()) return std::nullopt;
+    return PostedRecord{q.dateTime(QStringLiteral("PostedAt")), q.text(QStringLiteral("PostedBy")).trimmed()};
+}
+
+QString postedMessage(const QString& what, const PostedRecord& posted)
+{
+    QString text = what + QStringLiteral(" was posted on ") + Vb::Format(posted.at.date(), QStringLiteral("mm/dd/yyyy")) +
+                   QStringLiteral(" at ") + posted.at.time().toString(QStringLiteral("h:mm AP"));
+    if (!posted.by.isEmpty()) text += QStringLiteral(" by ") + posted.by;
+    return text + QStringLiteral(" and cannot be posted again.");
+}
+
 bool Post_Recon(db::Database& ledger, const PostInput& input, JournalState& journal, const PostHooks& hooks)
 {
     const Proc proc("CheckRecon_Post_Recon");
@@ -359,16 +383,32 @@ bool Post_Recon(db::Database& ledger, const PostInput& input, JournalState& jour
         Msg::Question + Msg::YesNo, Title);
     if (answer != Msg::Yes) return false;
     const JournalState before = journal;
+    std::optional<PostedRecord> posted;
     try {
         const WaitCursor wait;
         db::Transaction txn(ledger);
-        Poster(ledger, input, journal, hooks).run();
-        txn.commit();
+        // Checked inside the transaction: another workstation may have posted it since.
+        posted = postedRecord(ledger, input.reconciliationId, input.company, input.department, input.statementDate,
+                              input.fileName);
+        if (!posted) {
+            Poster(ledger, input, journal, hooks).run();
+            ledger.execute(QStringLiteral("INSERT INTO \"PostedReconciliations\" (\"ReconciliationID\", \"Company\", "
+                                          "\"Department\", \"StatementDate\", \"FileName\", \"PostedAt\", \"PostedBy\") "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           {input.reconciliationId.isEmpty() ? QVariant() : QVariant(input.reconciliationId), input.company,
+                            input.department, input.statementDate, input.fileName, Clock::now(),
+                            TavrelGlobal::gUserID.left(50)});
+            txn.commit();
+        }
     } catch (const AppError& e) {
         // The transaction is rolled back before the error is shown and logged, so the log row
         // (in its own database) stays while nothing of the reconciliation does.
         journal = before;
         LogError::ReportError(e, QString(), Msg::Critical, Title);
+        return false;
+    }
+    if (posted) {
+        LogError::ErrMsgBox(postedMessage(QStringLiteral("This reconciliation"), *posted), Msg::Exclamation, Title);
         return false;
     }
     return true;

@@ -9,6 +9,8 @@
 #include "platform/VbRuntime.h"
 #include <QSet>
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 namespace CheckEntry {
 
@@ -97,6 +99,29 @@ void insertLedgerRow(db::Database& d, const Template& t, qint64 company, qint64 
                QVariant::fromValue(amount), t.major, t.minor});
 }
 
+// The check's payables lines not yet in the ledger: still in ApTrans, or loaded into
+// TransactionTemp and waiting to be posted. Invoice posting writes one line per allocation
+// (its company, department and account) and the cash line of the check's own company and
+// department, all under the check's number and date; a check of another company may carry the
+// same number, so only lines on the check's own keys go.
+void removeWaitingLines(db::Database& d, const Check& c)
+{
+    std::set<std::tuple<qint64, qint64, qint64>> keys{{c.key.company, c.key.department, c.cashAccount}};
+    for (const LoadedRow& r : c.rows) keys.insert({r.company, r.department, r.account});
+    const struct { const char* table; const char* company; const char* department; const char* account; } tables[] = {
+        {"ApTrans", "Company", "Department", "Account"},
+        {"TransactionTemp", "CompanyNumber", "DepartmentNumber", "AccountNumber"},
+    };
+    for (const auto& t : tables) {
+        const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE \"CheckNumber\" = ? AND \"Date\" >= ? AND \"Date\" < ? "
+                                           "AND \"%2\" = ? AND \"%3\" = ? AND \"%4\" = ?")
+                                .arg(QLatin1String(t.table), QLatin1String(t.company), QLatin1String(t.department),
+                                     QLatin1String(t.account));
+        for (const auto& [company, department, account] : keys)
+            d.execute(sql, {c.key.check, c.date, c.date.addDays(1), company, department, account});
+    }
+}
+
 bool exists(db::Database& d, const QString& sql, const QVariant& key)
 {
     return !key.isNull() && !d.scalar(sql, {key}).isNull();
@@ -115,7 +140,7 @@ QString checkKey(qint64 check, qint64 company, qint64 department)
            + QLatin1Char('/') + Vb::Format(department, QStringLiteral("0000")) + QStringLiteral("*)");
 }
 
-bool load(db::Database& d, const CheckKey& key, int maxRows, Check& c)
+bool load(db::Database& d, const CheckKey& key, Check& c)
 {
     c = Check();
     c.key = key;
@@ -151,10 +176,6 @@ bool load(db::Database& d, const CheckKey& key, int maxRows, Check& c)
     // Each ledger row answers one distribution row at most.
     QSet<qint64> taken;
     for (rows.moveNext(); !rows.eof(); rows.moveNext()) {
-        if (int(c.rows.size()) >= maxRows) {
-            LogError::ErrMsgBox(QStringLiteral("Too many detail records.  The rest are ignored."), Msg::OKOnly, kTitle);
-            break;
-        }
         LoadedRow r;
         r.company = rows.integer(QStringLiteral("DistCompany"));
         r.department = rows.integer(QStringLiteral("DistDepartment"));
@@ -291,7 +312,7 @@ bool deleteCheck(db::Database& d, const Check& c)
         TavrelGlobal::BalancesWriter balances(d);
         const QVariantList key{c.key.company, c.key.department, c.key.check};
         d.execute(QStringLiteral("DELETE FROM \"ApChecks\" WHERE \"Company\" = ? AND \"Department\" = ? AND \"CheckNumber\" = ?"), key);
-        d.execute(QStringLiteral("DELETE FROM \"ApTrans\" WHERE \"Company\" = ? AND \"Department\" = ? AND \"CheckNumber\" = ?"), key);
+        removeWaitingLines(d, c);
         for (const LoadedRow& r : c.rows)
             if (r.ledgerKey != 0) removeLedgerRow(d, balances, r.ledgerKey);
         for (qint64 row : cashRows(d, c)) removeLedgerRow(d, balances, row);

@@ -1,5 +1,7 @@
 #include "core/TavrelGlobal.h"
 #include "core/DorvGlobal.h"
+#include "core/LedgerDb.h"
+#include "core/LogError.h"
 #include "platform/VbRuntime.h"
 
 namespace TavrelGlobal {
@@ -40,6 +42,31 @@ int leapyear(qint16& year)
     if (year < 100) year = qint16(year + 1900);
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return leap ? 2 : 1;
+}
+
+Currency CheckTotal(db::Database& ledger, qint32 company, qint32 department, qint32 checkNumber)
+{
+    const Proc proc("TavrelGlobal_CheckTotal");
+    try {
+        const QVariantList key{company, department, checkNumber};
+        const QVariant sum = ledger.scalar(QStringLiteral("SELECT SUM(\"Amount\") FROM \"ApChecks\" WHERE \"Company\" = ? AND "
+                                                          "\"Department\" = ? AND \"CheckNumber\" = ? AND \"Sequence\" <> 0"), key);
+        if (sum.isNull()) return Currency();
+        const Currency total = Currency::fromRaw(sum.toLongLong());
+        ledger.execute(QStringLiteral("UPDATE \"ApChecks\" SET \"Amount\" = ? WHERE \"Company\" = ? AND \"Department\" = ? AND "
+                                      "\"CheckNumber\" = ? AND \"Sequence\" = 0"),
+                       {QVariant::fromValue(total), company, department, checkNumber});
+        return total;
+    } catch (const AppError& error) {
+        LogError::ReportError(error, QStringLiteral("Error occured while reading Check table"), Msg::Critical,
+                              QStringLiteral("CheckTotal"));
+        return Currency();
+    }
+}
+
+Currency CheckTotal(qint32 company, qint32 department, qint32 checkNumber)
+{
+    return CheckTotal(ledgerDb(), company, department, checkNumber);
 }
 
 }  // namespace TavrelGlobal

@@ -133,7 +133,7 @@ void frmCheckRegister::lstCompanies_Click()
     const int row = lstCompanies->currentRow();
     if (row < 0) return;
     TavrelGlobal::GetDepartments(this, qint32(lstCompanies->text(row, 1).toLongLong()));
-    lstDepartments->setCurrentRow(-1);
+    lstDepartments->setCurrentRow(0);
 }
 
 void frmCheckRegister::Cmd_Click(int index)

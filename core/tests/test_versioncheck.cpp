@@ -47,6 +47,13 @@ const Expected kUpgradeSchema[] = {
     {"BatchControl", "Name", FieldType::Text, 30},
     {"BatchControl", "LastDate", FieldType::Date, 0},
     {"BatchControl", "InvoiceOption", FieldType::Integer, 0},
+    {"PostedReconciliations", "ReconciliationID", FieldType::Text, 38},
+    {"PostedReconciliations", "Company", FieldType::Long, 0},
+    {"PostedReconciliations", "Department", FieldType::Long, 0},
+    {"PostedReconciliations", "StatementDate", FieldType::Date, 0},
+    {"PostedReconciliations", "FileName", FieldType::Text, 255},
+    {"PostedReconciliations", "PostedAt", FieldType::Date, 0},
+    {"PostedReconciliations", "PostedBy", FieldType::Text, 50},
 };
 
 std::optional<db::FieldDef> findField(db::Database& d, const QString& table, const QString& name)
