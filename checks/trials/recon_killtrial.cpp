@@ -80,7 +80,8 @@ int setup(const QString& folder, int adjustments)
     for (int i = 0; i < kItems; ++i) {
         d.execute(QStringLiteral("INSERT INTO Transactions (CompanyNumber, DepartmentNumber, AccountNumber, Date, Journal, "
                                  "Source, Description, CheckNumber, Amount, FiscalYear, RecFlag) "
-                                 "VALUES (1, 10, ?, '2026-02-10', 'Receipts', 'J-1', 'Rent', 0, 5000, 2026, 0)"), {kCash});
+                                 "VALUES (1, 10, ?, '2026-02-10', 'Receipts', 'J-1', 'Rent', 0, ?, 2026, 0)"),
+                  {kCash, QVariant::fromValue(Currency::fromCents(5000))});
         RecRow r;
         r.type = Deposit;
         r.date = QDate(2026, 2, 10);
@@ -170,13 +171,17 @@ int main(int argc, char** argv)
     }
     const QString mode = args[1], folder = args[2];
     const int n = args.size() > 3 ? args[3].toInt() : 400;
+    int result = 64;
     try {
-        if (mode == u"setup") return setup(folder, n);
-        if (mode == u"post") return post(folder, args.size() > 3 ? n : 0);
-        if (mode == u"check") return check(folder, n);
+        if (mode == u"setup") result = setup(folder, n);
+        else if (mode == u"post") result = post(folder, args.size() > 3 ? n : 0);
+        else if (mode == u"check") result = check(folder, n);
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(mode), qPrintable(e.description()));
-        return 4;
+        result = 4;
     }
-    return 64;
+    // The databases close while Qt is still there.
+    TavrelGlobal::gLedgerDb.reset();
+    TavrelGlobal::gHestraDb.reset();
+    return result;
 }
