@@ -250,20 +250,49 @@ QString checkKey(qint32 check, qint32 company, qint32 department) { return Check
 
 namespace {
 
+bool postsAsAdjustment(const RecRow& r) { return r.cleared && !r.isCheck() && r.key < 0; }
+
+// The amount an adjustment posts on its account; the cash account takes the opposite.
+Currency adjustmentAmount(const RecRow& r)
+{
+    const bool credit = r.type == Deposit || r.type == BankErrorInFavor;
+    return credit ? -r.statement : r.statement;
+}
+
+// The journal of every adjustment, by row, asked before the posting's transaction begins so
+// that no other workstation waits on the question.
+std::vector<QString> askJournals(const Rows& rows, JournalState& journal, const PostHooks& hooks)
+{
+    std::vector<QString> journals(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const RecRow& r = rows[i];
+        if (!postsAsAdjustment(r)) continue;
+        if (!journal.journalSet && hooks.askJournal) {
+            const JournalChoice choice = hooks.askJournal(
+                r.type + QStringLiteral(": ") + Vb::Format(r.date, QStringLiteral("Short Date")) + QStringLiteral(": ") +
+                r.description + QLatin1Char('\n') + money(adjustmentAmount(r), "$###,###,##0.00"));
+            journal.journal = choice.journal.isEmpty() ? QStringLiteral(" ") : choice.journal;
+            journal.journalSet = choice.forAllLater;
+        }
+        journals[i] = journal.journal;
+    }
+    return journals;
+}
+
 // The posting of one accepted reconciliation, inside the caller's transaction.
 class Poster {
 public:
-    Poster(db::Database& ledger, const PostInput& in, JournalState& journal, const PostHooks& hooks)
-        : m_db(ledger), m_in(in), m_journal(journal), m_hooks(hooks),
-          m_balances(ledger)
+    Poster(db::Database& ledger, const PostInput& in, const std::vector<QString>& journals, const PostHooks& hooks)
+        : m_db(ledger), m_in(in), m_journals(journals), m_hooks(hooks), m_balances(ledger)
     {}
 
     void run()
     {
-        for (const RecRow& r : m_in.rows) {
+        for (size_t i = 0; i < m_in.rows.size(); ++i) {
+            const RecRow& r = m_in.rows[i];
             if (!r.cleared) continue;
             if (r.isCheck()) postCheck(r);
-            else if (r.key < 0) postAdjustment(r);
+            else if (postsAsAdjustment(r)) postAdjustment(r, m_journals[i]);
             else postLedgerItem(r);
         }
     }
@@ -288,30 +317,22 @@ private:
             m_hooks.editCheck(checkKey(r.checkNumber(), m_in.company, m_in.department));
     }
 
-    void addRow(qint64 account, const RecRow& r, Currency amount)
+    void addRow(qint64 account, const RecRow& r, Currency amount, const QString& journal)
     {
         m_db.execute(QStringLiteral(
             "INSERT INTO \"Transactions\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"FiscalYear\", "
             "\"Date\", \"Journal\", \"Source\", \"Description\", \"CheckNumber\", \"Amount\", \"RecFlag\") "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, -1)"),
-            {m_in.company, m_in.department, account, r.date.year(), r.date, m_journal.journal, QStringLiteral(" "),
+            {m_in.company, m_in.department, account, r.date.year(), r.date, journal, QStringLiteral(" "),
              r.description, QVariant::fromValue(amount)});
         m_balances.add(m_in.company, m_in.department, qint32(account), r.date, amount);
     }
 
-    void postAdjustment(const RecRow& r)
+    void postAdjustment(const RecRow& r, const QString& journal)
     {
-        const bool credit = r.type == Deposit || r.type == BankErrorInFavor;
-        const Currency amount = credit ? -r.statement : r.statement;
-        if (!m_journal.journalSet && m_hooks.askJournal) {
-            const JournalChoice choice = m_hooks.askJournal(
-                r.type + QStringLiteral(": ") + Vb::Format(r.date, QStringLiteral("Short Date")) + QStringLiteral(": ") +
-                r.description + QLatin1Char('\n') + money(amount, "$###,###,##0.00"));
-            m_journal.journal = choice.journal.isEmpty() ? QStringLiteral(" ") : choice.journal;
-            m_journal.journalSet = choice.forAllLater;
-        }
-        addRow(-r.key, r, amount);
-        addRow(m_in.cashAccount, r, -amount);
+        const Currency amount = adjustmentAmount(r);
+        addRow(-r.key, r, amount, journal);
+        addRow(m_in.cashAccount, r, -amount, journal);
     }
 
     void postLedgerItem(const RecRow& r)
@@ -345,7 +366,7 @@ private:
 
     db::Database& m_db;
     const PostInput& m_in;
-    JournalState& m_journal;
+    const std::vector<QString>& m_journals;
     const PostHooks& m_hooks;
     TavrelGlobal::BalancesWriter m_balances;
 };
@@ -382,16 +403,29 @@ bool Post_Recon(db::Database& ledger, const PostInput& input, JournalState& jour
                        "booked (the change will be\ndiscarded.\n\nDo you want to continue posting the reconciliation?"),
         Msg::Question + Msg::YesNo, Title);
     if (answer != Msg::Yes) return false;
-    const JournalState before = journal;
+    const auto refusePosted = [](const PostedRecord& posted) {
+        LogError::ErrMsgBox(postedMessage(QStringLiteral("This reconciliation"), posted), Msg::Exclamation, Title);
+        return false;
+    };
     std::optional<PostedRecord> posted;
+    try {
+        posted = postedRecord(ledger, input.reconciliationId, input.company, input.department, input.statementDate,
+                              input.fileName);
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QString(), Msg::Critical, Title);
+        return false;
+    }
+    if (posted) return refusePosted(*posted);
+    const JournalState before = journal;
+    const std::vector<QString> journals = askJournals(input.rows, journal, hooks);
     try {
         const WaitCursor wait;
         db::Transaction txn(ledger);
-        // Checked inside the transaction: another workstation may have posted it since.
+        // Checked again inside the transaction: another workstation may have posted it meanwhile.
         posted = postedRecord(ledger, input.reconciliationId, input.company, input.department, input.statementDate,
                               input.fileName);
         if (!posted) {
-            Poster(ledger, input, journal, hooks).run();
+            Poster(ledger, input, journals, hooks).run();
             ledger.execute(QStringLiteral("INSERT INTO \"PostedReconciliations\" (\"ReconciliationID\", \"Company\", "
                                           "\"Department\", \"StatementDate\", \"FileName\", \"PostedAt\", \"PostedBy\") "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -408,8 +442,8 @@ bool Post_Recon(db::Database& ledger, const PostInput& input, JournalState& jour
         return false;
     }
     if (posted) {
-        LogError::ErrMsgBox(postedMessage(QStringLiteral("This reconciliation"), *posted), Msg::Exclamation, Title);
-        return false;
+        journal = before;
+        return refusePosted(*posted);
     }
     return true;
 }

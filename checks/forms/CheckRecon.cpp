@@ -569,8 +569,9 @@ void CheckRecon::closeEvent(QCloseEvent* event)
 {
     try {
         storeDates(TavrelGlobal::ledgerDb(), dtStatement->date(), dtClear->date());
-    } catch (const AppError&) {
-        // the dates are a convenience; closing goes on
+    } catch (const AppError& e) {
+        // The dates are a convenience: closing goes on, the failure is kept in the error log.
+        LogError::WriteErrorLog(e.description(), 0, LogError::currentProc());
     }
     event->accept();
 }

@@ -204,6 +204,7 @@ protected:
         }
         hooks.askJournal = [this](const QString& info) {
             asked << info;
+            if (ledger().transactionDepth() != 0) askedInTransaction = true;
             return JournalChoice{QStringLiteral("Bank"), true};
         };
     }
@@ -232,6 +233,7 @@ protected:
     PostHooks hooks;
     JournalState journal;
     QStringList asked;
+    bool askedInTransaction = false;
 };
 
 TEST_F(BankRecPosting, WritesClearedMarksAdjustmentsAndDifferencesIntoBalancesAndEarlierYearsIntoBudgets)
@@ -252,6 +254,7 @@ TEST_F(BankRecPosting, WritesClearedMarksAdjustmentsAndDifferencesIntoBalancesAn
     // The journal was asked once, for the first adjustment, and kept for all later ones.
     EXPECT_EQ(asked, QStringList{QStringLiteral("DEPOSIT: 2/28/2026: Deposit\n-$50.00")});
     EXPECT_TRUE(journal.journalSet);
+    EXPECT_FALSE(askedInTransaction);   // no other workstation waits on the question
 
     const struct { qint32 account; const char* column; const char* amount; } balances[] = {
         {Cash, "C_Month02", "47"}, {Cash, "P_Month06", "-10"}, {Income, "C_Month02", "-50"},
