@@ -397,7 +397,8 @@ QString postedMessage(const QString& what, const PostedRecord& posted)
 bool Post_Recon(db::Database& ledger, const PostInput& input, JournalState& journal, const PostHooks& hooks)
 {
     const Proc proc("CheckRecon_Post_Recon");
-    const int answer = LogError::ErrMsgBox(
+    // A plain box: the message routine would run the question's lines together.
+    const int answer = MessageHost::current().msgBox(
         QStringLiteral("Ready to post Reconciliation.\n\nIf you have changed the Statement Amount\nfor any check you will "
                        "be shown an edit screen.\nIf you do NOT make changes there, the item will\npost as originally "
                        "booked (the change will be\ndiscarded.\n\nDo you want to continue posting the reconciliation?"),

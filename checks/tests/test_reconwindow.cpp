@@ -161,7 +161,10 @@ TEST_F(ReconWindow, TheReportOfferedByAcceptShowsAndPostingFollowsItsRelease)
     previews.previews[0]->close();
     QCoreApplication::processEvents();
     ASSERT_EQ(messages.shown.size(), 3u);
-    EXPECT_TRUE(messages.shown[2].text.startsWith(QStringLiteral("Ready to post Reconciliation.")));
+    EXPECT_EQ(messages.shown[2].text,
+              QStringLiteral("Ready to post Reconciliation.\n\nIf you have changed the Statement Amount\nfor any check you will "
+                             "be shown an edit screen.\nIf you do NOT make changes there, the item will\npost as originally "
+                             "booked (the change will be\ndiscarded.\n\nDo you want to continue posting the reconciliation?"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->rows().empty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE RecFlag <> 0")), 0);   // nothing was cleared
