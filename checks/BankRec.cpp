@@ -79,25 +79,26 @@ Rows openItems(db::Database& ledger, qint32 company, qint32 department, qint32 c
         row.key = items.integer(0);
         rows.push_back(std::move(row));
     }
+    // Each check's header takes the total of its detail rows, which is also its book amount
+    // (0 when it has none).
+    TavrelGlobal::CheckTotals(ledger, company, department, dayAfter);
     db::Statement checks(ledger, QStringLiteral(
-        "SELECT h.\"CheckNumber\", h.\"Date\", v.\"VendorName\", v.\"VendorNumber\" "
+        "SELECT h.\"CheckNumber\", h.\"Date\", "
+        "(SELECT SUM(d.\"Amount\") FROM \"ApChecks\" d WHERE d.\"Company\" = h.\"Company\" "
+        " AND d.\"Department\" = h.\"Department\" AND d.\"CheckNumber\" = h.\"CheckNumber\" AND d.\"Sequence\" <> 0), "
+        "v.\"VendorName\", v.\"VendorNumber\" "
         "FROM \"ApChecks\" h LEFT JOIN \"Vendors\" v ON v.\"VendorNumber\" = h.\"Vendor/Account\" "
         "WHERE h.\"Company\" = ? AND h.\"Department\" = ? AND h.\"Sequence\" = 0 AND h.\"Date\" < ? "
         "AND (h.\"ReconFlag\" = 0 OR h.\"ReconFlag\" IS NULL) ORDER BY h.\"CheckNumber\""));
     checks.bind(1, qint64(company)).bind(2, qint64(department)).bind(3, dayAfter);
-    const size_t firstCheck = rows.size();
     while (checks.step()) {
         RecRow row;
         row.type = QString::number(checks.integer(0));
         row.date = checks.date(1);
-        row.description = checks.isNull(3) ? NotOnFile : checks.text(2);
+        row.book = row.statement = checks.currency(2);
+        row.description = checks.isNull(4) ? NotOnFile : checks.text(3);
         rows.push_back(std::move(row));
     }
-    checks.reset();
-    // The book amount is the sum of the check's detail rows, which also becomes its header's
-    // amount; read once the headers are all read, as it writes them.
-    for (size_t i = firstCheck; i < rows.size(); ++i)
-        rows[i].book = rows[i].statement = TavrelGlobal::CheckTotal(ledger, company, department, rows[i].checkNumber());
     return rows;
 }
 

@@ -112,13 +112,19 @@ void removeWaitingLines(db::Database& d, const Check& c)
         {"ApTrans", "Company", "Department", "Account"},
         {"TransactionTemp", "CompanyNumber", "DepartmentNumber", "AccountNumber"},
     };
+    // A header without a date (never written so by posting) leaves the date out of the match.
+    const bool dated = c.date.isValid();
     for (const auto& t : tables) {
-        const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE \"CheckNumber\" = ? AND \"Date\" >= ? AND \"Date\" < ? "
-                                           "AND \"%2\" = ? AND \"%3\" = ? AND \"%4\" = ?")
+        const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE \"CheckNumber\" = ? AND \"%2\" = ? AND \"%3\" = ? "
+                                           "AND \"%4\" = ?%5")
                                 .arg(QLatin1String(t.table), QLatin1String(t.company), QLatin1String(t.department),
-                                     QLatin1String(t.account));
-        for (const auto& [company, department, account] : keys)
-            d.execute(sql, {c.key.check, c.date, c.date.addDays(1), company, department, account});
+                                     QLatin1String(t.account),
+                                     dated ? QStringLiteral(" AND \"Date\" >= ? AND \"Date\" < ?") : QString());
+        for (const auto& [company, department, account] : keys) {
+            QVariantList params{c.key.check, company, department, account};
+            if (dated) params << c.date << c.date.addDays(1);
+            d.execute(sql, params);
+        }
     }
 }
 

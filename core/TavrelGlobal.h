@@ -38,6 +38,9 @@ int leapyear(qint16& year);
 // A failure is shown ("Error occured while reading Check table") and gives 0.
 Currency CheckTotal(db::Database& ledger, qint32 company, qint32 department, qint32 checkNumber);
 Currency CheckTotal(qint32 company, qint32 department, qint32 checkNumber);
+// CheckTotal for every unreconciled check of the company and department dated before `before`,
+// in one statement, as the reconciliation retrieves them. False (after the message) on failure.
+bool CheckTotals(db::Database& ledger, qint32 company, qint32 department, const QDate& before);
 
 // Brings the ledger database (gLedgerDb) up to the program's version. Every missing change
 // is applied, oldest first, in one transaction; a current database is not written at all.
