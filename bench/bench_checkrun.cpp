@@ -5,7 +5,7 @@
 // Builds a ledger with 30 companies of 5 departments, 20 vendors, and 10,000 invoices marked to
 // pay (one distribution line each), then measures in one run:
 //   - the check run in "Blankchk V 1" (CheckRun::Process_Checks: records of 1100 bytes, one
-//     transaction per check stamping its invoices and raising CheckNumbers);
+//     transaction for the run stamping its invoices and raising CheckNumbers);
 //   - a plain loop writing the same number of 1100-byte records and stamping the same invoices
 //     with SQL in one transaction, and the ratio of the two rates (goal >= 0.33);
 // with checks per second, time and the peak resident memory of each.

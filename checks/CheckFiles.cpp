@@ -2,6 +2,9 @@
 #include "core/DorvGlobal.h"
 #include "platform/VbRuntime.h"
 #include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace CheckFiles {
 
@@ -51,11 +54,14 @@ int CheckFileWriter::recordLength(CheckFormat format) { return layout(format).le
 void CheckFileWriter::open(const QString& path)
 {
     m_path = path;
-    if (!m_file.open(path, FixedRecordFile::Mode::Truncate))
-        throw AppError(FileError::PathFileAccess,
-                       QStringLiteral("The check file '%1' cannot be written: %2").arg(path, m_file.errorString()));
-    // Payees and amounts: nobody but the owner reads them.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QString& file : {path, partPath()}) {
+        if (!m_file.open(file, FixedRecordFile::Mode::Truncate))
+            throw AppError(FileError::PathFileAccess,
+                           QStringLiteral("The check file '%1' cannot be written: %2").arg(file, m_file.errorString()));
+        // Payees and amounts: nobody but the owner reads them.
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (file == path) m_file.close();
+    }
     m_last.fill('\0');
 }
 
@@ -95,6 +101,20 @@ void CheckFileWriter::write(const Check& check)
     m_file.append(m_last);
 }
 
-void CheckFileWriter::close() { m_file.close(); }
+void CheckFileWriter::finish()
+{
+    m_file.close();
+    // rename() replaces the emptied file in one step.
+    if (std::rename(QFile::encodeName(partPath()).constData(), QFile::encodeName(m_path).constData()) != 0)
+        throw AppError(FileError::PathFileAccess,
+                       QStringLiteral("The check file '%1' cannot be written: %2")
+                           .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+void CheckFileWriter::discard()
+{
+    m_file.close();
+    if (!m_path.isEmpty()) QFile::remove(partPath());
+}
 
 }  // namespace CheckFiles

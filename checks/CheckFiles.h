@@ -54,15 +54,20 @@ public:
     static QString fileName(CheckFormat format);     // "laser.chk" or "laser.bc4"
     static int recordLength(CheckFormat format);     // 1100 or 2000
 
-    // Empties the file, makes it readable by its owner only and opens it for records.
-    // Raises AppError when the file cannot be written.
+    // Empties the file, makes it readable by its owner only and opens it for records. The
+    // records go into a file beside it ("laser.chk.part"), so the blank-check program never
+    // finds a part of a run under the file's own name. Raises AppError when it cannot be written.
     void open(const QString& path);
     bool isOpen() const { return m_file.isOpen(); }
     QString path() const { return m_path; }
+    QString partPath() const { return m_path + QStringLiteral(".part"); }
     // The bytes the next record would hold for this check.
     QByteArray record(const Check& check);
     void write(const Check& check);
-    void close();
+    // The run is whole: its records take the file's name. Raises AppError when they cannot.
+    void finish();
+    // The run failed: its records are thrown away and the file stays empty.
+    void discard();
 
 private:
     CheckFormat m_format;

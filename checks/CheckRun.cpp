@@ -9,17 +9,18 @@
 #include "platform/Db.h"
 #include "platform/Paths.h"
 #include "platform/Printer.h"
+#include "platform/RunLock.h"
 #include "platform/Settings.h"
 #include "platform/Statement.h"
 #include "platform/TextFiles.h"
 #include "platform/VbRuntime.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace CheckRun {
 
@@ -150,6 +151,9 @@ public:
         return std::move(m_out);
     }
 
+    // What the clerk should check in the log: unpaid invoices, payee texts cut to the check.
+    const QStringList& notices() const { return m_notices; }
+
 private:
     void openAccount(qint32 company, qint32 department)
     {
@@ -181,13 +185,12 @@ private:
         m_firstOfAccount = true;
     }
 
-    QString checked(const QString& text, const QString& what, qint32 vendor)
+    // A payee text longer than the check's field is printed cut to it, and named in the log.
+    QString fitted(const QString& text, const QString& what, qint32 vendor)
     {
-        if (text.size() > m_nameWidth)
-            throw Refusal{QStringLiteral("The %1 of vendor %2 (\"%3\") is longer than the %4 characters a check holds. Shorten "
-                                         "it in the vendor's record, then print the checks again.")
-                              .arg(what).arg(vendor).arg(text).arg(m_nameWidth)};
-        return text;
+        if (text.size() <= m_nameWidth) return text;
+        m_notices << QStringLiteral("Vendor %1: %2 cut to %3 characters: \"%4\"").arg(vendor).arg(what).arg(m_nameWidth).arg(text);
+        return text.left(m_nameWidth);
     }
 
     void openGroup(const Invoice& inv)
@@ -200,14 +203,19 @@ private:
         m_check.department = m_account.department;
         m_pays.clear();
         m_log.clear();
+        m_memo.reset();
+        m_skipGroup = false;
 
         auto found = m_vendors.find(inv.vendor);
         if (found == m_vendors.end()) {
             db::Statement& q = m_vendorRow;
             q.bind(1, qint64(inv.vendor));
-            if (!q.step())
-                throw Refusal{QStringLiteral("Vendor %1 of invoice %2 is not on file, so its check cannot be printed.")
-                                  .arg(inv.vendor).arg(Vb::Trim(inv.number))};
+            if (!q.step()) {
+                // No payee, no check: the group's invoices stay unpaid and the log names them.
+                q.reset();
+                m_skipGroup = true;
+                return;
+            }
             Vendor read;
             for (const char* f : {"VendorName", "Name2", "Street", "City", "State", "Zip"})
                 read.text[QString::fromLatin1(f)] = q.value(QString::fromLatin1(f));
@@ -218,7 +226,7 @@ private:
         const Vendor& v = found->second;
         m_payrollVendor = v.payroll;
         m_check.payrollLayout = m_payrollVendor && m_choices.voucher != VoucherStyle::BuildingAddress;
-        m_check.name = checked(DorvGlobal::noNulls(v.text.value(QStringLiteral("VendorName"))), QStringLiteral("name"), inv.vendor);
+        m_check.name = fitted(DorvGlobal::noNulls(v.text.value(QStringLiteral("VendorName"))), QStringLiteral("name"), inv.vendor);
         if (m_check.name.isEmpty())
             throw Refusal{QStringLiteral("Vendor %1 has no name, so its check cannot be printed.").arg(inv.vendor)};
         const QString name2 = DorvGlobal::noNulls(v.text.value(QStringLiteral("Name2")));
@@ -231,36 +239,35 @@ private:
                                                            v.text.value(QStringLiteral("Zip")).toString());
         if (!name2.isEmpty()) m_check.address = {name2, street, cityLine};
         else m_check.address = {street, cityLine, QString()};
-        if (street.isEmpty() || cityLine.isEmpty())
-            throw Refusal{QStringLiteral("Vendor %1 (%2) has no complete address (street, city and state), so its check "
-                                         "cannot be mailed. Complete the vendor's record, then print the checks again.")
-                              .arg(inv.vendor).arg(m_check.name)};
-        for (const QString& line : m_check.address) checked(line, QStringLiteral("address line"), inv.vendor);
+        for (size_t i = 0; i < m_check.address.size(); ++i)
+            m_check.address[i] = fitted(m_check.address[i], QStringLiteral("address line %1").arg(i + 1), inv.vendor);
 
         const std::optional<QString> memo = readMemo(inv.memo);
-        m_memo = memo ? std::optional<TavrelGlobal::MemoKey>(inv.memo) : std::nullopt;
+        if (memo) m_memo = inv.memo;
         m_check.memo = memo.value_or(QString()).left(60);
     }
 
     struct Distribution { qint32 department; qint32 account; Currency amount; };
+    using GroupKey = std::tuple<qint32, qint32, qint32, qint16>;
     struct Vendor { QVariantMap text; bool payroll = false; };
 
-    // Memos are few: whether a group has one is looked up in those read at the start.
+    // Memos are few: all are read at the start. A group's memo is found by vendor, company,
+    // department and check group, whatever batch the invoice came in.
     std::optional<QString> readMemo(const TavrelGlobal::MemoKey& key)
     {
         if (!m_memosLoaded) {
             m_memosLoaded = true;
-            db::Query q(m_db, QStringLiteral("SELECT VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, "
-                                             "COALESCE(BatchNumber, 0) AS Batch FROM Memos"));
-            while (q.next())
-                m_memoKeys.push_back(TavrelGlobal::memoKey(qint32(q.integer(QStringLiteral("VendorNumber"))),
-                                                           qint32(q.integer(QStringLiteral("CompanyNumber"))),
-                                                           qint32(q.integer(QStringLiteral("DepartmentNumber"))),
-                                                           qint16(q.integer(QStringLiteral("CheckGroup"))),
-                                                           qint32(q.integer(QStringLiteral("Batch"))), false));
+            db::Query q(m_db, QStringLiteral("SELECT VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, Memo FROM Memos"));
+            while (q.next()) {
+                const GroupKey k{qint32(q.integer(QStringLiteral("VendorNumber"))), qint32(q.integer(QStringLiteral("CompanyNumber"))),
+                                 qint32(q.integer(QStringLiteral("DepartmentNumber"))),
+                                 qint16(q.integer(QStringLiteral("CheckGroup")))};
+                m_memos.emplace(k, q.text(QStringLiteral("Memo")));   // the first row of a group counts
+            }
         }
-        if (std::find(m_memoKeys.begin(), m_memoKeys.end(), key) == m_memoKeys.end()) return std::nullopt;
-        return TavrelGlobal::readMemo(m_db, key);
+        const auto it = m_memos.find(GroupKey{key.vendor, key.company, key.department, key.checkGroup});
+        if (it == m_memos.end()) return std::nullopt;
+        return it->second;
     }
 
     // The distribution rows of every selected invoice, read in one pass in table order.
@@ -323,6 +330,12 @@ private:
         const auto& pay = inv.pay;
         // Nothing to pay: no line, no number, still selected for a later run.
         if (pay.gross.isZero() || pay.net.isZero()) return;
+        if (m_skipGroup) {
+            m_notices << QStringLiteral("Invoice %1 of vendor %2 not paid: the vendor is not on file.")
+                             .arg(Vb::Trim(inv.number))
+                             .arg(inv.vendor);
+            return;
+        }
         const std::vector<Distribution>& rows = distributions(inv.key);
         // An invoice without distribution lines could not be posted: it waits for its lines.
         if (rows.empty()) return;
@@ -346,8 +359,12 @@ private:
     {
         if (!m_inGroup) return;
         m_inGroup = false;
-        // A group that paid nothing makes no check at all, not an empty VOID page.
-        if (m_pays.empty()) return;
+        // A group that paid nothing makes no check at all, not an empty VOID page; nor does one
+        // whose credits outweigh its invoices: they all stay selected for a later run.
+        if (m_pays.empty() || m_check.netTotal < Currency()) {
+            m_pays.clear();
+            return;
+        }
         Check last = m_check;
         last.isVoid = last.netTotal.isZero();
         finishCheck(std::move(last), std::move(m_pays), m_memo);
@@ -399,7 +416,9 @@ private:
     std::map<qint32, std::vector<Distribution>> m_distributions;
     std::map<qint32, Vendor> m_vendors;
     bool m_memosLoaded = false;
-    std::vector<TavrelGlobal::MemoKey> m_memoKeys;
+    std::map<GroupKey, QString> m_memos;
+    bool m_skipGroup = false;
+    QStringList m_notices;
     std::map<qint32, QString> m_departments;
     std::map<qint32, QString> m_accounts;
     std::vector<Planned> m_out;
@@ -487,19 +506,26 @@ Result Process_Checks(db::Database& ledger, const Choices& choices, const Hooks&
 {
     const Proc proc("APLaser_Process_Checks");
     Result result;
-    QLockFile lock(dataFile(QStringLiteral("aplaser.lck")));
-    lock.setStaleLockTime(0);   // held until the run ends, however long it prints
-    if (!lock.tryLock(0)) {
-        LogError::ErrMsgBox(lock.error() == QLockFile::LockFailedError
-                                ? QStringLiteral("Checks are being printed by another check run. Wait until it has finished, "
-                                                 "then print again.")
-                                : QStringLiteral("The data folder \"%1\" cannot be written, so no checks can be printed.")
-                                      .arg(dataFolder()),
-                            Msg::Exclamation, WindowTitle);
+    const std::unique_ptr<RunLock> lock = RunLock::onFile(dataFile(LockName), TavrelGlobal::gUserID);
+    const RunLock::Outcome locked = lock->tryLock();
+    if (locked != RunLock::Outcome::Taken) {
+        QString text;
+        if (locked == RunLock::Outcome::Failed) {
+            text = QStringLiteral("The data folder \"%1\" cannot be written, so no checks can be printed. %2")
+                       .arg(dataFolder(), lock->errorString());
+        } else if (const std::optional<RunLock::Holder> h = lock->holder()) {
+            text = QStringLiteral("Checks are being printed by another check run on workstation %1 (user %2, started %3). "
+                                  "Wait until it has finished, then print again.")
+                       .arg(h->workstation, h->user, Vb::Format(h->since, QStringLiteral("mm/dd/yyyy hh:nn:ss")));
+        } else {
+            text = QStringLiteral("Checks are being printed by another check run. Wait until it has finished, then print again.");
+        }
+        LogError::ErrMsgBox(text, Msg::Exclamation, WindowTitle);
         result.outcome = Outcome::Refused;
         return result;
     }
 
+    // Every question is asked here, before anything is written.
     std::vector<Planned> checks;
     try {
         const std::vector<Invoice> invoices = selection(ledger);
@@ -513,14 +539,12 @@ Result Process_Checks(db::Database& ledger, const Choices& choices, const Hooks&
             throw Refusal{QStringLiteral("The printer \"%1\" is no longer installed. Choose the printer for continuous checks, "
                                          "then print again.")
                               .arg(choices.printer)};
-        checks = Planner(ledger, choices, hooks).plan(invoices);
+        Planner planner(ledger, choices, hooks);
+        checks = planner.plan(invoices);
+        result.notices = planner.notices();
     } catch (const Refusal& r) {
         LogError::ErrMsgBox(r.text, Msg::Exclamation, WindowTitle);
         result.outcome = Outcome::Refused;
-        return result;
-    }
-    if (checks.empty()) {
-        LogError::ErrMsgBox(QStringLiteral("No Checks to Print."), 0, QStringLiteral("Print Checks"));
         return result;
     }
 
@@ -530,49 +554,55 @@ Result Process_Checks(db::Database& ledger, const Choices& choices, const Hooks&
     const bool continuous = choices.format == CheckFormat::Continuous;
     const Planned* current = nullptr;
     int stubLine = 0;
+    bool fileHandedOver = false;
     try {
-        if (!log.open(dataFile(LogName), TextFileWriter::Mode::Append))
-            throw AppError(FileError::PathFileAccess,
-                           QStringLiteral("The log '%1' cannot be written.").arg(QDir::toNativeSeparators(dataFile(LogName))));
-        const QString stars(86, QLatin1Char('*'));
-        log.writeLine(stars);
-        log.writeLine(zones({Vb::Format(Clock::now(), QStringLiteral("mm/dd/yyyy hh:nn:ss")),
-                             QStringLiteral(" database: ") + TavrelGlobal::gLedgerDbPath,
-                             QStringLiteral(" userid: ") + TavrelGlobal::gUserID}));
-        log.writeLine(stars);
+        if (!checks.empty() || !result.notices.isEmpty()) {
+            if (!log.open(dataFile(LogName), TextFileWriter::Mode::Append))
+                throw AppError(FileError::PathFileAccess,
+                               QStringLiteral("The log '%1' cannot be written.").arg(QDir::toNativeSeparators(dataFile(LogName))));
+            const QString stars(86, QLatin1Char('*'));
+            log.writeLine(stars);
+            log.writeLine(zones({Vb::Format(Clock::now(), QStringLiteral("mm/dd/yyyy hh:nn:ss")),
+                                 QStringLiteral(" database: ") + TavrelGlobal::gLedgerDbPath,
+                                 QStringLiteral(" userid: ") + TavrelGlobal::gUserID}));
+            log.writeLine(stars);
+            for (const QString& notice : result.notices) log.writeLine(notice);
+        }
+        if (checks.empty()) {
+            log.close();
+            LogError::ErrMsgBox(QStringLiteral("No Checks to Print."), 0, QStringLiteral("Print Checks"));
+            return result;
+        }
         if (continuous) {
             if (!choices.printer.isEmpty()) printer.setDevice(choices.printer);
             printer.setDocumentName(WindowTitle);
             printer.setFontName(QStringLiteral("Courier New"));
             printer.setFontSize(12);
-            printer.Print(QString());   // a printer that cannot take the job says so before any check is stamped
+            printer.Print(QString());   // a printer that cannot take the job says so before any check is drawn
             result.output = printer.DeviceName();
         } else {
             file.open(dataFile(CheckFiles::CheckFileWriter::fileName(choices.format)));
             result.output = file.path();
         }
 
-        // A check file reaches the blank-check program only when the run ends well, so its stamps
-        // are one transaction: a run that fails leaves nothing paid. Printed checks are on paper
-        // at once, so each is stamped in its own.
+        // The checks reach the blank-check program or the printer only when the run ends well
+        // (the check file is complete, the document handed to the queue or its PDF closed), so
+        // the run's stamps are one transaction committed after that: a run that fails or is
+        // killed leaves nothing paid. No question is asked while it is open.
         Stamper writes(ledger);
-        std::unique_ptr<db::Transaction> fileRun;
-        if (!continuous) fileRun = std::make_unique<db::Transaction>(ledger);
+        db::Transaction run(ledger);
         for (const Planned& p : checks) {
             current = &p;
             stubLine = int(p.check.stub.size());
             if (p.firstOfAccount && hooks.showProgress) hooks.showProgress(p.account);
-            std::optional<db::Transaction> txn;
-            if (!fileRun) txn.emplace(ledger);
             writes.stamp(p.pays, p.check.number, p.check.date);
-            if (p.memo) TavrelGlobal::deleteMemos(ledger, *p.memo, true);
-            // Inside the one transaction of a file run only the account's last number is seen.
+            if (p.memo) TavrelGlobal::deleteMemos(ledger, *p.memo, false);
+            // Inside the one transaction only the account's last number is seen.
             const Planned* next = &p + 1 < checks.data() + checks.size() ? &p + 1 : nullptr;
-            if (txn || !next || next->check.company != p.check.company || next->check.department != p.check.department)
+            if (!next || next->check.company != p.check.company || next->check.department != p.check.department)
                 writes.storeNextNumber(p.check.company, p.check.department, p.check.number + 1);
             if (continuous) ContinuousChecks::printContinuous(p.check, printer, dataFile(CopyName));
             else file.write(p.check);
-            if (txn) txn->commit();
             QString lines;
             for (const LogLine& l : p.log)
                 lines += zones({QStringLiteral("disc:"), printed(l.discount), QStringLiteral(" net:"), printed(l.net),
@@ -583,17 +613,15 @@ Result Process_Checks(db::Database& ledger, const Choices& choices, const Hooks&
             if (p.check.isVoid) ++result.voidPages;
             result.invoicesPaid += int(p.pays.size());
         }
-        if (continuous) {
-            log.close();
-            printer.EndDoc();
-        } else {
-            file.close();
-            fileRun->commit();
-            log.close();
-            startBlankCheckProgram(file.path());
-        }
+        if (continuous) printer.EndDoc();
+        else file.finish();
+        fileHandedOver = !continuous;
+        run.commit();
+        log.close();
+        if (!continuous) startBlankCheckProgram(file.path());
         result.outcome = Outcome::Printed;
     } catch (const AppError& e) {
+        // The run's transaction is rolled back by now: nothing is stamped.
         result.outcome = Outcome::Failed;
         try {
             if (log.isOpen()) {
@@ -603,14 +631,14 @@ Result Process_Checks(db::Database& ledger, const Choices& choices, const Hooks&
                               printed(amounts.net) + QStringLiteral(" gross:") + printed(amounts.gross) +
                               QStringLiteral(" voucher line:") + QString::number(stubLine));
             }
-        } catch (const AppError&) {
+        } catch (const AppError& logError) {
+            LogError::ReportError(logError, QString(), Msg::Critical, QStringLiteral("Print A/P Checks  "));
         }
         log.close();
-        file.close();
-        // The checks finished before the error are stamped: they must come out of the printer.
-        if (continuous && printer.documentOpen()) {
-            try { printer.EndDoc(); } catch (const AppError&) {}
-        }
+        // Unpaid checks must not reach the blank-check program or the printer.
+        file.discard();
+        if (fileHandedOver) QFile::resize(file.path(), 0);
+        if (continuous && printer.documentOpen()) printer.KillDoc();
         LogError::ReportError(e, QString(), Msg::Critical, QStringLiteral("Print A/P Checks  "));
     }
     return result;

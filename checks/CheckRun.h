@@ -6,16 +6,18 @@
 //
 // The run is worked out whole before anything is written: every check, its number, its stub
 // lines and the invoices it pays. Anything that would make a wrong check (a missing date, a
-// printer that is gone, a payee or amount that does not fit the check) is refused then, before
-// a check number is consumed or an invoice stamped. Each finished check then stamps its invoices
-// with its number (a group's invoices all carry the number of the check that bears their amount,
-// after any VOID pages of its overflowing stub), removes the group's memo and raises
-// CheckNumbers: a printed check in a transaction of its own, a check-file run in one transaction
-// committed when the file is complete (the file reaches the blank-check program only then). A lock file in the data folder keeps a second run from
-// paying the same invoices, and a stamp only takes an invoice that is still unpaid.
+// printer that is gone, an amount that does not fit the check) is refused then, before a check
+// number is consumed or an invoice stamped. A payee text longer than its field is cut to it, and
+// an invoice whose vendor is not on file is left unpaid; the log names both. The checks then
+// stamp their invoices with their numbers (a group's invoices all carry the number of the check
+// that bears their amount, after any VOID pages of its overflowing stub), remove the groups'
+// memos and raise CheckNumbers, all in one transaction committed only once the check file is
+// complete or the printed document handed over whole. A run lock keeps a second run from paying
+// the same invoices, and a stamp only takes an invoice that is still unpaid.
 #include "checks/CheckFiles.h"
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace db { class Database; }
@@ -28,6 +30,7 @@ enum class VoucherStyle { BuildingAddress = 0, FirstLineOfAllocations = 1, Payro
 inline const QString WindowTitle = QStringLiteral("Print A/P Checks");
 inline const QString LogName = QStringLiteral("aplaser.log");
 inline const QString CopyName = QStringLiteral("printer.txt");
+inline const QString LockName = QStringLiteral("aplaser.lck");
 
 struct Choices {
     CheckFormat format = CheckFormat::Continuous;
@@ -62,6 +65,7 @@ struct Result {
     int voidPages = 0;
     int invoicesPaid = 0;
     QString output;                    // the check file or the printer
+    QStringList notices;               // also in the log: invoices left unpaid, payee texts cut
 };
 
 // The run. Reports through the message routine ("No Checks to Print.", a refusal, an error).

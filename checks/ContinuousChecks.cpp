@@ -78,7 +78,7 @@ Layout layOut(const CheckFiles::Check& check, const QString& deviceName)
     }
     empty(13 - printed);
 
-    const QString totals = payroll ? QString(22, QLatin1Char(' ')) + TavrelGlobal::fmt(check.netTotal, 11)
+    const QString totals = payroll ? QString(22, QLatin1Char(' ')) + DorvGlobal::lpad(Vb::Format(check.netTotal, kAmount), 11)
                                    : DorvGlobal::lpad(Vb::Format(check.grossTotal, kAmount), 11) +
                                          DorvGlobal::lpad(Vb::Format(check.discountTotal, kAmount), 9) + QStringLiteral("  ") +
                                          DorvGlobal::lpad(Vb::Format(check.netTotal, kAmount), 11);

@@ -1,4 +1,6 @@
 #include "core/BatchInvoiceTimer.h"
+#include "core/LedgerDb.h"
+#include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "platform/Clock.h"
 
@@ -22,15 +24,27 @@ bool due()
     return (gBatchDate.isValid() && gBatchDate < Clock::today()) || !gBatchChecked;
 }
 
+bool writeOpen()
+{
+    return TavrelGlobal::hasLedgerDb() && TavrelGlobal::gLedgerDb->transactionDepth() > 0;
+}
+
 bool BatchInvoiceChecker_Timer()
 {
     // A message box of the generation runs an event loop, in which the timer may tick again.
     if (g_running || !check() || !due()) return false;
+    // The tick may come while another window holds a write open (a modal question inside it):
+    // generating there would join that window's transaction and go with its rollback.
+    if (writeOpen()) return false;
     g_running = true;
     const QDate today = Clock::today();
     try {
         check()();
+    } catch (const std::exception& e) {
+        LogError::WriteErrorLog(QString::fromLocal8Bit(e.what()), 0, QStringLiteral("BatchInvoiceChecker_Timer"));
     } catch (...) {
+        LogError::WriteErrorLog(QStringLiteral("The recurring invoice generation failed."), 0,
+                                QStringLiteral("BatchInvoiceChecker_Timer"));
     }
     g_running = false;
     using namespace TavrelGlobal;

@@ -14,7 +14,10 @@ void setCheck(std::function<void()> check);
 // Batch invoices are on and the generation has not run today (gBatchDate before today, or
 // gBatchChecked clear). An empty gBatchDate does not count as before today.
 bool due();
-// BatchInvoiceChecker_Timer: runs the generation when due; true when it ran. Afterwards the day
+// A write transaction is open on the ledger connection (some window is inside its write).
+bool writeOpen();
+// BatchInvoiceChecker_Timer: runs the generation when due and no write is open (a tick inside
+// one is passed over, so the next tick after it tries again); true when it ran. Afterwards the day
 // counts as done even when the generation could not store the date, so a failing ledger is not
 // asked again on every tick.
 bool BatchInvoiceChecker_Timer();

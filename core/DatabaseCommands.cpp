@@ -4,6 +4,7 @@
 #include "core/LogError.h"
 #include "core/MenuRegistry.h"
 #include "core/Startup.h"
+#include "data/Schema.h"
 #include "platform/Db.h"
 #include "platform/DbMaintenance.h"
 #include "platform/MessageHost.h"
@@ -28,18 +29,39 @@ namespace {
 const QString kFilter = QStringLiteral("Databases (*.mdb);;All files (*)");
 constexpr int kCriticalQuestion = Msg::YesNo | Msg::Critical;   // 20
 
-ProgramRunner g_runner;
+QString canonical(const QString& path);
 
-bool runProgram(const QString& program, const QStringList& arguments, bool wait)
+ProgramRunner g_runner;
+std::function<void(bool)> g_busyHandler;
+bool g_securityRunning = false;
+
+bool runProgram(const QString& program, const QStringList& arguments, const std::function<void()>& finished)
 {
-    if (g_runner) return g_runner(program, arguments, wait);
-    if (!wait) return QProcess::startDetached(program, arguments);
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted()) return false;
-    process.waitForFinished(-1);
-    return true;
+    return g_runner ? g_runner(program, arguments, finished) : startProgram(program, arguments, finished);
+}
+
+void setBusy(bool busy)
+{
+    g_securityRunning = busy;
+    if (g_busyHandler) g_busyHandler(busy);
+}
+
+// Only members of "Admins" may replace or rebuild database files.
+bool allowedToMaintain(const QString& title)
+{
+    if (gAdmins == Workgroup::AdminsGroup) return true;
+    LogError::ErrMsgBox(QStringLiteral("Only members of the Admins group may copy, compact or repair a database."),
+                        Msg::Exclamation, title);
+    return false;
+}
+
+// The workgroup file and Hestra's database stay open while Tavrel runs: a copy must not land on them.
+bool inUseByTavrel(const QString& file)
+{
+    const QString workgroup = gDataFolder.isEmpty() ? QString() : gDataFolder + DataFolder::WorkgroupName;
+    for (const QString& used : {workgroup, gHestraDbPath})
+        if (!used.isEmpty() && canonical(Paths::toLocal(used)) == canonical(file)) return true;
+    return false;
 }
 
 class Hourglass {
@@ -102,6 +124,30 @@ void reportFailure(const AppError& e, const QString& title)
 }  // namespace
 
 void setProgramRunner(ProgramRunner runner) { g_runner = std::move(runner); }
+void setBusyHandler(std::function<void(bool)> handler) { g_busyHandler = std::move(handler); }
+bool securityRunning() { return g_securityRunning; }
+
+bool startProgram(const QString& program, const QStringList& arguments, const std::function<void()>& finished)
+{
+    if (!finished) return QProcess::startDetached(program, arguments);
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(program, arguments);
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    QObject::connect(process, &QProcess::finished, process, [process, finished] {
+        process->deleteLater();
+        finished();
+    });
+    // Tavrel may close first: the administrator's work goes on undisturbed.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process, [process] {
+        process->disconnect();
+        process->setParent(nullptr);
+    });
+    return true;
+}
 
 QString companionPath(const QString& name)
 {
@@ -112,6 +158,7 @@ void CopyDatabase()
 {
     const QString title = QStringLiteral("COPY DATABASE");
     const Proc proc("frmMain_mnudatadata_copy_Click");
+    if (!allowedToMaintain(title)) return;
     if (LogError::ErrMsgBox(QStringLiteral("You are about to COPY a database.  Do you want to continue?"),
                             kCriticalQuestion, title) != Msg::Yes)
         return;
@@ -123,6 +170,12 @@ void CopyDatabase()
         if (to.isEmpty()) break;
         if (canonical(from) == canonical(to)) {
             if (LogError::ErrMsgBox(QStringLiteral("FROM file cannot be the same as the TO file.  Do you want to try again?"),
+                                    Msg::YesNo, title) == Msg::Yes)
+                continue;
+            break;
+        }
+        if (inUseByTavrel(to)) {
+            if (LogError::ErrMsgBox(QStringLiteral("The TO file is in use by Tavrel and cannot be replaced.  Do you want to try again?"),
                                     Msg::YesNo, title) == Msg::Yes)
                 continue;
             break;
@@ -142,6 +195,7 @@ void CompactDatabase()
 {
     const QString title = QStringLiteral("COMPACT DATABASE");
     const Proc proc("frmMain_mnudatadata_compact_Click");
+    if (!allowedToMaintain(title)) return;
     if (LogError::ErrMsgBox(QStringLiteral("You are about to COMPACT a database.  Do you want to continue?"),
                             kCriticalQuestion, title) != Msg::Yes)
         return;
@@ -173,6 +227,7 @@ void RepairDatabase()
 {
     const QString title = QStringLiteral("REPAIR DATABASE");
     const Proc proc("frmMain_mnudatadata_repair_Click");
+    if (!allowedToMaintain(title)) return;
     if (LogError::ErrMsgBox(QStringLiteral("You are about to REPAIR a database.  Do you want to continue?  "
                                            "(If you answer 'Yes' be sure that you have a backup copy of the Database.)"),
                             kCriticalQuestion, title) != Msg::Yes)
@@ -202,15 +257,14 @@ void RepairDatabase()
     reopenLedger(title);
 }
 
-void UserSecurity()
+namespace {
+
+// The rest of User Security, once Wardrel has ended: the account's membership as the file
+// holds it now, its rights on Hestra's database, and the ledger again.
+void userSecurityDone()
 {
     const QString title = QStringLiteral("frmMain_mnudatadata_security_Click");
     const Proc proc("frmMain_mnudatadata_security_Click");
-    const QString program = companionPath(SecurityProgram);
-    closeLedger();
-    if (!runProgram(program, {}, true))
-        LogError::ErrMsgBox(QStringLiteral("The security administrator could not be started: ") + program,
-                            Msg::Exclamation, title);
     // The account that signed in, not the name on the command line.
     gAdmins.clear();
     const std::optional<Workgroup::Session>& session = Startup::session();
@@ -225,13 +279,34 @@ void UserSecurity()
         }
     }
     reopenLedger(title);
+    setBusy(false);
+}
+
+}  // namespace
+
+void UserSecurity()
+{
+    const QString title = QStringLiteral("frmMain_mnudatadata_security_Click");
+    const Proc proc("frmMain_mnudatadata_security_Click");
+    if (g_securityRunning) return;
+    const QString program = companionPath(SecurityProgram);
+    closeLedger();
+    setBusy(true);
+    if (!runProgram(program, {}, userSecurityDone)) {
+        LogError::ErrMsgBox(QStringLiteral("The security administrator could not be started: ") + program,
+                            Msg::Exclamation, title);
+        userSecurityDone();
+    }
 }
 
 void ViewErrorLog()
 {
     const Proc proc("frmMain_mnudatadata_error_Click");
     const QString program = companionPath(ErrorLogProgram);
-    if (!runProgram(program, {}, false))
+    QStringList arguments;
+    if (const std::optional<Workgroup::Session>& session = Startup::session())
+        arguments << ErrorLogAccountOption + session->user();
+    if (!runProgram(program, arguments, {}))
         LogError::ErrMsgBox(QStringLiteral("The error-log viewer could not be started: ") + program,
                             Msg::Exclamation, QStringLiteral("View Error Log"));
 }

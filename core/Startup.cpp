@@ -1,6 +1,7 @@
 #include "core/Startup.h"
 #include "core/LedgerDb.h"
 #include "core/ControlTable.h"
+#include "core/DatabaseCommands.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
@@ -105,11 +106,39 @@ Workgroup signInTo(const QString& workgroupFile, const QString& user, const Pass
     return wg;
 }
 
-void openDatabases(const DatabasePaths& paths, const QString& user, const PasswordPrompt& askPassword)
+QString newPasswordProblem(const QString& password, const QString& confirmation)
+{
+    if (password.size() < MinPasswordLength)
+        return QStringLiteral("The password must have at least %1 characters.").arg(MinPasswordLength);
+    if (password != confirmation) return QStringLiteral("The two passwords do not agree.");
+    return QString();
+}
+
+bool requireOwnPassword(Workgroup& signedIn, const NewPasswordPrompt& askNewPassword)
+{
+    const Workgroup::Session& session = *signedIn.session();
+    if (!signedIn.isMember(session.user(), Workgroup::AdminsGroup) || signedIn.hasPassword(session.user()))
+        return true;
+    std::optional<QString> typed = askNewPassword ? askNewPassword(session.user()) : std::nullopt;
+    if (!typed) return false;
+    const QString problem = newPasswordProblem(*typed, *typed);
+    if (!problem.isEmpty()) {
+        typed->fill(QLatin1Char(' '));
+        throw AppError(JetError::InvalidPassword, problem);
+    }
+    signedIn.setPassword(session.user(), QString(), *typed);
+    typed->fill(QLatin1Char(' '));
+    return true;
+}
+
+bool openDatabases(const DatabasePaths& paths, const QString& user, const PasswordPrompt& askPassword,
+                   const NewPasswordPrompt& askNewPassword)
 {
     closeDatabases();
     const QString workgroupFile = Paths::toLocal(paths.workgroup);
-    Workgroup::Session session = *signInTo(workgroupFile, user, askPassword).session();
+    Workgroup signedIn = signInTo(workgroupFile, user, askPassword);
+    if (!requireOwnPassword(signedIn, askNewPassword)) return false;
+    Workgroup::Session session = *signedIn.session();
 
     try {
         db::OpenOptions shared;
@@ -122,6 +151,7 @@ void openDatabases(const DatabasePaths& paths, const QString& user, const Passwo
         throw;
     }
     g_session = std::move(session);
+    return true;
 }
 
 bool readControl()
@@ -140,7 +170,8 @@ bool readControl()
     }
 }
 
-LoadResult load(const QStringList& arguments, const PasswordPrompt& askPassword)
+LoadResult load(const QStringList& arguments, const PasswordPrompt& askPassword,
+                const NewPasswordPrompt& askNewPassword)
 {
     const Proc proc("frmMain_MDIForm_Load");
     LoadResult result;
@@ -153,8 +184,12 @@ LoadResult load(const QStringList& arguments, const PasswordPrompt& askPassword)
     gLedgerDbPath = paths.ledgerDb;
     result.captionSuffix = captionSuffix(gUserID, gLedgerDbPath, gDataFolder);
 
+    gAdmins.clear();
     try {
-        openDatabases(paths, workgroupUser(), askPassword);
+        if (!openDatabases(paths, workgroupUser(), askPassword, askNewPassword)) {
+            result.endProgram = true;
+            return result;
+        }
     } catch (const AppError& e) {
         LogError::ReportError(e, e.description(), Msg::Critical, LogError::currentProc());
         return result;
@@ -174,6 +209,7 @@ LoadResult load(const QStringList& arguments, const PasswordPrompt& askPassword)
         return result;
     }
 
+    if (g_session->isAdmin()) gAdmins = Workgroup::AdminsGroup;
     result.databasesOpen = true;
     result.batchInvoicesEnabled = readControl();
     return result;
@@ -215,6 +251,7 @@ void closeDatabases()
     if (gLedgerDb) gLedgerDb->close();
     gLedgerDb.reset();
     g_session.reset();
+    gAdmins.clear();
 }
 
 QString systemInfoProgram()

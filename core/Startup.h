@@ -61,6 +61,19 @@ QString captionSuffix(const QString& userId, const QString& ledgerPath, const QS
 
 // Asks the user for the workgroup account's password; nullopt when cancelled.
 using PasswordPrompt = std::function<std::optional<QString>(const QString& user)>;
+// Asks for a new password for the account (typed twice by the window); nullopt when cancelled.
+using NewPasswordPrompt = std::function<std::optional<QString>(const QString& user)>;
+// An account changing its own password types the old one with the new.
+struct PasswordChange { QString oldPassword, newPassword; };
+
+inline constexpr int MinPasswordLength = 8;
+// Why a new password cannot be used; empty when it can.
+QString newPasswordProblem(const QString& password, const QString& confirmation);
+
+// A member of "Admins" without a password sets one before anything else, so the account of a new
+// workgroup file is nobody's to take. True when the signed-in account may go on; false when the
+// prompt was cancelled (the program then ends). A password the rules refuse raises 3031.
+bool requireOwnPassword(Workgroup& signedIn, const NewPasswordPrompt& askNewPassword);
 
 struct LoadResult {
     QString captionSuffix;
@@ -69,19 +82,23 @@ struct LoadResult {
     bool endProgram = false;            // the Control table could not be opened
 };
 
-// The main window's load after its placement: user id, paths, sign-in, both databases, the
-// schema upgrade and the Control values. Failures are reported through the message routine; the
-// program then runs without databases, or ends when endProgram is set.
-LoadResult load(const QStringList& arguments, const PasswordPrompt& askPassword);
+// The main window's load after its placement: user id, paths, sign-in (and the administrator's
+// first password), both databases, the schema upgrade and the Control values. Failures are
+// reported through the message routine; the program then runs without databases, or ends when
+// endProgram is set (also when the first password was not set).
+LoadResult load(const QStringList& arguments, const PasswordPrompt& askPassword,
+                const NewPasswordPrompt& askNewPassword);
 
 // The workgroup file opened and signed in as the user, asking for the password only when the
 // account has one (Tavrel, Wardrel and Faultlens sign in the same way). 3029 when the password is
 // wrong or the prompt was cancelled.
 Workgroup signInTo(const QString& workgroupFile, const QString& user, const PasswordPrompt& askPassword);
 
-// Signs in to the workgroup file and opens the ledger (shared) and Hestra's database, whose
-// tables the session's permissions then guard. Throws AppError; nothing stays open on failure.
-void openDatabases(const DatabasePaths& paths, const QString& user, const PasswordPrompt& askPassword);
+// Signs in to the workgroup file (an administrator without a password setting one first) and
+// opens the ledger (shared) and Hestra's database, whose tables the session's permissions then
+// guard. False when no password was set; throws AppError; nothing stays open on either.
+bool openDatabases(const DatabasePaths& paths, const QString& user, const PasswordPrompt& askPassword,
+                   const NewPasswordPrompt& askNewPassword);
 
 // Control's cash account, batch date and batch switch into the shared variables; read errors
 // leave them as they were. True when batch invoices are on.

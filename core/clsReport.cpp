@@ -222,6 +222,9 @@ void clsReport::setTarget(qint16 target)
         if (!printer.documentOpen()) printer.setDocumentName(m_reportName);
         for (int i = 0; i < TopMarginLines; ++i) printer.EndLine();
         m_docOpen = true;
+        m_pages = 1;
+        // A printed run has no preview to watch; the please-wait window shows it is working.
+        if (g_windows.showPleaseWait) g_windows.showPleaseWait(PleaseWaitCaption);
         return;
     }
     if (m_capture || previewUsable()) return;   // a re-run writes into the run's own preview
@@ -232,6 +235,7 @@ void clsReport::setTarget(qint16 target)
         if (!m_reportName.isEmpty()) m_preview->setCaption(m_reportName);
         if (m_activateList) m_preview->setActivateList(true);
     }
+    m_pages = 1;
     if (g_windows.showPleaseWait) g_windows.showPleaseWait(PleaseWaitCaption);
 }
 
@@ -303,6 +307,8 @@ void clsReport::FontUnderline(bool underline)
 
 void clsReport::NewPage()
 {
+    if (!m_capture && ++m_pages % ProgressPages == 0 && g_windows.showPleaseWait)
+        g_windows.showPleaseWait(QStringLiteral("%1  page %2").arg(PleaseWaitCaption).arg(m_pages));
     if (!toPrinter()) {
         emitLine(QString(), QVariant());
         return;
@@ -326,6 +332,7 @@ void clsReport::EndDoc()
     }
     if (m_capture) return;
     m_docOpen = false;
+    unloadPleaseWait();
     Printer::instance().EndDoc();
 }
 

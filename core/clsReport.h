@@ -89,6 +89,8 @@ public:
     // A page break in capturedText() of a printer run.
     static inline const QString PageBreak = QStringLiteral("\f");
     static inline const QString PleaseWaitCaption = QStringLiteral("Processing Report . . .");
+    // A long run says how far it got every so many pages.
+    static constexpr int ProgressPages = 20;
     static inline const QString SettingsApp = QStringLiteral("Tavrel");
 
     // A run that a preview may hand back for re-runs is made with std::make_shared.
@@ -198,6 +200,7 @@ private:
     ReportPreview* m_preview = nullptr;
     std::shared_ptr<const bool> m_previewLife;
     bool m_docOpen = false;
+    int m_pages = 1;                     // the page the run is on, for the progress caption
 
     QString m_buffer;
     int m_column = 1;

@@ -1,4 +1,5 @@
 #include "logviewer/ErrorLogView.h"
+#include "core/DatabaseCommands.h"
 #include "core/DorvGlobal.h"
 #include "platform/MessageHost.h"
 #include "platform/Paths.h"
@@ -49,6 +50,14 @@ QStringList columnHeadings()
     return headings;
 }
 
+QString accountFrom(const QStringList& arguments)
+{
+    for (const QString& argument : arguments)
+        if (argument.startsWith(DatabaseCommands::ErrorLogAccountOption))
+            return argument.mid(DatabaseCommands::ErrorLogAccountOption.size());
+    return Startup::systemUserName();
+}
+
 QString resultName(qint64 result)
 {
     static const char* const names[] = {"OK", "CANCEL", "ABORT", "RETRY", "IGNORE", "YES", "NO"};
@@ -80,15 +89,22 @@ void ErrorLogView::report(const AppError& e) const
     MessageHost::current().msgBox(e.description(), Msg::OKOnly, Title);
 }
 
-ErrorLogView::Opened ErrorLogView::load(const QString& loginName, const Startup::PasswordPrompt& askPassword)
+ErrorLogView::Opened ErrorLogView::load(const QString& loginName, const Startup::PasswordPrompt& askPassword,
+                                        const Startup::NewPasswordPrompt& askNewPassword)
 {
     const QString user = loginName.trimmed();
     if (user.isEmpty()) return Opened::Closed;
     try {
         const Startup::DatabasePaths paths = Startup::readPaths();
         const QString workgroupFile = Paths::toLocal(paths.workgroup);
-        if (!Workgroup::open(workgroupFile).hasUser(user)) return Opened::Closed;
-        const Workgroup wg = Startup::signInTo(workgroupFile, user, askPassword);
+        if (!Workgroup::open(workgroupFile).hasUser(user)) {
+            MessageHost::current().msgBox(
+                QStringLiteral("The account '%1' is not in the workgroup, so the error log cannot be shown.").arg(user),
+                Msg::OKOnly | Msg::Exclamation, Title);
+            return Opened::Closed;
+        }
+        Workgroup wg = Startup::signInTo(workgroupFile, user, askPassword);
+        if (!Startup::requireOwnPassword(wg, askNewPassword)) return Opened::Closed;
         m_admin = wg.session()->isAdmin();
         m_hestraDb = db::Database::open(Paths::toLocal(paths.hestraDb));
         wg.enforce(*m_hestraDb, *wg.session());

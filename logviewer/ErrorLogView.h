@@ -20,6 +20,10 @@ inline const QString Title = QStringLiteral("FAULTLENS");
 // The grid's columns and their headings, in the grid's order.
 QStringList columnFields();
 QStringList columnHeadings();
+// Tavrel names the account it signed in with as "--account=NAME" (only the name: the password
+// is asked again). Without it, the login name.
+QString accountFrom(const QStringList& arguments);
+
 // Result codes as the grid and the print name them (1 "OK" ... 7 "NO"); other codes have none.
 QString resultName(qint64 result);
 
@@ -34,15 +38,17 @@ QStringList entryLines(const LogRow& row, int pageChars);
 class ErrorLogView {
 public:
     enum class Opened {
-        Closed,    // no login name, or one the workgroup does not know: the program ends
+        Closed,    // no login name, or one the workgroup does not know (said): the program ends
         Failed,    // a failure was shown; the window shows what could be loaded
         Loaded,
     };
 
-    // Signs in as the login name (asking for the account's password when it has one), opens
-    // Hestra's database from Hestra's setting under that account's rights and reads the rows.
-    // Failures are shown in a box titled "FAULTLENS".
-    Opened load(const QString& loginName, const Startup::PasswordPrompt& askPassword);
+    // Signs in as the login name (asking for the account's password when it has one; a member
+    // of "Admins" without one sets it first, or the program ends), opens Hestra's database from
+    // Hestra's setting under that account's rights and reads the rows. Failures are shown in a
+    // box titled "FAULTLENS".
+    Opened load(const QString& loginName, const Startup::PasswordPrompt& askPassword,
+                const Startup::NewPasswordPrompt& askNewPassword);
 
     bool isAdmin() const { return m_admin; }
     bool isOpen() const { return m_hestraDb && m_hestraDb->isOpen(); }

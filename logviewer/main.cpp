@@ -1,5 +1,6 @@
 // faultlens: lists Hestra's error log newest first, refreshes it with an alert, prints and clears it.
 #include "core/Startup.h"
+#include "core/forms/frmSetPassword.h"
 #include "core/forms/frmSignIn.h"
 #include "logviewer/forms/frmError.h"
 #include "platform/MessageHost.h"
@@ -16,9 +17,10 @@ int main(int argc, char** argv)
     int code = 0;
     {
         frmError window;
-        if (window.Form_Load(Startup::systemUserName(), [](const QString& user) {
-                return frmSignIn::ask(user, nullptr, Faultlens::Caption);
-            })) {
+        if (window.Form_Load(
+                Faultlens::accountFrom(QApplication::arguments().mid(1)),
+                [](const QString& user) { return frmSignIn::ask(user, nullptr, Faultlens::Caption); },
+                [](const QString& user) { return frmSetPassword::ask(user); })) {
             window.show();
             code = QApplication::exec();
         }

@@ -31,9 +31,9 @@ PromptRequest request(db::Database& d, int option, bool prePaid, const State& st
     r.invoiceDate = st.runDate;
     const QString description = tmpl.text(QStringLiteral("InvoiceNumber"));
     if (option >= 0 && option <= 9) {
-        const QString vendor =
-            d.scalar(QStringLiteral("SELECT VendorName FROM Vendors WHERE VendorNumber = ?"), {tmpl.value(QStringLiteral("VendorNumber"))})
-                .toString();
+        QString vendor = QStringLiteral("* not found *");
+        db::Query q(d, QStringLiteral("SELECT VendorName FROM Vendors WHERE VendorNumber = ?"), {tmpl.value(QStringLiteral("VendorNumber"))});
+        if (q.next()) vendor = q.text(QStringLiteral("VendorName"));
         r.invoiceLabel = QStringList{
             QStringLiteral("Cmp/Dpt: %1/%2").arg(tmpl.integer(QStringLiteral("Company"))).arg(tmpl.integer(QStringLiteral("Department"))),
             QStringLiteral("Vendor: %1(%2)").arg(vendor).arg(tmpl.integer(QStringLiteral("VendorNumber"))),
@@ -152,11 +152,8 @@ Outcome ProcessInvoices(db::Database& d, const Batch& batch, const Options& opti
         }
         const int width = RecurringBatches::invoiceNumberWidth(d, QStringLiteral("Invoices"));
         for (templates.moveFirst(); !templates.eof(); templates.moveNext()) {
-            if (const std::optional<QString> problem = RecurringBatches::templateProblem(d, templates)) {
-                LogError::ErrMsgBox(*problem + QStringLiteral(" No invoice was made from it."), Msg::OKOnly, TavrelGlobal::AppTitle);
-                continue;
-            }
-            db::Transaction txn(d);
+            // The template is read and asked about with no transaction open; only the writes of
+            // one number are a transaction, so other workstations never wait on the prompt.
             NewRow row = RecurringBatches::rowFromTemplate(d, templates, QStringLiteral("Invoices"), true);
             const QDate today = Clock::today();
             const QDate date = options.invoiceDate.value_or(today);
@@ -164,7 +161,6 @@ Outcome ProcessInvoices(db::Database& d, const Batch& batch, const Options& opti
             row.set(QStringLiteral("PayDueDate"), options.dueDate.value_or(today));
             st.runDate = date;
             row.set(QStringLiteral("PayFlag"), QVariant());
-            MemoLine(d, templates, batch.key);
 
             bool prePaid = false, autoCheck = false;
             const qint64 templateCheck = templates.integer(QStringLiteral("CheckNumber"));
@@ -177,10 +173,13 @@ Outcome ProcessInvoices(db::Database& d, const Batch& batch, const Options& opti
                 }
             }
 
+            const qint64 templateKey = templates.integer(QStringLiteral("InvoiceKey"));
+            const QVariant vendor = templates.value(QStringLiteral("VendorNumber"));
+            std::optional<qint64> key;
             bool skipped = false;
-            qint64 key = 0;
+            bool removed = false;
             QString previous;
-            for (int n = 1;; ++n) {
+            for (int n = 1; !key && !skipped; ++n) {
                 if (promptWanted(option, prePaid && !st.invCheckFlag, n == 1, st.invDateFlag)) {
                     const PromptReply reply = prompt(request(d, option, prePaid, st, templates));
                     if (reply.answer == PromptReply::Skip) {
@@ -212,12 +211,25 @@ Outcome ProcessInvoices(db::Database& d, const Batch& batch, const Options& opti
                     throw AppError(JetError::DuplicateKey,
                                    QStringLiteral("No free invoice number was found for the recurring invoice %1 (last tried: %2).")
                                        .arg(RecurringBatches::templateName(templates), previous));
+                previous = number;
+                if (RecurringBatches::numberTaken(d, QStringLiteral("Invoices"), vendor, number)) continue;
                 row.set(QStringLiteral("InvoiceNumber"), number);
                 if (dateOption(option)) row.set(QStringLiteral("Date"), st.runDate);
                 if (prePaid) {
                     row.set(QStringLiteral("CheckNumber"), st.checkNumber);
                     row.set(QStringLiteral("CheckDate"), st.checkDate.isValid() ? QVariant(st.checkDate) : QVariant());
                 }
+
+                db::Transaction txn(d);
+                // Another workstation may have removed the template while the prompt was up; it is
+                // said once the transaction is gone.
+                if (d.scalar(QStringLiteral("SELECT count(*) FROM InvoicesBatch WHERE InvoiceKey = ?"), {templateKey}).toLongLong() ==
+                    0) {
+                    removed = true;
+                    skipped = true;
+                    break;
+                }
+                MemoLine(d, templates, batch.key);
                 if (autoCheck) {
                     row.set(QStringLiteral("CheckNumber"),
                             GetCheckNumber(d, qint32(row.get(QStringLiteral("Company")).toLongLong()),
@@ -226,20 +238,26 @@ Outcome ProcessInvoices(db::Database& d, const Batch& batch, const Options& opti
                 }
                 try {
                     key = RecurringBatches::insertRow(d, row);
-                    break;
                 } catch (const AppError& e) {
+                    // Taken meanwhile by another workstation: the next number, after a rollback.
                     if (e.number() != JetError::DuplicateKey) throw;
-                    previous = number;
+                    continue;
                 }
+                RecurringBatches::copyTemplateLines(d, templateKey, *key, QStringLiteral("InvoiceDistributions"));
+                txn.commit();
             }
-            if (skipped) continue;   // the transaction rolls back what the template took
-            RecurringBatches::copyTemplateLines(d, templates.integer(QStringLiteral("InvoiceKey")), key,
-                                                QStringLiteral("InvoiceDistributions"));
-            txn.commit();
+            if (removed)
+                LogError::ErrMsgBox(QStringLiteral("The recurring invoice %1 was removed meanwhile. No invoice was made from it.")
+                                        .arg(RecurringBatches::templateName(templates)),
+                                    Msg::OKOnly, TavrelGlobal::AppTitle);
+            if (skipped) {
+                st.invDistFlag = false;   // an Edit answered for a template that made nothing opens nothing later
+                continue;
+            }
             ++out.count;
             if (st.invDistFlag) {
                 st.invDistFlag = false;
-                if (edit) edit(key);
+                if (edit) edit(*key);
             }
         }
         d.execute(QStringLiteral("UPDATE BatchControl SET LastDate = ? WHERE [Key] = ?"), {Clock::now(), batch.key});

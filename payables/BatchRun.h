@@ -5,7 +5,9 @@
 // option or a pre-paid template needs input the numbering prompt asks, one invoice at a time.
 //
 // Each template is one transaction: the invoice, its lines, its memo and the counters it took
-// are stored together or not at all.
+// are stored together or not at all. The prompt is asked before that transaction opens, and the
+// transaction checks again what another workstation may have changed meanwhile (the number
+// taken, the template removed).
 #include "platform/Db.h"
 #include <QDate>
 #include <QString>

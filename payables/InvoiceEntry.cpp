@@ -65,14 +65,16 @@ std::optional<QString> check(const Form& f)
     for (const auto& d : dates)
         if (!dateEmpty(d.text) && !calendarDate(d.text).isValid())
             return QStringLiteral("The %1 is not a valid date.").arg(QLatin1String(d.label));
-    const struct { const QString& text; const char* label; } amounts[] = {
-        {f.amount, "Invoice Amount"}, {f.allowance, "Allowance"}, {f.discount, "Discount"},
-        {f.amountToPay, "Amount to Pay"}, {f.amountPaid, "Amount Paid"}};
+    // A negative invoice amount is a vendor's credit.
+    const struct { const QString& text; const char* label; bool signedAmount; } amounts[] = {
+        {f.amount, "Invoice Amount", true}, {f.allowance, "Allowance", false}, {f.discount, "Discount", false},
+        {f.amountToPay, "Amount to Pay", false}, {f.amountPaid, "Amount Paid", false}};
+    const Currency limit = Currency::fromUnits(100000000);
     for (const auto& a : amounts) {
         const std::optional<Currency> value = typedMoney(a.text);
         if (!value) return QStringLiteral("The %1 must be an amount.").arg(QLatin1String(a.label));
-        if (*value < Currency()) return QStringLiteral("The %1 may not be negative.").arg(QLatin1String(a.label));
-        if (*value >= Currency::fromUnits(100000000)) return QStringLiteral("The %1 is too large.").arg(QLatin1String(a.label));
+        if (!a.signedAmount && *value < Currency()) return QStringLiteral("The %1 may not be negative.").arg(QLatin1String(a.label));
+        if (*value >= limit || *value <= -limit) return QStringLiteral("The %1 is too large.").arg(QLatin1String(a.label));
     }
     if (!wholeNumber(f.checkNumber)) return QStringLiteral("The Check Number must be a whole number.");
     return std::nullopt;
@@ -161,9 +163,17 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
             return result;
         }
         result.invoiceKey = key;
-        TavrelGlobal::writeMemo(d, TavrelGlobal::memoKey(vendor, company, department, qint16(std::max(form.checkGroup, 0)),
-                                                         batch, ctx.templateMode),
-                                form.memo, form.company && form.department);
+        try {
+            TavrelGlobal::writeMemo(d, TavrelGlobal::memoKey(vendor, company, department, qint16(std::max(form.checkGroup, 0)),
+                                                             batch, ctx.templateMode),
+                                    form.memo, form.company && form.department);
+        } catch (const AppError& e) {
+            // Packing the window into the row failed: told as such, and the save rolls back.
+            MessageHost::current().beep();
+            LogError::ReportError(e, QString(), Msg::Critical, PackTitle);
+            result.status = Result::Failed;
+            return result;
+        }
 
         if (TavrelGlobal::InHistory(vendor, number)) {
             result.status = Result::Declined;

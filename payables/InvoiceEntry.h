@@ -12,6 +12,7 @@
 namespace InvoiceEntry {
 
 inline const QString Title = QStringLiteral("Invoices");
+inline const QString PackTitle = QStringLiteral("Invoice");     // a failure packing the window into the row
 constexpr int NumberWidth = 32;
 constexpr int MemoWidth = 60;
 

@@ -283,7 +283,9 @@ private:
         addHeader(invoice, payment);
 
         const Currency paid = invoice.paid + payment.AmountPaid;
-        const bool fullyPaid = paid + invoice.discount >= invoice.amount;
+        // A credit (a negative amount) is used up when what was taken reaches it from below.
+        const bool fullyPaid = invoice.amount < Currency() ? paid + invoice.discount <= invoice.amount
+                                                           : paid + invoice.discount >= invoice.amount;
         // The one payment of the whole invoice posts its lines, the discount off the first;
         // any other payment posts its share of each line, so the lines add up to the check.
         std::vector<Currency> amounts;

@@ -15,10 +15,10 @@ Currency selectionDiscount(Currency amount, Currency allowance, Currency amountT
     const Currency base = amountToPay > Currency() ? std::max(amountToPay - allowance, Currency())
                                                    : amount - allowance - amountPaid;
     const Currency discount = InvoiceEntry::discountAmount(percent, base, Currency(), 0);
-    // A negative base (an allowance above what is left) gives no discount, and a payment never
-    // takes more discount than it pays.
+    // A payment never takes more discount than it pays, nor a discount of the other sign: an
+    // allowance above what is left gives none. A credit (a negative payment) gives up its share.
     const Currency gross = TavrelGlobal::invoicePayment(amount, amountPaid, amountToPay, Currency()).gross;
-    return std::clamp(discount, Currency(), std::max(gross, Currency()));
+    return gross < Currency() ? std::clamp(discount, gross, Currency()) : std::clamp(discount, Currency(), gross);
 }
 
 Currency selectionDiscount(const db::RowValues& r)

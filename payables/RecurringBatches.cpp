@@ -69,17 +69,11 @@ QString templateName(const db::RowValues& tmpl)
         .arg(tmpl.integer(QStringLiteral("VendorNumber")));
 }
 
-std::optional<QString> templateProblem(db::Database& d, const db::RowValues& tmpl)
+bool numberTaken(db::Database& d, const QString& table, const QVariant& vendor, const QString& number)
 {
-    const QVariant vendor = tmpl.value(QStringLiteral("VendorNumber"));
-    if (vendor.isNull() ||
-        d.scalar(QStringLiteral("SELECT count(*) FROM Vendors WHERE VendorNumber = ?"), {vendor}).toLongLong() == 0)
-        return QStringLiteral("The recurring invoice %1 names a vendor that no longer exists.").arg(templateName(tmpl));
-    if (d.scalar(QStringLiteral("SELECT count(*) FROM InvBatchDistributions WHERE InvoiceKey = ?"),
-                 {tmpl.value(kInvoiceKey)})
-            .toLongLong() == 0)
-        return QStringLiteral("The recurring invoice %1 has no distribution lines.").arg(templateName(tmpl));
-    return std::nullopt;
+    return d.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE VendorNumber = ? AND InvoiceNumber = ?").arg(table),
+                    {vendor, number})
+               .toLongLong() > 0;
 }
 
 void NewRow::set(const QString& name, const QVariant& value)

@@ -1,7 +1,7 @@
 #pragma once
 // Recurring invoice batches: the BatchControl rows, and what both ways of turning templates into
-// invoices share (the interactive batch run and the unattended generation): the template checks,
-// the field copy by position, the copy of the template's lines and the automatic check numbers.
+// invoices share (the interactive batch run and the unattended generation): the free-number
+// check, the field copy by position, the copy of the template's lines and the automatic check numbers.
 //
 // A template is a row of InvoicesBatch whose Batch is the batch's Key; its lines are the
 // InvBatchDistributions rows under its InvoiceKey; its memo is keyed by the negated vendor and
@@ -36,8 +36,9 @@ void setInvoiceOption(db::Database& d, qint32 key, int option);
 // transaction. Throws AppError; nothing is removed then.
 void removeBatch(db::Database& d, qint32 key);
 
-// Why a template cannot become an invoice (no lines, its vendor gone), nullopt when it can.
-std::optional<QString> templateProblem(db::Database& d, const db::RowValues& tmpl);
+// Whether the invoice table already holds the number for the vendor (its unique key); table is
+// one of the invoice tables, never text from outside.
+bool numberTaken(db::Database& d, const QString& table, const QVariant& vendor, const QString& number);
 // "<description> of vendor <number>", how messages name a template.
 QString templateName(const db::RowValues& tmpl);
 

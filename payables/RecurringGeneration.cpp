@@ -9,7 +9,7 @@
 
 namespace RecurringGeneration {
 
-std::optional<QDate> nextDueDate(const QDate& due, int frequency)
+QDate nextDueDate(const QDate& due, int frequency)
 {
     // Month steps keep the day; a day past the month's end runs into the next month.
     switch (frequency) {
@@ -20,19 +20,21 @@ std::optional<QDate> nextDueDate(const QDate& due, int frequency)
     case BiMonthly: return Vb::DateSerial(due.year(), due.month() + 2, due.day());
     case Quarterly: return Vb::DateSerial(due.year(), due.month() + 3, due.day());
     case Yearly: return Vb::DateSerial(due.year() + 1, due.month(), due.day());
-    default: return std::nullopt;
+    default: return due;
     }
 }
 
-QString invoiceNumber(int mode, const QString& description, const QDate& due)
+QString invoiceNumber(int mode, const QString& description, const QDate& due, int n, int width)
 {
     const QString date = Vb::Format(qint64(due.year()) * 10000 + due.month() * 100 + due.day(), QStringLiteral("00000000"));
-    const QString suffix = QStringLiteral("-") + Vb::Format(qint64(1), QStringLiteral("#####"));
+    const QString suffix = QStringLiteral("-") + Vb::Format(qint64(n), QStringLiteral("#####"));
     switch (mode) {
     case 0: return date + suffix;
     case 1: return Vb::Left(description, 11) + date + suffix;
     case 2: return Vb::Left(description, 11) + suffix;
-    default: return description;
+    default:
+        // The description alone clashes with the invoice made from it the period before.
+        return n <= 1 ? description : Vb::Left(description, std::max(0, width - int(suffix.size()))) + suffix;
     }
 }
 
@@ -42,11 +44,22 @@ using RecurringBatches::NewRow;
 
 void generateOne(db::Database& d, const db::RowValues& tmpl, const QDate& due, const QDate& next, int mode, bool live)
 {
+    const QString target = live ? QStringLiteral("Invoices") : QStringLiteral("InvoicesPending");
     db::Transaction txn(d);
-    NewRow row = RecurringBatches::rowFromTemplate(d, tmpl, live ? QStringLiteral("Invoices") : QStringLiteral("InvoicesPending"),
-                                                   false);
+    NewRow row = RecurringBatches::rowFromTemplate(d, tmpl, target, false);
     row.set(QStringLiteral("PayFlag"), qint16(1));
-    row.set(QStringLiteral("InvoiceNumber"), invoiceNumber(mode, tmpl.text(QStringLiteral("InvoiceNumber")), due));
+    // The first number not yet held for the vendor: two templates of one vendor due the same
+    // day, and a number made in an earlier period, move on to the next suffix.
+    const QString description = tmpl.text(QStringLiteral("InvoiceNumber"));
+    const int width = RecurringBatches::invoiceNumberWidth(d, target);
+    QString number;
+    for (int n = 1;; ++n) {
+        if (n > MaxNumberTries)
+            throw AppError(JetError::DuplicateKey, QStringLiteral("No free invoice number was found (last tried: %1).").arg(number));
+        number = invoiceNumber(mode, description, due, n, width);
+        if (!RecurringBatches::numberTaken(d, target, tmpl.value(QStringLiteral("VendorNumber")), number)) break;
+    }
+    row.set(QStringLiteral("InvoiceNumber"), number);
     // A paid template must not hand the same check to every invoice it makes.
     if (tmpl.integer(QStringLiteral("CheckNumber")) > 0 || !tmpl.isNull(QStringLiteral("CheckDate"))) {
         row.set(QStringLiteral("CheckNumber"),
@@ -97,17 +110,8 @@ Summary generate(db::Database& d)
             }
             if (due > today) continue;
             const QVariant frequency = templates.value(QStringLiteral("PayFlag"));
-            std::optional<QDate> next = frequency.isNull() ? std::nullopt : nextDueDate(due, frequency.toInt());
-            std::optional<QString> problem = RecurringBatches::templateProblem(d, templates);
-            if (!problem && !next)
-                problem = QStringLiteral("The recurring invoice %1 has no repeat frequency from the list.")
-                              .arg(RecurringBatches::templateName(templates));
-            if (problem) {
-                ++s.failed;
-                LogError::ErrMsgBox(*problem + QStringLiteral(" It was not generated."), Msg::Critical, Title);
-                continue;
-            }
-            generateOne(d, templates, due, *next, mode, live);
+            const QDate next = frequency.isNull() ? due : nextDueDate(due, frequency.toInt());
+            generateOne(d, templates, due, next, mode, live);
             ++s.generated;
         } catch (const AppError& e) {
             ++s.failed;

@@ -10,7 +10,6 @@
 #include "platform/Db.h"
 #include <QDate>
 #include <QString>
-#include <optional>
 
 namespace RecurringGeneration {
 
@@ -19,12 +18,15 @@ inline const QString Title = QStringLiteral("Batch Invoice Processing");
 // The repeat frequencies, as the invoice window lists them (PayFlag of a template).
 enum Frequency { OnDemand = 0, Weekly, SemiMonthly, Monthly, BiMonthly, Quarterly, Yearly };
 
-// The next due date after due; nullopt for a frequency outside the list.
-std::optional<QDate> nextDueDate(const QDate& due, int frequency);
-// The invoice number by Control.RecurInvoice: 0 the due date and "-1", 1 the first 11
-// characters of the description, the due date and "-1", 2 the 11 characters and "-1",
-// anything else the description.
-QString invoiceNumber(int mode, const QString& description, const QDate& due);
+// How many suffixes are tried before a template is given up.
+constexpr int MaxNumberTries = 99;
+
+// The next due date after due; a frequency outside the list leaves it as it is.
+QDate nextDueDate(const QDate& due, int frequency);
+// The invoice number by Control.RecurInvoice for the n-th number tried (1 first): 0 the due date
+// and "-n", 1 the first 11 characters of the description, the due date and "-n", 2 the 11
+// characters and "-n", anything else the description, from n = 2 on cut to width to end in "-n".
+QString invoiceNumber(int mode, const QString& description, const QDate& due, int n = 1, int width = 32);
 
 struct Summary {
     int generated = 0;

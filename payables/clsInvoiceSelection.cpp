@@ -34,9 +34,18 @@ std::optional<QString> firstText(const QString& sql, const QVariantList& params)
 
 }  // namespace
 
+QString clsInvoiceSelection::listQuery(const QString& columns) const
+{
+    // The payment list shows what payment selection marked (1 Pay, 2 Pay - Force Disc).
+    return QStringLiteral("SELECT %1 FROM Invoices WHERE CheckNumber = 0%2")
+        .arg(columns, distributionList() ? QString() : QStringLiteral(" AND PayFlag IN (1, 2)"));
+}
+
 void clsInvoiceSelection::InvoiceSelection()
 {
     const Proc proc("clsInvoiceSelection_InvoiceSelection");
+    // With no invoice to list nothing is written: no run, so no empty preview either.
+    if (!db::Query(TavrelGlobal::ledgerDb(), listQuery(QStringLiteral("1")) + QStringLiteral(" LIMIT 1")).next()) return;
     clsReport& r = newRun();
     r.setTarget(clsReport::PreviewTarget);
     r.setReportName(ReportName);
@@ -210,14 +219,13 @@ void clsInvoiceSelection::report_totals(clsReport& r)
 void clsInvoiceSelection::print_report(clsReport& r)
 {
     const Proc proc("clsInvoiceSelection_print_report");
-    // The payment list shows what payment selection marked (1 Pay, 2 Pay - Force Disc).
-    const QString sql = QStringLiteral("SELECT * FROM Invoices WHERE CheckNumber = 0%1 "
-                                       "ORDER BY Company, Department, VendorNumber, CheckGroup, InvoiceNumber")
-                            .arg(distributionList() ? QString() : QStringLiteral(" AND PayFlag IN (1, 2)"));
-    db::Query q(TavrelGlobal::ledgerDb(), sql);
+    db::Query q(TavrelGlobal::ledgerDb(),
+                listQuery(QStringLiteral("*")) +
+                    QStringLiteral(" ORDER BY Company, Department, VendorNumber, CheckGroup, InvoiceNumber"));
     if (!q.next()) {
-        // Nothing is written, but the please-wait window of the preview does not stay behind.
-        if (r.Target() == clsReport::PreviewTarget) r.EndDoc();
+        // Nothing is written (a re-run after the last invoice went): a printer document the
+        // run opened is dropped, not sent out empty.
+        if (r.Target() == clsReport::PrinterTarget) r.AbandonDoc();
         return;
     }
     r.FontName(QStringLiteral("Courier New"));

@@ -37,6 +37,7 @@ private:
     enum Level { Group, Vendor, Department, Company, Report, Levels };
 
     bool distributionList() const { return m_mode == QLatin1String("A"); }
+    QString listQuery(const QString& columns) const;
     void pageCheck(clsReport& r, int margin);
     void report_header(clsReport& r);
     void company_header(clsReport& r);

@@ -261,7 +261,6 @@ void Compaction::replaceOriginal()
 RepairResult repairDatabase(const QString& file, const QString& workFile)
 {
     RepairResult result;
-    requireFree(workFile);
     sqlite3* held = nullptr;
     try {
         held = openAlone(file);
@@ -269,6 +268,15 @@ RepairResult repairDatabase(const QString& file, const QString& workFile)
         if (e.number() == JetError::LockedByUser) throw;
         result.failure = e.description();   // too damaged to be opened at all
         return result;
+    }
+    // With the file held alone no other repair of it can be running: a work file is what a
+    // repair that was killed left behind.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString leftover = workFile + QLatin1String(suffix);
+        if (QFileInfo::exists(leftover) && !QFile::remove(leftover)) {
+            closeHeld(held);
+            requireFree(leftover);
+        }
     }
     result.problems = problemsOf(held, file);
     try {

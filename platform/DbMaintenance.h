@@ -49,8 +49,9 @@ struct RepairResult {
     bool repaired = false;  // the rebuilt file passed the check and replaced the original
     QString failure;        // why not, when it did not
 };
-// Rebuilds the file through workFile (which must not exist) and, when the rebuild is sound,
-// puts it in the file's place; a file damaged beyond that is left as it was.
+// Rebuilds the file through workFile and, when the rebuild is sound, puts it in the file's place;
+// a file damaged beyond that is left as it was. A workFile left by an interrupted repair is
+// removed once the file is held alone (3204 when it cannot be).
 RepairResult repairDatabase(const QString& file, const QString& workFile);
 
 }  // namespace db

@@ -1,4 +1,5 @@
 #include "platform/Printer.h"
+#include "platform/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include <QDir>
@@ -87,6 +88,7 @@ struct Printer::State {
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<QPainter> painter;
     QString docFile;            // the PDF being written, empty for a real printer
+    QString docPart;            // where it is written until it is whole
     std::unique_ptr<QTemporaryFile> spoolFile;   // a real printer's job until it is handed over
     QString queue;              // the print queue the document goes to, empty for the PDF device
     double pageHeight = 0;      // twips, of the device the document began on
@@ -140,7 +142,7 @@ struct Printer::State {
         if (testMode && current != PdfDeviceName) base = cleanFileName(current) + QLatin1Char(' ') + base;
         const QString stamp = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
         QString path = QDir(folder).filePath(base + QLatin1Char(' ') + stamp + QStringLiteral(".pdf"));
-        for (int n = 2; QFile::exists(path); ++n)
+        for (int n = 2; QFile::exists(path) || QFile::exists(path + QStringLiteral(".part")); ++n)
             path = QDir(folder).filePath(QStringLiteral("%1 %2 (%3).pdf").arg(base, stamp).arg(n));
         return path;
     }
@@ -170,7 +172,10 @@ struct Printer::State {
             spool->close();
         }
         p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(file);
+        // A PDF takes its name only when it is whole, so a program killed while printing leaves
+        // no PDF that looks finished.
+        const QString part = pdf ? file + QStringLiteral(".part") : file;
+        p->setOutputFileName(part);
         p->setPageSize(pageOf(current));
         p->setFullPage(true);
         p->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
@@ -182,6 +187,7 @@ struct Printer::State {
         printer = std::move(p);
         painter = std::move(painterOnIt);
         docFile = pdf ? file : QString();
+        docPart = pdf ? part : QString();
         spoolFile = std::move(spool);
         queue = pdf ? QString() : current;
         pageHeight = pageHeightOf(current);
@@ -234,15 +240,26 @@ struct Printer::State {
         x = y = 0;
         const std::unique_ptr<QTemporaryFile> spool = std::move(spoolFile);   // removed on the way out
         const QString target = std::exchange(queue, QString());
-        if (!keep) {
-            if (!docFile.isEmpty()) QFile::remove(docFile);
+        const QString part = std::exchange(docPart, QString());
+        if (!keep || !ended) {
+            if (!part.isEmpty()) QFile::remove(part);
             docFile.clear();
-            return;
+            if (!keep) return;
         }
-        if (!docFile.isEmpty()) lastPdf = docFile;
-        docFile.clear();
         if (!ended) throw AppError(JetError::PrinterError, QStringLiteral("Printer error: the document could not be finished"));
-        if (spool) submit(target, spool->fileName());
+        const QString written = std::exchange(docFile, QString());
+        if (!written.isEmpty()) {
+            if (!QFile::rename(part, written))
+                throw AppError(JetError::PrinterError, QStringLiteral("Printer error: the PDF file '%1' could not be written").arg(written));
+            lastPdf = written;
+        }
+        if (spool) {
+            submit(target, spool->fileName());
+            StatusLine::show(QStringLiteral("Printed on %1 (job %2).").arg(target).arg(lastJob));
+        } else if (!written.isEmpty()) {
+            // The PDF device has no queue to look at: say where the file went.
+            StatusLine::show(QStringLiteral("Printed to %1").arg(QDir::toNativeSeparators(written)));
+        }
     }
 
     void submit(const QString& device, const QString& file)

@@ -377,9 +377,13 @@ bool JobList::remove(int node)
 
 void JobList::clear()
 {
-    StopReports stop;
     m_nodes.clear();
-    m_slots.clear();
+    // A released job ends its last run, and the end of a run clears the stop flag: stopped
+    // only once, every job after the first would bring its dialog back.
+    while (!m_slots.empty()) {
+        StopReports stop;
+        m_slots.pop_back();
+    }
     m_highest = -1;
 }
 

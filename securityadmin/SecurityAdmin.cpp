@@ -19,6 +19,17 @@ void show(const QString& text, const QString& title)
     MessageHost::current().msgBox(text, Msg::OKOnly | Msg::Exclamation, title);
 }
 
+const QString kPasswordTitle = QStringLiteral("Set Password");
+
+// The same rule as the first password; told to the user when it is broken.
+bool usable(const QString& password, const QString& title)
+{
+    const QString problem = Startup::newPasswordProblem(password, password);
+    if (problem.isEmpty()) return true;
+    show(problem, title);
+    return false;
+}
+
 }  // namespace
 
 Ticks ticksOf(int rights)
@@ -38,7 +49,7 @@ int rightsOf(const Ticks& ticks)
 
 bool differs(const Ticks& ticks, int rightsRead) { return ticks != ticksOf(rightsRead); }
 
-bool SecurityAdmin::start(const Startup::PasswordPrompt& askPassword)
+bool SecurityAdmin::start(const Startup::PasswordPrompt& askPassword, const NewPasswordPrompt& askNewPassword)
 {
     const Startup::DatabasePaths paths = Startup::readPaths();
     QString user = Settings::GetSetting(AppName, WorkgroupSection, WorkgroupUserKey).trimmed();
@@ -46,7 +57,12 @@ bool SecurityAdmin::start(const Startup::PasswordPrompt& askPassword)
     try {
         m_workgroup = std::make_unique<Workgroup>(
             Startup::signInTo(Paths::toLocal(paths.workgroup), user, askPassword));
+        if (!Startup::requireOwnPassword(*m_workgroup, askNewPassword)) {
+            m_workgroup.reset();
+            return false;
+        }
     } catch (const AppError& e) {
+        m_workgroup.reset();
         show(e.description(), AppName);
         return false;
     }
@@ -87,6 +103,13 @@ QStringList SecurityAdmin::groupsOf(const QString& user) const
     }
 }
 
+void SecurityAdmin::requireAdmin() const
+{
+    if (!m_workgroup->session() || !m_workgroup->isMember(session().user(), Workgroup::AdminsGroup))
+        throw AppError(JetError::NoPermission,
+                       QStringLiteral("You don't have the necessary permissions to use the 'Users' object."));
+}
+
 bool SecurityAdmin::attempt(const QString& title, const std::function<void()>& change)
 {
     try {
@@ -106,9 +129,7 @@ std::optional<QString> SecurityAdmin::newUser(const NewPasswordPrompt& askPasswo
     const QString name = *typed;
     // Refused before the password is asked, so nobody types one for nothing.
     if (!attempt(title, [&] {
-            if (!m_workgroup->session() || !m_workgroup->isMember(session().user(), Workgroup::AdminsGroup))
-                throw AppError(JetError::NoPermission,
-                               QStringLiteral("You don't have the necessary permissions to use the 'Users' object."));
+            requireAdmin();
             if (m_workgroup->hasUser(name) || m_workgroup->hasGroup(name))
                 throw AppError(JetError::AccountExists, QStringLiteral("Account name already exists. (%1)").arg(name));
         }))
@@ -119,6 +140,7 @@ std::optional<QString> SecurityAdmin::newUser(const NewPasswordPrompt& askPasswo
         show(QStringLiteral("A new user must be given a password."), title);
         return std::nullopt;
     }
+    if (!usable(*password, title)) return std::nullopt;
     const bool made = attempt(title, [&] { m_workgroup->addUser(name, *password); });
     password->fill(QLatin1Char(' '));
     return made ? std::optional<QString>(name) : std::nullopt;
@@ -167,6 +189,36 @@ bool SecurityAdmin::applyGroups(const QString& user, const QStringList& memberOf
 {
     if (user.isEmpty()) return false;
     return attempt(AccountsTitle, [&] { m_workgroup->setGroupsOf(user, memberOf); });
+}
+
+bool SecurityAdmin::resetPassword(const QString& user, const NewPasswordPrompt& askPassword)
+{
+    if (user.isEmpty()) return false;
+    // Refused before the password is asked, so nobody types one for nothing.
+    if (!attempt(kPasswordTitle, [&] {
+            requireAdmin();
+            if (!m_workgroup->hasUser(user)) throw AppError::itemNotFound(user);
+        }))
+        return false;
+    std::optional<QString> password = askPassword ? askPassword(user) : std::nullopt;
+    if (!password) return false;
+    const bool set = usable(*password, kPasswordTitle) &&
+                     attempt(kPasswordTitle, [&] { m_workgroup->resetPassword(user, *password); });
+    password->fill(QLatin1Char(' '));
+    return set;
+}
+
+bool SecurityAdmin::changeOwnPassword(const ChangePasswordPrompt& askPasswords)
+{
+    const QString title = QStringLiteral("Change Password");
+    std::optional<PasswordChange> typed = askPasswords ? askPasswords(session().user()) : std::nullopt;
+    if (!typed) return false;
+    const bool set = usable(typed->newPassword, title) && attempt(title, [&] {
+        m_workgroup->setPassword(session().user(), typed->oldPassword, typed->newPassword);
+    });
+    typed->oldPassword.fill(QLatin1Char(' '));
+    typed->newPassword.fill(QLatin1Char(' '));
+    return set;
 }
 
 Ticks SecurityAdmin::permissions(const QString& table, const QString& account) const

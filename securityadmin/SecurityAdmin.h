@@ -39,14 +39,18 @@ int rightsOf(const Ticks& ticks);
 // Whether the boxes differ from the rights last read (Apply is then offered).
 bool differs(const Ticks& ticks, int rightsRead);
 
-// Asks for a new user's password (twice, by the window); nullopt when cancelled.
-using NewPasswordPrompt = std::function<std::optional<QString>(const QString& user)>;
+// Asks for a new password for the user (twice, by the window); nullopt when cancelled.
+using NewPasswordPrompt = Startup::NewPasswordPrompt;
+// Asks the signed-in account for its old password and a new one; nullopt when cancelled.
+using PasswordChange = Startup::PasswordChange;
+using ChangePasswordPrompt = std::function<std::optional<PasswordChange>(const QString& user)>;
 
 class SecurityAdmin {
 public:
-    // Signs in and opens Hestra's database from Hestra's setting. False when the program is to
-    // end: the sign-in failed or was cancelled (shown), or Hestra's database cannot be opened.
-    bool start(const Startup::PasswordPrompt& askPassword);
+    // Signs in (an administrator without a password setting one first) and opens Hestra's
+    // database from Hestra's setting. False when the program is to end: the sign-in failed or
+    // was cancelled (shown), no first password was set, or Hestra's database cannot be opened.
+    bool start(const Startup::PasswordPrompt& askPassword, const NewPasswordPrompt& askNewPassword);
 
     Workgroup& workgroup() { return *m_workgroup; }
     const Workgroup::Session& session() const { return *m_workgroup->session(); }
@@ -64,12 +68,17 @@ public:
     std::optional<QString> newGroup();
     bool deleteGroup(const QString& group);   // asks first
     bool applyGroups(const QString& user, const QStringList& memberOf);
+    // A member of "Admins" sets another user's password (refused before it is asked otherwise).
+    bool resetPassword(const QString& user, const NewPasswordPrompt& askPassword);
+    // The signed-in account changes its own password, the old one asked with the new.
+    bool changeOwnPassword(const ChangePasswordPrompt& askPasswords);
 
     Ticks permissions(const QString& table, const QString& account) const;
     // rightsOf(ticks) on every table, or on none when one of them fails.
     bool applyPermissions(const QStringList& tables, const QString& account, const Ticks& ticks);
 
 private:
+    void requireAdmin() const;   // 3033 unless the signed-in account is in "Admins" now
     bool attempt(const QString& title, const std::function<void()>& change);
 
     std::unique_ptr<Workgroup> m_workgroup;

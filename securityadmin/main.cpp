@@ -1,5 +1,6 @@
 // wardrel: keeps the workgroup's users, groups and membership and the table permissions of
 // Hestra's database.
+#include "core/forms/frmSetPassword.h"
 #include "core/forms/frmSignIn.h"
 #include "platform/MessageHost.h"
 #include "platform/ui/QtMessageHost.h"
@@ -16,7 +17,8 @@ int main(int argc, char** argv)
     int code = 0;
     {
         Wardrel::SecurityAdmin admin;
-        if (admin.start([](const QString& user) { return frmSignIn::ask(user, nullptr, Wardrel::AppName); })) {
+        if (admin.start([](const QString& user) { return frmSignIn::ask(user, nullptr, Wardrel::AppName); },
+                        [](const QString& user) { return frmSetPassword::ask(user); })) {
             HestraDbSec window(admin);
             window.show();
             code = QApplication::exec();

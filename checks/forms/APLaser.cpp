@@ -16,9 +16,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 const QString kApp = TavrelGlobal::AppTitle;
@@ -86,6 +89,18 @@ APLaser::APLaser(QWidget* parent) : QWidget(parent)
     const QString saved = Settings::GetSetting(kApp, QStringLiteral("Printers"), QStringLiteral("APCheck"), lstPrinters->itemText(0));
     lstPrinters->setCurrentIndex(lstPrinters->findText(saved));
     enablePrinters();
+}
+
+void APLaser::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_shown, true)) return;
+    // The run pays what other windows show and edit: they are closed first.
+    QMdiArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
+    if (!area) return;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (sub->widget() != this) sub->close();
 }
 
 void APLaser::enablePrinters() { lstPrinters->setEnabled(lstVersion->currentIndex() == 0); }

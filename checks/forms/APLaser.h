@@ -16,6 +16,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void onPrint();
@@ -27,4 +28,5 @@ private:
     QComboBox* lstVersion;
     QComboBox* lstPrinters;
     LaserMsg* m_progress = nullptr;
+    bool m_shown = false;
 };

@@ -1,8 +1,14 @@
 // The check run: which invoices a check pays, its number, the stamps, the check files byte for
 // byte, and every refusal leaving the ledger as it was.
 #include "checks/tests/CheckRunFixture.h"
-#include <QLockFile>
+#include <QSysInfo>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QThread>
+#include "platform/RunLock.h"
 #include "platform/Settings.h"
 
 using CheckFiles::CheckFormat;
@@ -86,6 +92,25 @@ TEST_F(CheckRunTest, NothingToPayMakesNoCheck)
     EXPECT_EQ(bytes(dataFile(QStringLiteral("laser.chk"))).size(), 1100);
 }
 
+TEST_F(CheckRunTest, ACreditComesOffItsGroupsCheckAndAGroupInCreditMakesNone)
+{
+    setNextNumber(1, 10, 50);
+    const qint32 owed = invoice(acme, QStringLiteral("A-1"), "100", 0);
+    const qint32 credit = invoice(acme, QStringLiteral("A-CR"), "-30", 0);
+    const qint32 bigCredit = invoice(bolt, QStringLiteral("B-CR"), "-80", 0);
+    const qint32 small = invoice(bolt, QStringLiteral("B-1"), "20", 0);
+
+    const CheckRun::Result r = run(choices(CheckFormat::BlankchkV1));
+    ASSERT_EQ(r.outcome, Outcome::Printed);
+    EXPECT_EQ(r.checks, 1) << "the vendor in credit gets no check";
+    EXPECT_EQ(stampOf(owed), 50);
+    EXPECT_EQ(stampOf(credit), 50) << "the credit is used on the check it came off";
+    EXPECT_EQ(stampOf(bigCredit), 0) << "kept for a later run";
+    EXPECT_EQ(stampOf(small), 0);
+    EXPECT_EQ(nextNumber(1, 10), 51);
+    EXPECT_TRUE(bytes(dataFile(QStringLiteral("laser.chk"))).contains("70.00"));
+}
+
 // A check is never numbered 0: without a stored number the dialog must give one of at least 1.
 TEST_F(CheckRunTest, StartingNumberWithoutStoredRow)
 {
@@ -146,15 +171,9 @@ TEST_F(CheckRunTest, RefusalsLeaveEverythingAsItWas)
         {"no check date", [](CheckRun::Choices& c) { c.checkDate = QDate(); }, "Enter the check date."},
         {"printer gone", [](CheckRun::Choices& c) { c.format = CheckFormat::Continuous; c.printer = QStringLiteral("Gone Laser"); },
          "The printer \"Gone Laser\" is no longer installed"},
-        {"empty address", [this](CheckRun::Choices&) { ledger().execute(QStringLiteral("UPDATE Vendors SET Street = ''")); },
-         "has no complete address"},
-        {"long address", [this](CheckRun::Choices&) {
-             ledger().execute(QStringLiteral("UPDATE Vendors SET Street = ?"), {QString(40, QLatin1Char('S'))});
-         }, "is longer than the 35 characters"},
     };
     for (const auto& c : cases) {
         messages.shown.clear();
-        ledger().execute(QStringLiteral("UPDATE Vendors SET Street = '12 Main St'"));
         CheckRun::Choices ch = choices(CheckFormat::BlankchkV1);
         c.setUp(ch);
         EXPECT_EQ(run(ch).outcome, Outcome::Refused) << c.what;
@@ -166,17 +185,78 @@ TEST_F(CheckRunTest, RefusalsLeaveEverythingAsItWas)
     }
 }
 
-// A second run while one holds the run lock is refused and pays nothing.
-TEST_F(CheckRunTest, SecondRunAtOnceIsRefused)
+// A lock held by a live run refuses a second run and names its workstation and start; what a
+// run that is gone left behind (its file, an empty file, a folder of the name) does not.
+TEST_F(CheckRunTest, RunLockLastsOnlyAsLongAsItsRun)
 {
     setNextNumber(1, 10, 10);
     const qint32 key = invoice(acme, QStringLiteral("A-1"), "10");
-    QLockFile otherRun(dataFile(QStringLiteral("aplaser.lck")));
-    ASSERT_TRUE(otherRun.tryLock(0));
+    const QString lockPath = dataFile(CheckRun::LockName);
+    {
+        const auto otherRun = RunLock::onFile(lockPath, QStringLiteral("payables2"));
+        ASSERT_EQ(otherRun->tryLock(), RunLock::Outcome::Taken);
+        EXPECT_EQ(run(choices(CheckFormat::BlankchkV1)).outcome, Outcome::Refused);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text,
+                  QStringLiteral("Checks are being printed by another check run on workstation %1 (user payables2, started "
+                                 "03/15/2026 10:00:00). Wait until it has finished, then print again.")
+                      .arg(QSysInfo::machineHostName()));
+        EXPECT_EQ(stampOf(key), 0);
+    }
+
+    const struct { const char* what; std::function<void()> leave; } leftovers[] = {
+        {"the file of a run on another workstation", [&] {
+             QFile f(lockPath);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("workstation=office-7\nprocess=4242\nuser=clerk\nsince=2026-03-01T09:00:00\n");
+         }},
+        {"an empty file", [&] { QFile f(lockPath); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(lockPath)); }},
+        {"a folder with a file", [&] {
+             ASSERT_TRUE(QDir().mkpath(lockPath));
+             QFile f(lockPath + QStringLiteral("/pid"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+    };
+    for (const auto& c : leftovers) {
+        ledger().execute(QStringLiteral("UPDATE Invoices SET CheckNumber = 0"));
+        QFile::remove(lockPath);
+        c.leave();
+        messages.shown.clear();
+        messages.answer(Msg::Yes);   // the note that no blank-check program is set
+        EXPECT_EQ(run(choices(CheckFormat::BlankchkV1)).outcome, Outcome::Printed) << c.what << ": "
+                                                                                    << shownTexts().join('\n').toStdString();
+        EXPECT_NE(stampOf(key), 0) << c.what;
+    }
+}
+
+// A run killed while it holds the lock leaves nothing that stops the next run.
+TEST_F(CheckRunTest, RunLockEndsWithAKilledHolder)
+{
+    setNextNumber(1, 10, 10);
+    const qint32 key = invoice(acme, QStringLiteral("A-1"), "10");
+    // The holder is a process of its own that takes the lock and waits to be killed.
+    const QByteArray path = QFile::encodeName(dataFile(CheckRun::LockName));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+        if (::write(ready[1], "x", 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     EXPECT_EQ(run(choices(CheckFormat::BlankchkV1)).outcome, Outcome::Refused);
     EXPECT_TRUE(shownTexts().join(' ').contains(QStringLiteral("another check run")));
-    EXPECT_EQ(stampOf(key), 0);
-    otherRun.unlock();
+    ::kill(holder, SIGKILL);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    messages.shown.clear();
+    messages.answer(Msg::Yes);
     EXPECT_EQ(run(choices(CheckFormat::BlankchkV1)).outcome, Outcome::Printed);
     EXPECT_EQ(stampOf(key), 10);
 }
@@ -250,4 +330,89 @@ TEST_F(CheckRunTest, LogHeaderAndStubLines)
     EXPECT_EQ(log[0], QString(86, QLatin1Char('*')));
     EXPECT_EQ(log[1], QStringLiteral("03/15/2026 10:00:00          database: /office/tavrel.mdb              userid: clerk"));
     EXPECT_EQ(log[3], QStringLiteral("disc:          2.5           net:          57.5          gross:        60 "));
+}
+
+// A payee that does not fit its check is printed cut to the fields (35 characters, 48 in the
+// second layout), a missing city or state leaves that line blank, and the log names each cut
+// text. An invoice whose vendor is gone is left unpaid and named; the others are paid.
+TEST_F(CheckRunTest, PayeesThatDoNotFitArePrintedCutAndLogged)
+{
+    const QString longName = QStringLiteral("Northern Lakeside Property Maintenance & Snow Corp");   // 50, the field's most
+    const QString longStreet = QStringLiteral("Suite 1200, Harborview Professional Bldg, 1 Pier R");
+    ledger().execute(QStringLiteral("UPDATE Vendors SET VendorName = ?, Street = ?, City = '' WHERE VendorNumber = ?"),
+                     {longName, longStreet, acme});
+    const qint32 paid = invoice(acme, QStringLiteral("A-1"), "10");
+    const qint32 gone = invoice(9999, QStringLiteral("GONE-7"), "25");
+    const struct { CheckFormat format; int width; int namePos; } cases[] = {
+        {CheckFormat::BlankchkV1, 35, 55},
+        {CheckFormat::BlankchkV2, 48, 51},
+    };
+    for (const auto& c : cases) {
+        ledger().execute(QStringLiteral("DELETE FROM CheckNumbers"));
+        ledger().execute(QStringLiteral("UPDATE Invoices SET CheckNumber = 0"));
+        setNextNumber(1, 10, 10);
+        QFile::remove(dataFile(CheckRun::LogName));
+        messages.shown.clear();
+        messages.answer(Msg::Yes);
+        const CheckRun::Result r = run(choices(c.format));
+        ASSERT_EQ(r.outcome, Outcome::Printed) << c.width << shownTexts().join('\n').toStdString();
+        EXPECT_EQ(stampOf(paid), 10);
+        EXPECT_EQ(stampOf(gone), 0);
+        const QByteArray record = bytes(dataFile(CheckFiles::CheckFileWriter::fileName(c.format)));
+        ASSERT_EQ(record.size(), CheckFiles::CheckFileWriter::recordLength(c.format));
+        const auto field = [&](int line) { return QString::fromLatin1(record.mid(c.namePos - 1 + line * c.width, c.width)); };
+        EXPECT_EQ(field(0), longName.left(c.width));
+        EXPECT_EQ(field(1), longStreet.left(c.width));
+        EXPECT_EQ(field(2), QString(c.width, QLatin1Char(' '))) << "no city: no city line";
+        const QStringList log = readTextLines(dataFile(CheckRun::LogName)).value_or(QStringList());
+        ASSERT_GE(log.size(), 6);
+        EXPECT_EQ(log.mid(3, 3), (QStringList{
+                                     QStringLiteral("Vendor %1: name cut to %2 characters: \"%3\"").arg(acme).arg(c.width).arg(longName),
+                                     QStringLiteral("Vendor %1: address line 1 cut to %2 characters: \"%3\"")
+                                         .arg(acme).arg(c.width).arg(longStreet),
+                                     QStringLiteral("Invoice GONE-7 of vendor 9999 not paid: the vendor is not on file."),
+                                 }));
+    }
+}
+
+// A group's memo is found without the invoice's batch, printed, and deleted by the run.
+TEST_F(CheckRunTest, MemoOfTheGroupWhateverTheBatch)
+{
+    setNextNumber(1, 10, 10);
+    const qint32 key = invoice(acme, QStringLiteral("A-1"), "10");
+    ledger().execute(QStringLiteral("UPDATE Invoices SET Batch = 7 WHERE InvoiceKey = ?"), {key});
+    ledger().execute(QStringLiteral("INSERT INTO Memos (VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, BatchNumber, "
+                                    "Memo) VALUES (?, 1, 10, 0, 0, 'March rent')"),
+                     {acme});
+    Printer::instance().setInstalledPrintersForTest({QStringLiteral("PrintBoss Laser")});
+    QStringList transcript;
+    Printer::instance().setTranscript(&transcript);
+    CheckRun::Choices c = choices(CheckFormat::Continuous);
+    c.printer = QStringLiteral("PrintBoss Laser");
+    const CheckRun::Result r = run(c);
+    Printer::instance().setTranscript(nullptr);
+    Printer::instance().setInstalledPrintersForTest({});
+    ASSERT_EQ(r.outcome, Outcome::Printed) << shownTexts().join('\n').toStdString();
+    EXPECT_TRUE(transcript.contains(QStringLiteral("      March rent"))) << transcript.join('\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Memos")), 0);
+}
+
+// A check-file run that fails after writing checks leaves them unpaid, and no check of it in
+// the file for the blank-check program.
+TEST_F(CheckRunTest, FailedFileRunLeavesNoChecksBehind)
+{
+    setNextNumber(1, 10, 10);
+    setNextNumber(1, 11, 20);
+    const qint32 first = invoice(acme, QStringLiteral("A-1"), "10");
+    const qint32 second = invoice(acme, QStringLiteral("C-1"), "10", 0, "0", {}, 1, 11);
+    CheckRun::Hooks hooks;
+    hooks.showProgress = [](const CheckRun::Account& a) {
+        if (a.department == 11) throw AppError(FileError::PathFileAccess, QStringLiteral("progress window lost"));
+    };
+    EXPECT_EQ(run(choices(CheckFormat::BlankchkV1), hooks).outcome, Outcome::Failed);
+    EXPECT_EQ(stampOf(first), 0);
+    EXPECT_EQ(stampOf(second), 0);
+    EXPECT_EQ(nextNumber(1, 10), 10);
+    EXPECT_EQ(bytes(dataFile(QStringLiteral("laser.chk"))), QByteArray());
+    EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral("laser.chk.part"))));
 }

@@ -7,6 +7,8 @@
 #include "textentry/Tessary.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -89,6 +91,25 @@ TEST_F(CheckRunWindow, StartingNumberDialogRefusesZeroAndTakesANumberOfAtLeastOn
     EXPECT_EQ(stampOf(key), 42) << shownTexts().join('\n').toStdString();
     EXPECT_EQ(nextNumber(1, 10), 43);
     EXPECT_EQ(bytes(dataFile(QStringLiteral("laser.chk"))).size(), 1100);
+}
+
+}  // namespace
+
+namespace {
+
+// Opening the window closes every other window of the workspace.
+TEST_F(CheckRunWindow, OpeningClosesTheOtherWindows)
+{
+    QMdiArea area;
+    area.show();
+    QPointer<QMdiSubWindow> other = area.addSubWindow(new QWidget);
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    other->show();
+    QMdiSubWindow* own = area.addSubWindow(new APLaser);
+    own->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(other.isNull());
+    EXPECT_EQ(area.subWindowList().size(), 1);
 }
 
 }  // namespace

@@ -138,3 +138,31 @@ TEST_F(CheckRunTest, ContinuousAmountsTooWideAreRefused)
     ch.printer = Printer::PdfDeviceName;
     EXPECT_EQ(run(ch).outcome, Outcome::Printed) << shownTexts().join('\n').toStdString();
 }
+
+// The stamps of a continuous run are kept only once its document is whole: a run that fails
+// after drawing checks (here the copy "printer.txt" cannot be written) stamps nothing and leaves
+// no PDF, whole or in part.
+TEST_F(CheckRunTest, FailedContinuousRunStampsNothing)
+{
+    setNextNumber(1, 10, 42);
+    const qint32 first = invoice(acme, QStringLiteral("A-1"), "10");
+    const qint32 second = invoice(bolt, QStringLiteral("B-1"), "20");
+    ASSERT_TRUE(QDir().mkpath(dataFile(CheckRun::CopyName)));
+    CheckRun::Choices c = choices(CheckFormat::Continuous);
+    c.printer = Printer::PdfDeviceName;
+    EXPECT_EQ(run(c).outcome, Outcome::Failed);
+    EXPECT_EQ(stampOf(first), 0);
+    EXPECT_EQ(stampOf(second), 0);
+    EXPECT_EQ(nextNumber(1, 10), 42);
+    EXPECT_FALSE(Printer::instance().documentOpen());
+    EXPECT_TRUE(QDir(folder.file(QStringLiteral("pdf"))).entryList(QDir::Files).isEmpty());
+}
+
+// A payroll check's totals line is the net alone, in the stub's amount form.
+TEST(ContinuousLayout, PayrollTotalsLineIsTheNet)
+{
+    CheckFiles::Check c = checkOf("1234.5");
+    c.payrollLayout = true;
+    const auto l = ContinuousChecks::layOut(c, QStringLiteral("Tavrel PDF"));
+    EXPECT_EQ(at(l, 47), QString(22, QLatin1Char(' ')) + QStringLiteral("   1,234.50"));
+}

@@ -130,6 +130,18 @@ void writeText(db::Recordset& record, const QString& field, const QString& text,
     }
 }
 
+// A right-justified or centred field shows its text behind blanks; the blanks are how it is
+// shown, not part of the entry, so text is stored from its first character.
+QString storedText(const QLineEdit* edit, FieldType type)
+{
+    const QVariant justify = edit->property("Justify");
+    if (!isText(type) || !justify.isValid() || justify.toInt() == 0) return edit->text();
+    QString text = edit->text();
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first) == u' ') ++first;
+    return text.mid(first);
+}
+
 // Writes a control's text into the field by the field's type; false when a date was refused.
 bool writeFromText(db::Recordset& record, const QString& field, FieldType type, const QString& text,
                    int maxLength)
@@ -304,7 +316,7 @@ bool writeControl(db::Recordset& record, QWidget* control, const QString& field,
     } else if (auto* option = qobject_cast<QRadioButton*>(control)) {
         if (type == FieldType::Boolean) record.setValue(field, option->isChecked());
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        if (type != FieldType::Boolean) return writeFromText(record, field, type, edit->text(), maxLengthOf(edit));
+        if (type != FieldType::Boolean) return writeFromText(record, field, type, storedText(edit, type), maxLengthOf(edit));
     } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
         if (type != FieldType::Boolean) return writeFromText(record, field, type, rich->toPlainText(), 0);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {

@@ -39,10 +39,10 @@ QPushButton* DetailWindow::addButton(const QString& caption, int roles)
     return button;
 }
 
-void DetailWindow::open(const QPoint& topLeft)
+void DetailWindow::open(const QPoint& topLeft, Qt::WindowModality modality)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
+    setWindowModality(modality);
     move(topLeft);
     show();
 }

@@ -31,8 +31,9 @@ public:
     QPushButton* defaultButton() const { return m_default; }
     QPushButton* cancelButton() const { return m_cancel; }
 
-    // Shows the window modal to the program, at topLeft (global), deleted when it closes.
-    void open(const QPoint& topLeft);
+    // Shows the window at topLeft (global), modal to the program unless told otherwise, deleted
+    // when it closes.
+    void open(const QPoint& topLeft, Qt::WindowModality modality = Qt::ApplicationModal);
 
 signals:
     // A record was written; the owner reloads what shows it.

@@ -2,6 +2,7 @@
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/frmMain.h"
+#include "core/forms/frmSetPassword.h"
 #include "core/forms/frmSignIn.h"
 #include "core/forms/frmSplash.h"
 #include "core/forms/rptMaster.h"
@@ -27,10 +28,16 @@ int Main(const QStringList& arguments)
     gMainForm = main;
     main->setAttribute(Qt::WA_DeleteOnClose);
     rptMaster::installReportWindows([main](QWidget* preview) { main->showChild(preview, frmMain::Placing::Maximized); });
-    const Startup::LoadResult loaded = main->MDIForm_Load(arguments, [splash](const QString& user) {
-        splash->hide();
-        return frmSignIn::ask(user);
-    });
+    const Startup::LoadResult loaded = main->MDIForm_Load(
+        arguments,
+        [splash](const QString& user) {
+            splash->hide();
+            return frmSignIn::ask(user);
+        },
+        [splash](const QString& user) {
+            splash->hide();
+            return frmSetPassword::ask(user);
+        });
     splash->close();
     delete splash;
     if (loaded.endProgram) {

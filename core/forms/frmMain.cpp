@@ -1,5 +1,7 @@
 #include "core/forms/frmMain.h"
+#include "platform/StatusLine.h"
 #include "core/BatchInvoiceTimer.h"
+#include "core/DatabaseCommands.h"
 #include "core/LogError.h"
 #include "core/MenuRegistry.h"
 #include "core/TavrelGlobal.h"
@@ -76,16 +78,36 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     buildToolBar();
     buildStatusBar();
     refreshEntries();
+    DatabaseCommands::setBusyHandler([this](bool busy) { setCommandsBusy(busy); });
+}
+
+void frmMain::setCommandsBusy(bool busy)
+{
+    if (busy == !m_enabledBeforeBusy.isEmpty()) return;
+    if (busy) {
+        for (QAction* action : std::as_const(m_entries)) {
+            m_enabledBeforeBusy.insert(action, action->isEnabled());
+            action->setEnabled(false);
+        }
+    } else {
+        for (auto it = m_enabledBeforeBusy.cbegin(); it != m_enabledBeforeBusy.cend(); ++it) it.key()->setEnabled(it.value());
+        m_enabledBeforeBusy.clear();
+    }
+    menuBar()->setEnabled(!busy);
+    m_toolBar->setEnabled(!busy);
+    m_mdi->setEnabled(!busy);
 }
 
 frmMain::~frmMain()
 {
+    DatabaseCommands::setBusyHandler({});
     // The workspace's windows go after this object: they must not count into it.
     for (const QPointer<QWidget>& w : std::as_const(m_balanceWindows))
         if (w) disconnect(w, nullptr, this, nullptr);
     m_balanceWindows.clear();
     TavrelGlobal::gBalanceWindowCount = 0;
     if (TavrelGlobal::gMainForm == this) TavrelGlobal::gMainForm = nullptr;
+    StatusLine::setSink({});
 }
 
 QMenu* frmMain::addMenu(QMenu* parent, const QString& name, const QString& caption)
@@ -140,7 +162,7 @@ void frmMain::buildMenus()
     addEntry(tasks, QStringLiteral("mnutaskstasks_company"), QStringLiteral("&Company/Department Master"), Target::ChildAtOrigin, true);
     addEntry(tasks, QStringLiteral("mnutaskstasks_journalnames"), QStringLiteral("&Journal Names"), Target::ChildAtOrigin);
     tasks->addSeparator();
-    addEntry(tasks, kBatchInvoices, QStringLiteral("&Batch Invoices"), Target::Child);
+    addEntry(tasks, kBatchInvoices, QStringLiteral("&Batch Invoices"), Target::ChildMaximized);
     addEntry(tasks, QStringLiteral("mnutaskstasks_invoices"), QStringLiteral("Invoice Entry and Edit"), Target::ChildAtOrigin, true);
     QMenu* check = addMenu(tasks, QStringLiteral("check"), QStringLiteral("A/P &Check Processing"));
     addEntry(check, QStringLiteral("mnutaskstasks_invoiceselection"), QStringLiteral("Invoice Payment Selection"), Target::ChildAtOrigin);
@@ -259,6 +281,9 @@ void frmMain::buildStatusBar()
     m_clock->setObjectName(QStringLiteral("sbTime"));
     statusBar()->addWidget(m_status, 1);
     statusBar()->addPermanentWidget(m_clock);
+    StatusLine::setSink([label = QPointer<QLabel>(m_status)](const QString& text) {
+        if (label) label->setText(text);
+    });
     auto tick = [this] { m_clock->setText(Clock::now().time().toString(QStringLiteral("h:mm AP"))); };
     tick();
     m_clockTimer = new QTimer(this);
@@ -284,7 +309,8 @@ void frmMain::refreshEntries()
     }
 }
 
-Startup::LoadResult frmMain::MDIForm_Load(const QStringList& arguments, const Startup::PasswordPrompt& askPassword)
+Startup::LoadResult frmMain::MDIForm_Load(const QStringList& arguments, const Startup::PasswordPrompt& askPassword,
+                                          const Startup::NewPasswordPrompt& askNewPassword)
 {
     // The placement first: it is in twips, as the settings have always kept it.
     m_restored = Startup::readPlacement();
@@ -292,7 +318,7 @@ Startup::LoadResult frmMain::MDIForm_Load(const QStringList& arguments, const St
     move(int(std::lround(m_restored.left / tpp)), int(std::lround(m_restored.top / tpp)));
     resize(std::max(1, int(std::lround(m_restored.width / tpp))), std::max(1, int(std::lround(m_restored.height / tpp))));
 
-    const Startup::LoadResult result = Startup::load(arguments, askPassword);
+    const Startup::LoadResult result = Startup::load(arguments, askPassword, askNewPassword);
     setWindowTitle(TavrelGlobal::AppTitle + result.captionSuffix);
     refreshEntries();
     if (!result.batchInvoicesEnabled) entry(kBatchInvoices)->setEnabled(false);
@@ -451,7 +477,9 @@ void frmMain::openWindow(const MenuEntry& e)
         }
         return;
     }
-    showChild(w, e.target == Target::ChildAtOrigin ? Placing::AtOrigin : Placing::Shown);
+    showChild(w, e.target == Target::ChildAtOrigin    ? Placing::AtOrigin
+                 : e.target == Target::ChildMaximized ? Placing::Maximized
+                                                      : Placing::Shown);
 }
 
 void frmMain::runEntry(const QString& name)

@@ -24,7 +24,8 @@ public:
 
     // The load: placement from the settings, then start-up (user id, databases, upgrade,
     // Control). The window is not shown.
-    Startup::LoadResult MDIForm_Load(const QStringList& arguments, const Startup::PasswordPrompt& askPassword);
+    Startup::LoadResult MDIForm_Load(const QStringList& arguments, const Startup::PasswordPrompt& askPassword,
+                                     const Startup::NewPasswordPrompt& askNewPassword);
     // Shows the window in the state the settings gave.
     void showRestored();
 
@@ -45,6 +46,9 @@ public:
     void runReport(const QString& key);
     // Enables each entry by what is registered (and "&Batch Invoices" by gBatchOn).
     void refreshEntries();
+    // While the security administrator runs: the window keeps painting, its menus, toolbar and
+    // child windows wait (the ledger is closed meanwhile).
+    void setCommandsBusy(bool busy);
     // The Window menu's list of child windows, rebuilt.
     void refreshWindowList();
 
@@ -61,7 +65,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    enum class Target { Child, ChildAtOrigin, Modal, Balance, Command, Builtin };
+    enum class Target { Child, ChildAtOrigin, ChildMaximized, Modal, Balance, Command, Builtin };
     struct MenuEntry {
         QString name;
         Target target = Target::Command;
@@ -94,6 +98,7 @@ private:
     QTimer* m_clockTimer = nullptr;
     QTimer* m_batchTimer = nullptr;     // the recurring-invoice generation
     QHash<QString, QAction*> m_entries;
+    QHash<QAction*, bool> m_enabledBeforeBusy;
     QHash<QString, MenuEntry> m_targets;
     QList<QPointer<QWidget>> m_balanceWindows;
     Startup::Placement m_restored;

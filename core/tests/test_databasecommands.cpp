@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QThread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,17 +80,20 @@ protected:
     {
         StartupTest::SetUp();
         makeDataFolder();
-        ASSERT_TRUE(loadWithoutPrompt().databasesOpen);
+        ASSERT_TRUE(loadAsAdmin().databasesOpen);
         ledgerDb().executeScript(QStringLiteral(
             "CREATE TABLE Scratch (Id INTEGER PRIMARY KEY, Note TEXT(40));"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
             "INSERT INTO Scratch (Note) SELECT 'row ' || i FROM n;"
             "DELETE FROM Scratch WHERE Id > 250;"));
-        DatabaseCommands::setProgramRunner([this](const QString& program, const QStringList& args, bool wait) {
-            started.push_back(Started{program, args, wait, hasLedgerDb()});
-            if (duringRun) duringRun();
-            return true;
-        });
+        DatabaseCommands::setProgramRunner(
+            [this](const QString& program, const QStringList& args, const std::function<void()>& finished) {
+                started.push_back(Started{program, args, bool(finished), hasLedgerDb()});
+                if (duringRun) duringRun();
+                if (finished && holdFinish) running = finished;
+                else if (finished) finished();
+                return true;
+            });
     }
     void TearDown() override
     {
@@ -113,6 +117,8 @@ protected:
     struct Started { QString program; QStringList arguments; bool wait; bool ledgerOpen; };
     std::vector<Started> started;
     std::function<void()> duringRun;
+    bool holdFinish = false;          // the program keeps running until running() is called
+    std::function<void()> running;
 };
 
 TEST_F(DatabaseCommandsTest, CompactKeepsTheOldCopyWhenAskedAndReopensTheLedger)
@@ -248,7 +254,7 @@ TEST_F(DatabaseCommandsTest, RefusesToReplaceAFileOpenOnAnotherWorkstationUntilI
         OtherWorkstation other(OtherWorkstation::holding(c.held));
         ASSERT_TRUE(other.await());
         const QByteArray before = bytesOf(c.held);
-        ASSERT_TRUE(loadWithoutPrompt().databasesOpen);
+        ASSERT_TRUE(loadAsAdmin().databasesOpen);
         host.shown.clear();
         host.answer(Msg::Yes);
         for (const QString& f : c.files) host.answerFile(f);
@@ -298,7 +304,7 @@ TEST_F(DatabaseCommandsTest, CompanionProgramsStartFromTheProgramsOwnFolder)
     // The account that signed in decides, not the name on the command line ("jones").
     duringRun = [this] {
         Workgroup wg = Workgroup::open(workgroupFile());
-        wg.signIn(Workgroup::AdminUser, QString());
+        wg.signIn(Workgroup::AdminUser, AdminPassword);
         wg.removeMember(Workgroup::AdminUser, Workgroup::UsersGroup);
     };
     DatabaseCommands::UserSecurity();
@@ -310,6 +316,7 @@ TEST_F(DatabaseCommandsTest, CompanionProgramsStartFromTheProgramsOwnFolder)
     EXPECT_TRUE(started[0].wait);
     EXPECT_FALSE(started[0].ledgerOpen);          // closed while it runs
     EXPECT_EQ(started[1].program, own.filePath(QStringLiteral("faultlens")));
+    EXPECT_EQ(started[1].arguments, QStringList{QStringLiteral("--account=Admin")});   // who signed in, not "jones"
     EXPECT_FALSE(started[1].wait);
     EXPECT_TRUE(started[1].ledgerOpen);
     EXPECT_EQ(gAdmins, QStringLiteral("Admins"));
@@ -322,23 +329,141 @@ TEST_F(DatabaseCommandsTest, AdminsFollowsTheSignedInAccountsMembershipAfterUser
     Startup::closeDatabases();
     {
         Workgroup wg = Workgroup::open(workgroupFile());
-        wg.signIn(Workgroup::AdminUser, QString());
+        wg.signIn(Workgroup::AdminUser, AdminPassword);
         wg.addUser(QStringLiteral("clerk"), QStringLiteral("pw"));
     }
     Settings::SaveSetting(AppTitle, Startup::WorkgroupSection, Startup::WorkgroupUserKey, QStringLiteral("clerk"));
-    ASSERT_TRUE(Startup::load({QStringLiteral("Admin")}, [](const QString&) { return std::optional<QString>(QStringLiteral("pw")); })
+    ASSERT_TRUE(Startup::load({QStringLiteral("Admin")}, [](const QString&) { return std::optional<QString>(QStringLiteral("pw")); },
+                              chosenPassword())
                     .databasesOpen);
     DatabaseCommands::UserSecurity();
     EXPECT_EQ(gAdmins, QString());                // the command line's "Admin" does not count
     duringRun = [this] {
         Workgroup wg = Workgroup::open(workgroupFile());
-        wg.signIn(Workgroup::AdminUser, QString());
+        wg.signIn(Workgroup::AdminUser, AdminPassword);
         wg.addMember(QStringLiteral("clerk"), Workgroup::AdminsGroup);
     };
     DatabaseCommands::UserSecurity();
     EXPECT_EQ(gAdmins, QStringLiteral("Admins"));
     // The new rights hold on Hestra's database at once.
     EXPECT_NO_THROW(gHestraDb->execute(QStringLiteral("DELETE FROM \"Error Log\" WHERE 0")));
+}
+
+// Wardrel runs beside Tavrel: the command returns at once, and the membership and the ledger
+// follow when it ends; a second start meanwhile does nothing.
+TEST_F(DatabaseCommandsTest, UserSecurityWaitsForWardrelWithoutHoldingTheProgram)
+{
+    std::vector<bool> busy;
+    DatabaseCommands::setBusyHandler([&busy](bool b) { busy.push_back(b); });
+    holdFinish = true;
+    duringRun = [this] {
+        Workgroup wg = Workgroup::open(workgroupFile());
+        wg.signIn(Workgroup::AdminUser, AdminPassword);
+        wg.addUser(QStringLiteral("lead"), QStringLiteral("lead-pw1"));
+    };
+    DatabaseCommands::UserSecurity();
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(DatabaseCommands::securityRunning());
+    EXPECT_FALSE(hasLedgerDb());
+    EXPECT_EQ(busy, std::vector<bool>{true});
+    DatabaseCommands::UserSecurity();
+    EXPECT_EQ(started.size(), 1u);
+
+    gAdmins.clear();
+    running();
+    EXPECT_FALSE(DatabaseCommands::securityRunning());
+    EXPECT_TRUE(hasLedgerDb());
+    EXPECT_EQ(gAdmins, QStringLiteral("Admins"));
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(host.shown.empty());
+    DatabaseCommands::setBusyHandler({});
+}
+
+TEST(DatabaseCommandsPrograms, AWaitedProgramEndsOnTheEventLoop)
+{
+    bool ended = false;
+    ASSERT_TRUE(DatabaseCommands::startProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.2")},
+                                               [&ended] { ended = true; }));
+    EXPECT_FALSE(ended);   // returned while it still runs
+    EXPECT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 10000));
+    EXPECT_FALSE(DatabaseCommands::startProgram(QStringLiteral("/nonexistent/wardrel"), {}, [&ended] { ended = false; }));
+    EXPECT_TRUE(ended);
+}
+
+// Copy, Compact and Repair replace or rebuild files: a clerk outside "Admins" is refused before
+// anything is closed or chosen.
+TEST_F(DatabaseCommandsTest, OnlyAdminsCopyCompactOrRepair)
+{
+    Startup::closeDatabases();
+    {
+        Workgroup wg = Workgroup::open(workgroupFile());
+        wg.signIn(Workgroup::AdminUser, AdminPassword);
+        wg.addUser(QStringLiteral("clerk"), QStringLiteral("clerk-pw"));
+    }
+    Settings::SaveSetting(AppTitle, Startup::WorkgroupSection, Startup::WorkgroupUserKey, QStringLiteral("clerk"));
+    ASSERT_TRUE(Startup::load({QStringLiteral("Admin")}, [](const QString&) { return std::optional<QString>(QStringLiteral("clerk-pw")); },
+                              chosenPassword())
+                    .databasesOpen);
+    EXPECT_TRUE(gAdmins.isEmpty());
+    const QByteArray before = bytesOf(ledgerFile());
+    const struct { const char* title; void (*command)(); } cases[] = {
+        {"COPY DATABASE", DatabaseCommands::CopyDatabase},
+        {"COMPACT DATABASE", DatabaseCommands::CompactDatabase},
+        {"REPAIR DATABASE", DatabaseCommands::RepairDatabase},
+    };
+    for (const auto& c : cases) {
+        host.shown.clear();
+        host.answerFile(ledgerFile());
+        host.answerFile(inData(QStringLiteral("copy.mdb")));
+        c.command();
+        ASSERT_EQ(host.shown.size(), 1u) << c.title;
+        EXPECT_EQ(host.shown[0].text, QStringLiteral("Only members of the Admins group may copy, compact or repair a database."));
+        EXPECT_EQ(host.shown[0].title, QString::fromLatin1(c.title));
+        EXPECT_TRUE(hasLedgerDb());
+        // The file dialogs were never shown: their answers are still queued for the next case.
+        EXPECT_EQ(host.openFileName(QString(), QString(), QString()), ledgerFile());
+        host.saveFileName(QString(), QString(), QString());
+    }
+    EXPECT_EQ(bytesOf(ledgerFile()), before);
+    EXPECT_FALSE(QFileInfo::exists(inData(QStringLiteral("copy.mdb"))));
+}
+
+// The workgroup file and Hestra's database are open while Tavrel runs: a copy never lands on them.
+TEST_F(DatabaseCommandsTest, CopyNeverReplacesTheWorkgroupOrHestrasDatabase)
+{
+    const QStringList targets{workgroupFile(), dataFolder() + QStringLiteral("/../hestrasys/./") + DataFolder::HestraDbName};
+    for (const QString& target : targets) {
+        const QByteArray before = bytesOf(target);
+        host.shown.clear();
+        host.answer(Msg::Yes);
+        host.answerFile(ledgerFile());
+        host.answerFile(target);
+        host.answer(Msg::No);
+        DatabaseCommands::CopyDatabase();
+        ASSERT_EQ(host.shown.size(), 2u) << target.toStdString();
+        EXPECT_EQ(host.shown[1].text, QStringLiteral("The TO file is in use by Tavrel and cannot be replaced.  Do you want to try again?"));
+        EXPECT_EQ(bytesOf(target), before);
+        EXPECT_TRUE(hasLedgerDb());
+    }
+    EXPECT_NO_THROW(Workgroup::signIn(workgroupFile(), Workgroup::AdminUser, AdminPassword));
+}
+
+// A repair killed half-way leaves its work file behind; the next repair clears it and goes on.
+TEST_F(DatabaseCommandsTest, RepairClearsTheWorkFileOfAnInterruptedRepair)
+{
+    for (const QString& leftover : {QStringLiteral("repair_tavrel.mdb"), QStringLiteral("repair_tavrel.mdb-journal")}) {
+        QFile f(inData(leftover));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a rebuild");
+    }
+    host.answer(Msg::Yes);
+    host.answerFile(ledgerFile());
+    DatabaseCommands::RepairDatabase();
+    EXPECT_EQ(testsupport::shownTexts(host).last(),
+              QStringLiteral("Database successfully Repaired.  You should now verify that the database is accessible."));
+    EXPECT_EQ(rowsIn(ledgerFile()), 250);
+    EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("repair_*")}, QDir::Hidden | QDir::Files).isEmpty());
+    EXPECT_TRUE(hasLedgerDb());
 }
 
 }  // namespace

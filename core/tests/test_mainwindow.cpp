@@ -1,7 +1,11 @@
 // The main window: its menus and toolbar, entries enabled by what later layers register, the
 // balance-window limit, the report drop-down, help and about, and closing.
+#include "platform/StatusLine.h"
 #include "test_startup_fixture.h"
 #include "core/MenuRegistry.h"
+#include <QMenuBar>
+#include "core/LedgerDb.h"
+#include "core/DatabaseCommands.h"
 #include "core/forms/frmAbout.h"
 #include "core/forms/frmMain.h"
 #include "core/forms/frmSignIn.h"
@@ -48,6 +52,43 @@ protected:
     }
 };
 
+// While Wardrel runs the main window keeps painting, with its menus, toolbar and child
+// windows waiting; afterwards every entry is as it was.
+TEST_F(MainWindowTest, EntriesWaitWhileTheSecurityAdministratorRuns)
+{
+    makeDataFolder();
+    DatabaseCommands::install();
+    std::function<void()> running;
+    DatabaseCommands::setProgramRunner([&running](const QString&, const QStringList&, const std::function<void()>& finished) {
+        running = finished;
+        return true;
+    });
+    frmMain w;
+    ASSERT_TRUE(w.MDIForm_Load({QStringLiteral("jones")}, typedPassword(), chosenPassword()).databasesOpen);
+    w.show();
+    const QStringList names{QStringLiteral("mnudatadata_copy"), QStringLiteral("mnudatadata_security"), QStringLiteral("Secur02a"),
+                            QStringLiteral("mnuHelpAbout"), QStringLiteral("mnutaskstasks_vendors")};
+    QList<bool> before;
+    for (const QString& name : names) before << w.entry(name)->isEnabled();
+
+    w.entry(QStringLiteral("mnudatadata_security"))->trigger();
+    ASSERT_TRUE(running);
+    EXPECT_FALSE(w.menuBar()->isEnabled());
+    EXPECT_FALSE(w.toolBar()->isEnabled());
+    EXPECT_FALSE(w.workspace()->isEnabled());
+    for (const QString& name : names) EXPECT_FALSE(w.entry(name)->isEnabled()) << name.toStdString();
+    QApplication::processEvents();   // the event loop runs on
+    EXPECT_TRUE(w.isVisible());
+
+    running();
+    EXPECT_TRUE(w.menuBar()->isEnabled());
+    EXPECT_TRUE(w.toolBar()->isEnabled());
+    EXPECT_TRUE(w.workspace()->isEnabled());
+    for (int i = 0; i < names.size(); ++i) EXPECT_EQ(w.entry(names[i])->isEnabled(), before[i]) << names[i].toStdString();
+    EXPECT_TRUE(hasLedgerDb());
+    DatabaseCommands::setProgramRunner({});
+}
+
 }  // namespace
 
 TEST_F(MainWindowTest, MenuTreeCaptionsAndShortcuts)
@@ -89,6 +130,9 @@ TEST_F(MainWindowTest, MenuTreeCaptionsAndShortcuts)
     EXPECT_EQ(w.reportButton()->menu()->actions().last()->objectName(), QStringLiteral("rpt_batch"));
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("sbStatus"))->text(), QStringLiteral("Status"));
     EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("sbTime"))->text().isEmpty());
+    // What work without a window of its own reports (a print, a saved entry) shows there.
+    StatusLine::show(QStringLiteral("Printed to /tmp/x.pdf"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("sbStatus"))->text(), QStringLiteral("Printed to /tmp/x.pdf"));
 }
 
 TEST_F(MainWindowTest, EntriesFollowTheRegistry)
@@ -119,7 +163,7 @@ TEST_F(MainWindowTest, LoadSetsTheCaptionAndBatchInvoicesFromControl)
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_recurringinvoices"), [] { return newChild(QStringLiteral("Batch")); });
     changeLedger(QStringLiteral("UPDATE [Control] SET [BatchOn] = -1"));
     frmMain w;
-    const Startup::LoadResult r = w.MDIForm_Load({QStringLiteral("jones")}, {});
+    const Startup::LoadResult r = w.MDIForm_Load({QStringLiteral("jones")}, typedPassword(), chosenPassword());
     ASSERT_TRUE(r.databasesOpen);
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Tavrel userid <jones> - database <")));
     EXPECT_TRUE(w.entry(QStringLiteral("mnutaskstasks_recurringinvoices"))->isEnabled());
@@ -187,6 +231,7 @@ TEST_F(MainWindowTest, ChildWindowsAndTheWindowMenu)
     w.runEntry(QStringLiteral("mnutaskstasks_vendors"));
     ASSERT_EQ(w.childWindows().size(), 2);
     EXPECT_EQ(w.workspace()->subWindowList().last()->pos(), QPoint(0, 0));    // opens at 0,0
+    EXPECT_FALSE(w.workspace()->subWindowList().last()->isMaximized());
     w.refreshWindowList();
     const QAction* first = w.findChild<QAction*>(QStringLiteral("mnuWindowList_1"));
     const QAction* second = w.findChild<QAction*>(QStringLiteral("mnuWindowList_2"));
@@ -202,6 +247,14 @@ TEST_F(MainWindowTest, ChildWindowsAndTheWindowMenu)
     w.tileHorizontal();
     EXPECT_EQ(subs[0]->geometry().left(), subs[1]->geometry().left());
     EXPECT_LT(subs[0]->geometry().bottom(), subs[1]->geometry().top());
+
+    // The batch window opens maximized.
+    MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_recurringinvoices"), [] { return newChild(QStringLiteral("Batch")); });
+    gBatchOn = true;
+    w.refreshEntries();
+    w.runEntry(QStringLiteral("mnutaskstasks_recurringinvoices"));
+    EXPECT_TRUE(w.workspace()->subWindowList().last()->isMaximized());
+    gBatchOn = false;
 }
 
 TEST_F(MainWindowTest, ChildThatClosesItselfTakesItsFrame)
@@ -291,7 +344,7 @@ TEST_F(MainWindowTest, ClosingSavesThePlacementInTwipsAndClosesTheDatabases)
 {
     makeDataFolder();
     frmMain w;
-    ASSERT_TRUE(w.MDIForm_Load({QStringLiteral("jones")}, {}).databasesOpen);
+    ASSERT_TRUE(w.MDIForm_Load({QStringLiteral("jones")}, typedPassword(), chosenPassword()).databasesOpen);
     w.move(100, 40);
     w.resize(600, 400);
     w.show();

@@ -22,7 +22,7 @@ protected:
     {
         StartupTest::SetUp();
         makeDataFolder();
-        ASSERT_TRUE(loadWithoutPrompt().databasesOpen);
+        ASSERT_TRUE(loadAsAdmin().databasesOpen);
         ledger().execute(QStringLiteral(
             "INSERT INTO [Accounts] ([Key], [Description], [MajorCategory], [MinorCategory], [Account Number]) VALUES "
             "(7, 'Operating Bank', '001_', '006_', 1), (9, 'Petty Cash', '001_', '006_', 2), "

@@ -5,6 +5,7 @@
 #include "core/clsReport.h"
 #include "platform/MessageHost.h"
 #include "platform/Printer.h"
+#include "platform/StatusLine.h"
 #include "platform/Settings.h"
 #include "platform/testsupport/TestSupport.h"
 #include <QCoreApplication>
@@ -214,6 +215,22 @@ TEST_F(EngineTest, PrinterRunHasATopMarginAndFiveLinesAfterEachNewPage)
     v.NewPage();
     v.Send("b");
     EXPECT_EQ(v.capturedText(), QStringList({"a", "", "b"}));
+}
+
+TEST_F(EngineTest, ALongPrintedRunShowsItsProgressAndUnloadsAtTheEnd)
+{
+    RecordingReportWindows windows;
+    clsReport r;
+    r.setTarget(clsReport::PrinterTarget);
+    EXPECT_TRUE(windows.pleaseWaitVisible);
+    for (int page = 2; page <= 45; ++page) {
+        r.Send("line");
+        r.NewPage();
+    }
+    r.EndDoc();
+    EXPECT_EQ(windows.pleaseWaitShown, QStringList({"Processing Report . . .", "Processing Report . . .  page 20",
+                                                    "Processing Report . . .  page 40"}));
+    EXPECT_FALSE(windows.pleaseWaitVisible);
 }
 
 TEST_F(EngineTest, BatchTakesThePrinterAndCondenseChoice)
@@ -480,6 +497,8 @@ TEST_F(ProtocolTest, AnErrorWhileBuildingIsReportedAndTheDocumentAbandoned)
     EXPECT_TRUE(RunReport([&] { good->print_report(*report); }, report.get()));
     EXPECT_TRUE(host.shown.empty());
     EXPECT_TRUE(Printer::instance().lastPdfFile().startsWith(folder.path()));
+    // The status line says where the file went.
+    EXPECT_EQ(StatusLine::last(), QStringLiteral("Printed to ") + QDir::toNativeSeparators(Printer::instance().lastPdfFile()));
 }
 
 class FailingRelease : public ReportObject {

@@ -1,6 +1,7 @@
 // Start-up and shutdown of the main program: settings, paths, sign-in, opening the databases,
 // the Control values and what closing writes.
 #include "test_startup_fixture.h"
+#include "core/DatabaseCommands.h"
 #include "core/LogError.h"
 #include "core/clsReport.h"
 #include "platform/Workgroup.h"
@@ -62,10 +63,11 @@ TEST_F(StartupTest, OwnLedgerSettingWinsOverTheDataFolder)
 TEST_F(StartupTest, FreshDataFolderOpensUpgradesAndNamesTheCaption)
 {
     makeDataFolder();
-    const Startup::LoadResult r = loadWithoutPrompt({QStringLiteral("jones")});
+    const Startup::LoadResult r = loadAsAdmin({QStringLiteral("jones")});
     EXPECT_TRUE(r.databasesOpen);
     EXPECT_FALSE(r.endProgram);
-    EXPECT_EQ(prompts, 0);                     // "Admin" has no password in a new workgroup file
+    EXPECT_EQ(prompts, 0);                     // "Admin" has no password in a new workgroup file,
+    EXPECT_EQ(newPasswordPrompts, 1);          // so one is set before anything else
     EXPECT_TRUE(host.shown.empty());
     ASSERT_TRUE(gLedgerDb && gHestraDb);
     EXPECT_TRUE(gLedgerDb->tableExists(QStringLiteral("InvoicesBatch")));   // the upgrade ran
@@ -77,11 +79,69 @@ TEST_F(StartupTest, FreshDataFolderOpensUpgradesAndNamesTheCaption)
     EXPECT_EQ(gBalanceWindowCount, 0);
 }
 
+// The administrator of a new workgroup file sets a password at the first start; from then on
+// the password is asked at sign-in, and the empty one no longer signs in.
+TEST_F(StartupTest, FirstStartSetsTheAdministratorsPasswordAndTheNextAsksForIt)
+{
+    makeDataFolder();
+    ASSERT_TRUE(loadAsAdmin().databasesOpen);
+    EXPECT_EQ(gAdmins, QStringLiteral("Admins"));
+    Startup::closeDatabases();
+    EXPECT_TRUE(gAdmins.isEmpty());
+
+    EXPECT_EQ(testsupport::errorNumber([this] { Workgroup::signIn(workgroupFile(), Workgroup::AdminUser, QString()); }),
+              JetError::NotLoggedIn);
+    EXPECT_NO_THROW(Workgroup::signIn(workgroupFile(), Workgroup::AdminUser, AdminPassword));
+    for (const QString& key : Settings::GetAllKeys(AppTitle, Startup::WorkgroupSection))
+        EXPECT_NE(Settings::GetSetting(AppTitle, Startup::WorkgroupSection, key), AdminPassword);
+
+    ASSERT_TRUE(loadAsAdmin().databasesOpen);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(newPasswordPrompts, 1);
+}
+
+// Cancelling "Set Password" ends the program with nothing opened or changed; a password the
+// rules refuse is never stored.
+TEST_F(StartupTest, NoFirstPasswordNoProgram)
+{
+    makeDataFolder();
+    const struct { std::optional<QString> answer; bool ends; int shown; } cases[] = {
+        {std::nullopt, true, 0},
+        {QStringLiteral("short"), false, 1},
+    };
+    for (const auto& c : cases) {
+        host.shown.clear();
+        const Startup::LoadResult r = Startup::load({QStringLiteral("jones")}, typedPassword(),
+                                                    [&c](const QString&) { return c.answer; });
+        EXPECT_FALSE(r.databasesOpen);
+        EXPECT_EQ(r.endProgram, c.ends);
+        EXPECT_FALSE(gLedgerDb || gHestraDb || Startup::session());
+        EXPECT_EQ(int(host.shown.size()), c.shown);
+        EXPECT_FALSE(Workgroup::open(workgroupFile()).hasPassword(Workgroup::AdminUser));
+    }
+    EXPECT_EQ(prompts, 0);
+}
+
+TEST(StartupPasswordRules, AtLeastEightCharactersTypedTheSameTwice)
+{
+    const struct { const char* password; const char* confirmation; bool usable; } cases[] = {
+        {"12345678", "12345678", true},
+        {"1234567", "1234567", false},
+        {"", "", false},
+        {"abcdefgh", "abcdefgH", false},
+        {"   spaces   ", "   spaces   ", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Startup::newPasswordProblem(QString::fromLatin1(c.password), QString::fromLatin1(c.confirmation)).isEmpty(),
+                  c.usable)
+            << c.password << " / " << c.confirmation;
+}
+
 TEST_F(StartupTest, OpenFailureIsCriticalAndLeavesNoDatabase)
 {
     makeDataFolder();
     QFile::remove(ledgerFile());
-    const Startup::LoadResult r = loadWithoutPrompt();
+    const Startup::LoadResult r = loadAsAdmin();
     EXPECT_FALSE(r.databasesOpen);
     EXPECT_FALSE(r.endProgram);
     EXPECT_FALSE(gLedgerDb);
@@ -101,7 +161,7 @@ TEST_F(StartupTest, ALedgerThatIsNoDatabaseFailsTheSameWay)
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a database at all, just text that is long enough to be read as a header.....");
     junk.close();
-    const Startup::LoadResult r = loadWithoutPrompt();
+    const Startup::LoadResult r = loadAsAdmin();
     EXPECT_FALSE(r.databasesOpen);
     EXPECT_FALSE(gLedgerDb || gHestraDb);
     ASSERT_EQ(host.shown.size(), 1u);
@@ -126,7 +186,7 @@ TEST_F(StartupTest, ADamagedLedgerIsReportedAsDamaged)
         }
         ledger.close();
         host.shown.clear();
-        const Startup::LoadResult r = loadWithoutPrompt();
+        const Startup::LoadResult r = loadAsAdmin();
         EXPECT_FALSE(r.databasesOpen) << c.what;
         ASSERT_EQ(host.shown.size(), 1u) << c.what;
         const QString text = host.shown[0].text;
@@ -145,7 +205,7 @@ TEST_F(StartupTest, MissingControlTableEndsTheProgram)
         auto ledger = db::Database::open(ledgerFile());
         ledger->execute(QStringLiteral("DROP TABLE [Control]"));
     }
-    const Startup::LoadResult r = loadWithoutPrompt();
+    const Startup::LoadResult r = loadAsAdmin();
     EXPECT_TRUE(r.endProgram);
     EXPECT_FALSE(r.databasesOpen);
     EXPECT_FALSE(gLedgerDb || gHestraDb);
@@ -169,10 +229,13 @@ protected:
 
     Startup::LoadResult loadAnswering(std::optional<QString> password)
     {
-        return Startup::load({QStringLiteral("jones")}, [this, password](const QString& user) {
-            askedFor << user;
-            return password;
-        });
+        return Startup::load(
+            {QStringLiteral("jones")},
+            [this, password](const QString& user) {
+                askedFor << user;
+                return password;
+            },
+            chosenPassword());
     }
     QStringList askedFor;
 };
@@ -260,7 +323,7 @@ TEST_F(StartupTest, BatchInvoicesFollowControl)
     for (const auto& c : cases) {
         changeLedger(QStringLiteral("UPDATE [Control] SET [BatchOn] = ?, [BatchDate] = ?, [GLCashAccount] = 42"),
                      {c.batchOn, c.batchDate});
-        const Startup::LoadResult r = loadWithoutPrompt();
+        const Startup::LoadResult r = loadAsAdmin();
         ASSERT_TRUE(r.databasesOpen);
         EXPECT_EQ(r.batchInvoicesEnabled, c.enabled) << c.batchDate.toString().toStdString();
         EXPECT_EQ(gBatchOn, c.enabled);
@@ -282,7 +345,7 @@ TEST_F(StartupTest, ShutdownKeysByWindowState)
     };
     for (const auto& c : cases) {
         Settings::DeleteSetting(AppTitle, QStringLiteral("Settings"));
-        ASSERT_TRUE(loadWithoutPrompt().databasesOpen);
+        ASSERT_TRUE(loadAsAdmin().databasesOpen);
         Startup::Placement now;
         now.left = 1500;
         now.top = 750;
@@ -310,7 +373,7 @@ TEST_F(StartupTest, ShutdownKeysByWindowState)
 TEST_F(StartupTest, ShutdownClosesTheDatabasesWhenASettingCannotBeWritten)
 {
     makeDataFolder();
-    ASSERT_TRUE(loadWithoutPrompt().databasesOpen);
+    ASSERT_TRUE(loadAsAdmin().databasesOpen);
     // A settings folder that cannot be made: writing fails.
     QFile blocker(dataFolder() + QStringLiteral("/not-a-folder"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

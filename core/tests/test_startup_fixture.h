@@ -58,19 +58,33 @@ protected:
     QString ledgerFile() const { return dataFolder() + QStringLiteral("/tavrel.mdb"); }
     QString workgroupFile() const { return dataFolder() + QStringLiteral("/hestrasys.mdw"); }
 
-    // Start-up with a password prompt that must not be needed.
-    Startup::LoadResult loadWithoutPrompt(const QStringList& args = {QStringLiteral("jones")})
+    // The administrator's password: chosen in "Set Password" at the first start of a new data
+    // folder, typed at every later one.
+    static inline const QString AdminPassword = QStringLiteral("first-start-pw");
+    Startup::PasswordPrompt typedPassword()
     {
-        return Startup::load(args, [this](const QString&) {
+        return [this](const QString&) {
             ++prompts;
-            return std::optional<QString>();
-        });
+            return std::optional<QString>(AdminPassword);
+        };
+    }
+    Startup::NewPasswordPrompt chosenPassword()
+    {
+        return [this](const QString&) {
+            ++newPasswordPrompts;
+            return std::optional<QString>(AdminPassword);
+        };
+    }
+    // Start-up as the account the settings name ("Admin" by default).
+    Startup::LoadResult loadAsAdmin(const QStringList& args = {QStringLiteral("jones")})
+    {
+        return Startup::load(args, typedPassword(), chosenPassword());
     }
 
     // Loads once (which upgrades the ledger), runs the SQL on the ledger, and closes again.
     void changeLedger(const QString& sql, const QVariantList& params = {})
     {
-        const Startup::LoadResult first = loadWithoutPrompt();
+        const Startup::LoadResult first = loadAsAdmin();
         ASSERT_TRUE(first.databasesOpen);
         TavrelGlobal::gLedgerDb->execute(sql, params);
         Startup::closeDatabases();
@@ -83,7 +97,8 @@ protected:
     }
 
     ScriptedMessageHost host;
-    int prompts = 0;
+    int prompts = 0;              // sign-in passwords asked
+    int newPasswordPrompts = 0;   // "Set Password" shown
 
 private:
     testsupport::TempFolder m_tmp;

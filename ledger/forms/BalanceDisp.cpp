@@ -1,6 +1,8 @@
 #include "ledger/forms/BalanceDisp.h"
+#include "ledger/BalanceByAccountList.h"
 #include "ledger/forms/EntryGrid.h"
 #include "core/LogError.h"
+#include "core/clsReport.h"
 #include "core/forms/ListFill.h"
 #include "ledger/BalanceWindows.h"
 #include "platform/Clock.h"
@@ -13,9 +15,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -263,12 +262,11 @@ void BalanceByAcct::showBalances()
 
 void BalanceByAcct::printGrid()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    QPainter painter(&printer);
-    const QRect page = painter.viewport();
-    const double scale = std::min(double(page.width()) / grdBalance->width(), double(page.height()) / grdBalance->height());
-    painter.scale(scale, scale);
-    grdBalance->render(&painter);
+    if (account() < 0 || lstMonths->currentIndex() < 0) {
+        LogError::ErrMsgBox(QStringLiteral("You must select an account to print."), Msg::OKOnly, windowTitle());
+        return;
+    }
+    // Into a preview of its own, which prints on any of the program's devices.
+    RunReport([this] { BalanceByAccountList::create(account(), lstAccounts->text(lstAccounts->currentRow(), 0), lstMonths->currentIndex() + 1); },
+              nullptr, windowTitle());
 }

@@ -39,7 +39,7 @@ public:
     explicit BalanceByAcct(QWidget* parent = nullptr);
     void Form_Load();
     void showBalances() override;
-    // PRINT: the grid as it stands, on the printer the user picks.
+    // PRINT: the balances as the grid shows them, into a preview that prints on any device.
     void printGrid();
 
     QComboBox* lstMonths;

@@ -151,9 +151,10 @@ void BatchJrnEdit::lstBatch_Click()
         lstCompanies_Click();
         lstJournals->setCurrentRow(lstJournals->findRow(t.journal, 0));
         txtSource->letText(t.source);
+        EntryGrid::holdLines(grdEntries, t.lines.size());
         int row = 0;
         for (const JournalEntry::Line& line : t.lines) {
-            if (++row > grdEntries->maxRows()) break;
+            ++row;
             EntryGrid::selectItemByKey(grdEntries, row, AccountCol, line.account);
             EntryGrid::selectItemByKey(grdEntries, row, DepartmentCol, line.department);
             grdEntries->setText(row, DescriptionCol, line.description);

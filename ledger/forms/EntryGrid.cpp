@@ -54,6 +54,11 @@ SpreadGrid* makeGrid(QWidget* parent, int rows)
     return grid;
 }
 
+void holdLines(SpreadGrid* grid, size_t lines)
+{
+    if (int(lines) >= grid->maxRows()) grid->setMaxRows(int(lines) + 10);
+}
+
 Tessary* makeTotal(QWidget* parent)
 {
     auto* total = new Tessary(parent);

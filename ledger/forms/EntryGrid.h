@@ -32,6 +32,8 @@ void selectItemByKey(SpreadGrid* grid, int row, int col, const QVariant& key);
 
 // The grid "grdEntries" of the given number of lines.
 SpreadGrid* makeGrid(QWidget* parent, int rows);
+// Grows the grid, when needed, to hold that many stored lines and ten more to add.
+void holdLines(SpreadGrid* grid, size_t lines);
 // The total "txtTotal" (disabled, right-justified, two decimals).
 Tessary* makeTotal(QWidget* parent);
 // SAVE, CLEAR and EXIT ("Cmd_0".."Cmd_2"; a click calls click(index)), the Delete hint and the total.

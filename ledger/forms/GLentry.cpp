@@ -1,4 +1,5 @@
 #include "ledger/forms/GLentry.h"
+#include "platform/StatusLine.h"
 #include "ledger/forms/EntryGrid.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
@@ -122,9 +123,10 @@ void GLentry::lstBatch_Click()
         else lstCompanies_Click();
         lstJournals->setCurrentRow(lstJournals->findRow(t.journal, 0));
         txtSource->letText(t.source);
+        EntryGrid::holdLines(grdEntries, t.lines.size());
         int row = 0;
         for (const JournalEntry::Line& line : t.lines) {
-            if (++row > grdEntries->maxRows()) break;
+            ++row;
             if (!line.account.isNull() && !line.account.toString().isEmpty())
                 EntryGrid::selectItemByKey(grdEntries, row, AccountCol, line.account);
             EntryGrid::selectItemByKey(grdEntries, row, DepartmentCol, line.department);
@@ -213,6 +215,8 @@ void GLentry::save()
     try {
         const JournalEntry::Saved saved = JournalEntry::save(e);
         txtSource->letText(saved.source);
+        // The window clears for the next entry; the status line keeps the number it got.
+        StatusLine::show(QStringLiteral("Journal entry saved as %1 (%2 lines).").arg(saved.source.trimmed()).arg(saved.staged));
         m_saved = true;
         clearEntry();
     } catch (const AppError& error) {

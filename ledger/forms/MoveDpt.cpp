@@ -41,7 +41,9 @@ MoveDpt::MoveDpt(const ListLine& department, QWidget* parent) : QDialog(parent),
 
 void MoveDpt::save()
 {
-    const QListWidgetItem* chosen = m_companies->currentItem();
+    // The list highlights its first row when it takes the focus; only a chosen row counts.
+    const QList<QListWidgetItem*> selected = m_companies->selectedItems();
+    const QListWidgetItem* chosen = selected.isEmpty() ? nullptr : selected.first();
     const std::optional<qint32> company = chosen ? std::optional<qint32>(chosen->data(CompanyDepartment::NumberRole).toInt())
                                                  : std::nullopt;
     const bool moved = moveDepartment(TavrelGlobal::ledgerDb(), m_department, company);

@@ -26,7 +26,8 @@ struct FieldSpec {
     int decimals;
     bool right;
 };
-// The description holds all 60 characters its column takes, so an edit never cuts it.
+// A stored description longer than the field is still shown and saved whole (the binder widens
+// the field for it); a clerk types at most 50 characters.
 const FieldSpec kFields[] = {
     {"CompanyNumber", "Company:", Tessary::txtNUMERIC, 3, 0, true},
     {"DepartmentNumber", "Department:", Tessary::txtNUMERIC, 4, 0, true},
@@ -34,7 +35,7 @@ const FieldSpec kFields[] = {
     {"CheckNumber", "Check#:", Tessary::txtNUMERIC, 6, 0, true},
     {"Journal", "Journal:", Tessary::txtTEXT, 20, 0, false},
     {"Source", "Source:", Tessary::txtTEXT, 20, 0, false},
-    {"Description", "Description:", Tessary::txtTEXT, 60, 0, true},
+    {"Description", "Description:", Tessary::txtTEXT, 50, 0, true},
     {"Amount", "Amount:", Tessary::txtNUMERIC, 11, 2, true},
 };
 }  // namespace

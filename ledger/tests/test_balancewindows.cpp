@@ -4,6 +4,7 @@
 #include "ledger/BalanceWindows.h"
 #include "ledger/PostTransactions.h"
 #include "ledger/forms/BalanceDisp.h"
+#include "core/clsReport.h"
 #include "platform/Settings.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
@@ -130,4 +131,27 @@ TEST_F(BalanceWindowTest, TheWindowsShowTheFiguresAndShareTheAccountOrder)
     departmentsWindow.showBalances();
     ASSERT_EQ(departmentsWindow.grdBalance->maxRows(), 4);
     EXPECT_EQ(departmentsWindow.grdBalance->text(2, 3), QStringLiteral("100.00"));
+}
+
+TEST_F(BalanceWindowTest, PrintShowsTheAccountsBalancesWithAHeadingInAPreview)
+{
+    RecordingReportWindows windows;
+    BalanceByAcct window;
+    window.printGrid();
+    EXPECT_EQ(messages.shown.back().text, QStringLiteral("You must select an account to print."));
+    EXPECT_TRUE(windows.previews.empty());
+
+    ASSERT_TRUE(window.lstAccounts->selectKey(qint64(1)));
+    window.lstMonths->setCurrentIndex(2);
+    window.printGrid();
+    ASSERT_EQ(windows.previews.size(), 1u);
+    EXPECT_EQ(windows.previews[0]->caption, QStringLiteral("Balances By Account"));
+    const QStringList text = windows.previews[0]->text();
+    ASSERT_GE(text.size(), 9);
+    EXPECT_EQ(text[0], QStringLiteral("BALANCES BY ACCOUNT          03/15/2026 page 1"));
+    EXPECT_TRUE(text[1].startsWith(QStringLiteral("Cash"))) << text[1].toStdString();
+    EXPECT_TRUE(text[1].endsWith(QStringLiteral(" - January to March"))) << text[1].toStdString();
+    EXPECT_EQ(text[3], QStringLiteral("Company                        Dept Name                                       2026            2025            2024"));
+    EXPECT_EQ(text[5], QStringLiteral("Alder Court                    0101 North                                      0.00          120.00            5.00"));
+    EXPECT_EQ(text.last(), QStringLiteral("TOTALS                                                                         0.00          220.00            5.00"));
 }

@@ -4,6 +4,7 @@
 #include "textentry/Tessary.h"
 #include <QDialog>
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QTimer>
 #include <memory>
@@ -160,6 +161,31 @@ TEST_F(CompaniesWindow, RefusalsWithoutSelection)
                                          "You must select a Department to edit.", "You must select a Department to move.",
                                          "You must select a Department to remove."}));
     EXPECT_EQ(messages.shown[0].title, QStringLiteral("Hestra"));
+}
+
+TEST_F(CompaniesWindow, MoveWithOnlyTheFocusHighlightIsRefused)
+{
+    addCompany(1, 12, 2026, QStringLiteral("Harbor"));
+    addCompany(2, 12, 2026, QStringLiteral("Bayview"));
+    addDepartment(10, 1, QStringLiteral("Pier 9"));
+    open();
+    selectLine(companies, QStringLiteral("001 Harbor"));
+    selectLine(departments, QStringLiteral("010 Pier 9"));
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* list = control<QListWidget>(dialog, QStringLiteral("lstCompanies"));
+        // What taking the focus does: the first row becomes current without being chosen.
+        list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        press(dialog, QStringLiteral("Command1_0"));
+        stayedOpen = dialog->isVisible();
+        press(dialog, QStringLiteral("Command1_1"));
+    });
+    button(3);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(messages.shown.back().text, QStringLiteral("You must select and Company."));
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT \"Company Number\" FROM Department")).toInt(), 1);
 }
 
 TEST_F(CompaniesWindow, DepartmentAddEditMoveAndCompanyRemove)

@@ -1,9 +1,12 @@
-// The staging-row edit window: the row shown, a 60-character description kept whole, an empty
-// or impossible date refused, the account kept when none is chosen, and DELETE's question.
+// The staging-row edit window: the row shown, a stored 60-character description kept whole, a
+// justified description stored without its blanks, an empty or impossible date refused, the
+// account kept when none is chosen, and DELETE's question.
 #include "test_posting_fixture.h"
 #include "ledger/forms/edtTransEditList.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "textentry/Tessary.h"
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLabel>
 
 using namespace TavrelGlobal;
@@ -44,19 +47,45 @@ TEST_F(EditWindow, ShowsTheRowAndSavesTheFieldsWhole)
     EXPECT_EQ(f("Description")->Text(), QStringLiteral("Boiler"));
     EXPECT_EQ(f("Date")->Text(), QStringLiteral("03/02/2026"));
     EXPECT_EQ(window.lstAccounts->currentKey().toLongLong(), 2);
+    EXPECT_EQ(f("Description")->MaxLength(), 50);   // what a clerk may type
 
-    const QString sixty = QStringLiteral("Replacement of the circulating pump of the boiler, north wing");
-    ASSERT_EQ(sixty.size(), 61);
-    const QString whole = sixty.left(60);
-    f("Description")->letText(whole);
+    f("Description")->letText(QStringLiteral("Pump"));
     f("Date")->letText(QStringLiteral("04/30/2026"));
     window.lstAccounts->selectKey(1);
     window.Cmd_Click(0);
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(stored("Description").toString(), whole);
+    EXPECT_EQ(stored("Description").toString().trimmed(), QStringLiteral("Pump"));
     EXPECT_EQ(stored("Date").toDate(), QDate(2026, 4, 30));
     EXPECT_EQ(stored("AccountNumber").toLongLong(), 1);
     EXPECT_EQ(stored("Journal").toString().trimmed(), QStringLiteral("General"));
+}
+
+TEST_F(EditWindow, AStoredSixtyCharacterDescriptionIsKeptWhole)
+{
+    const QString sixty = QStringLiteral("Replacement of the circulating pump of the boiler, north win");
+    ASSERT_EQ(sixty.size(), 60);
+    ledger().execute(QStringLiteral("UPDATE TransactionTemp SET Description = ? WHERE IndexNumber = ?"), {sixty, row});
+    edtTransEditList again;
+    again.setProperty("Tag", QString::number(row));
+    ASSERT_TRUE(again.Form_Activate());
+    EXPECT_EQ(again.field(QStringLiteral("Description"))->Text(), sixty);
+    again.Cmd_Click(0);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(stored("Description").toString(), sixty);
+}
+
+TEST_F(EditWindow, AJustifiedDescriptionIsStoredFromItsFirstCharacter)
+{
+    // Leaving the right-justified field puts blanks in front of its text; they are only how it shows.
+    Tessary* description = f("Description");
+    description->letText(QStringLiteral("Boiler repair"));
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(description, &out);
+    ASSERT_TRUE(description->Text().startsWith(QLatin1Char(' ')));
+    window.Cmd_Click(0);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(stored("Description").toString().startsWith(QStringLiteral("Boiler repair")))
+        << stored("Description").toString().toStdString();
 }
 
 TEST_F(EditWindow, RefusesAnEmptyOrImpossibleDate)

@@ -9,6 +9,7 @@
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
 #include "platform/Clock.h"
+#include "platform/StatusLine.h"
 #include <QApplication>
 #include <QDateEdit>
 #include <QTest>
@@ -117,6 +118,8 @@ TEST_F(GLentryWindow, TotalFollowsTheGridAndSaveRecomputesIt)
     window.Cmd_Click(0);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 2);
+    // The window is cleared for the next entry; the status line keeps the number it got.
+    EXPECT_EQ(StatusLine::last(), QStringLiteral("Journal entry saved as J-000001 (2 lines)."));
 }
 
 TEST_F(GLentryWindow, RefusalsOfSave)
@@ -245,6 +248,51 @@ TEST_F(GLentryWindow, DestroyedWithTheFocusInItsGrid)
         delete shown;
         if (!inFrame) delete frame;
     }
+}
+
+TEST_F(GLentryWindow, TabLeavesTheGridForTheButtons)
+{
+    window.resize(760, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto inGrid = [&] { return window.grdEntries->isAncestorOf(QApplication::focusWidget()) ||
+                                     QApplication::focusWidget() == window.grdEntries; };
+    const auto reachesButtons = [&] {
+        QStringList reached;
+        for (int i = 0; i < 30 && reached.size() < 3; ++i) {
+            const QString name = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            if (name.startsWith(QStringLiteral("Cmd_")) && !reached.contains(name)) reached << name;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        reached.sort();
+        return reached;
+    };
+    const QStringList buttons{QStringLiteral("Cmd_0"), QStringLiteral("Cmd_1"), QStringLiteral("Cmd_2")};
+    const int lastRow = grid().maxRows();
+    const int lastCol = grid().maxCols();
+
+    // Tab from the last cell, not editing and while editing.
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "editing" : "not editing");
+        window.grdEntries->setFocus();
+        window.grdEntries->setActiveCell(lastRow, lastCol);
+        if (editing) window.grdEntries->edit(window.grdEntries->currentIndex());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(inGrid());
+        EXPECT_EQ(reachesButtons(), buttons);
+    }
+    // Ctrl+Tab from the first cell.
+    window.grdEntries->setFocus();
+    window.grdEntries->setActiveCell(1, GLentry::AccountCol);
+    QTest::keyClick(window.grdEntries, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(inGrid());
+    // Tab inside the grid still moves from cell to cell.
+    window.grdEntries->setFocus();
+    window.grdEntries->setActiveCell(1, GLentry::AccountCol);
+    QTest::keyClick(window.grdEntries, Qt::Key_Tab);
+    EXPECT_TRUE(inGrid());
+    EXPECT_EQ(window.grdEntries->activeCol(), GLentry::AccountCol + 1);
 }
 
 TEST_F(GLentryWindow, AnEditListThatCannotBeMadeIsReportedWhenTheWindowCloses)

@@ -178,3 +178,31 @@ TEST_F(TemplateTest, NoCompanyLocksTheDepartmentsAndStoresZero)
     EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT Company FROM BatchJrnHeader WHERE Key = ?"), {key}).toLongLong(), 0);
     EXPECT_EQ(storedLines(key).size(), 1);
 }
+
+TEST_F(TemplateTest, BothWindowsHoldEveryLineOfALongTemplate)
+{
+    // More lines than either grid starts with: none may be cut off on loading or saving.
+    const qint64 key = Templates::addNew(QStringLiteral("Long"));
+    Templates::Contents c;
+    c.company = 1;
+    const int lines = BatchJrnEdit::EntryRows + 6;   // an even count: the lines balance
+    for (int i = 0; i < lines; ++i) c.lines.push_back(line(i % 2 ? 2 : 1, 101, i % 2 ? "-1" : "1"));
+    Templates::save(key, c);
+    const QStringList stored = storedLines(key);
+    ASSERT_EQ(stored.size(), lines);
+
+    BatchJrnEdit edit;
+    edit.Form_Load();
+    ASSERT_TRUE(edit.lstBatch->selectKey(key));
+    edit.lstBatch_Click();
+    EXPECT_GT(edit.grdEntries->maxRows(), lines) << "room to add a line";
+    edit.Cmd_Click(0);
+    EXPECT_EQ(storedLines(key), stored) << "saved unchanged";
+
+    GLentry entry;
+    entry.Form_Load();
+    ASSERT_TRUE(entry.lstBatch->selectKey(key));
+    entry.lstBatch_Click();
+    EXPECT_EQ(entry.grdEntries->currency(lines, GLentry::AmountCol), money("-1"));
+    EXPECT_EQ(entry.txtTotal->Text().trimmed(), QStringLiteral("0.00"));
+}

@@ -52,9 +52,10 @@ frmError::frmError(QWidget* parent) : QWidget(parent)
 
 frmError::~frmError() = default;
 
-bool frmError::Form_Load(const QString& loginName, const Startup::PasswordPrompt& askPassword)
+bool frmError::Form_Load(const QString& loginName, const Startup::PasswordPrompt& askPassword,
+                         const Startup::NewPasswordPrompt& askNewPassword)
 {
-    const auto opened = m_view.load(loginName, askPassword);
+    const auto opened = m_view.load(loginName, askPassword, askNewPassword);
     if (opened == Faultlens::ErrorLogView::Opened::Closed) return false;
     m_cmd[2]->setEnabled(m_view.isAdmin());
     m_cmd[3]->setEnabled(m_view.isAdmin());

@@ -17,7 +17,8 @@ public:
     ~frmError() override;
 
     // False when the program is to end without showing the window.
-    bool Form_Load(const QString& loginName, const Startup::PasswordPrompt& askPassword);
+    bool Form_Load(const QString& loginName, const Startup::PasswordPrompt& askPassword,
+                   const Startup::NewPasswordPrompt& askNewPassword);
 
     Faultlens::ErrorLogView& view() { return m_view; }
     BoundGrid* grid() const { return m_grid; }

@@ -28,6 +28,7 @@ protected:
         Workgroup wg = Workgroup::open(folder() + QStringLiteral("/hestrasys.mdw"));
         wg.signIn(Workgroup::AdminUser, QString());
         wg.addUser(QStringLiteral("clerk"), QStringLiteral("s3cret"));
+        wg.setPassword(Workgroup::AdminUser, QString(), AdminPassword);
         log = db::Database::open(folder() + QStringLiteral("/hestra.mdb"));
     }
     void TearDown() override { Settings::setRoot(m_previousRoot); }
@@ -51,6 +52,15 @@ protected:
     {
         return [password](const QString&) { return password; };
     }
+    // "Set Password" must not be needed: every administrator here has a password.
+    static Startup::NewPasswordPrompt noNewPassword()
+    {
+        return [](const QString&) {
+            ADD_FAILURE() << "Set Password shown";
+            return std::optional<QString>();
+        };
+    }
+    static inline const QString AdminPassword = QStringLiteral("admin-pw1");
 
     testsupport::TempFolder tmp;
     ScriptedMessageHost host;
@@ -67,7 +77,7 @@ TEST_F(ErrorLogTest, ListsRowsNewestFirstAndBeepsWhenTheirNumberChanges)
     addRow(QStringLiteral("2026-03-02 09:00:00"), QStringLiteral("newest"));
     addRow(QStringLiteral("2026-03-01 09:00:00"), QStringLiteral("same second, written later"));
     ErrorLogView view;
-    ASSERT_EQ(view.load(QStringLiteral("admin"), answer(std::nullopt)), ErrorLogView::Opened::Loaded);
+    ASSERT_EQ(view.load(QStringLiteral("admin"), answer(AdminPassword), noNewPassword()), ErrorLogView::Opened::Loaded);
     EXPECT_TRUE(view.isAdmin());
     EXPECT_EQ(listedMessages(view), (QStringList{QStringLiteral("newest"), QStringLiteral("same second, written later"),
                                                  QStringLiteral("old")}));
@@ -90,7 +100,7 @@ TEST_F(ErrorLogTest, ClearingRemovesExactlyTheListedRowsAfterAsking)
     addRow(QStringLiteral("2026-03-01 09:00:00"), QStringLiteral("a"));
     addRow(QStringLiteral("2026-03-02 09:00:00"), QStringLiteral("b"));
     ErrorLogView view;
-    ASSERT_EQ(view.load(QStringLiteral("Admin"), answer(std::nullopt)), ErrorLogView::Opened::Loaded);
+    ASSERT_EQ(view.load(QStringLiteral("Admin"), answer(AdminPassword), noNewPassword()), ErrorLogView::Opened::Loaded);
 
     host.answer(Msg::No);
     EXPECT_EQ(view.clear(), 0);
@@ -110,7 +120,7 @@ TEST_F(ErrorLogTest, OnlyAdminsMayClearAndTheDatabaseRefusesOthers)
 {
     addRow(QStringLiteral("2026-03-01 09:00:00"), QStringLiteral("a"));
     ErrorLogView view;
-    ASSERT_EQ(view.load(QStringLiteral("clerk"), answer(QStringLiteral("s3cret"))), ErrorLogView::Opened::Loaded);
+    ASSERT_EQ(view.load(QStringLiteral("clerk"), answer(QStringLiteral("s3cret")), noNewPassword()), ErrorLogView::Opened::Loaded);
     EXPECT_FALSE(view.isAdmin());
     EXPECT_EQ(listedMessages(view), QStringList{QStringLiteral("a")});   // reading is allowed
 
@@ -126,16 +136,53 @@ TEST_F(ErrorLogTest, OnlyAdminsMayClearAndTheDatabaseRefusesOthers)
 TEST_F(ErrorLogTest, SignInAsksThePasswordAndClosesForUnknownUsers)
 {
     ErrorLogView blank, unknown, cancelled, wrong;
-    EXPECT_EQ(blank.load(QStringLiteral("  "), answer(std::nullopt)), ErrorLogView::Opened::Closed);
-    EXPECT_EQ(unknown.load(QStringLiteral("stranger"), answer(std::nullopt)), ErrorLogView::Opened::Closed);
+    EXPECT_EQ(blank.load(QStringLiteral("  "), answer(std::nullopt), noNewPassword()), ErrorLogView::Opened::Closed);
     EXPECT_TRUE(host.shown.empty());
+    // An account the workgroup does not know is told before the program closes.
+    EXPECT_EQ(unknown.load(QStringLiteral("stranger"), answer(std::nullopt), noNewPassword()), ErrorLogView::Opened::Closed);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].text,
+              QStringLiteral("The account 'stranger' is not in the workgroup, so the error log cannot be shown."));
+    EXPECT_EQ(host.shown[0].title, QStringLiteral("FAULTLENS"));
 
-    EXPECT_EQ(cancelled.load(QStringLiteral("clerk"), answer(std::nullopt)), ErrorLogView::Opened::Failed);
-    EXPECT_EQ(wrong.load(QStringLiteral("clerk"), answer(QStringLiteral("guess"))), ErrorLogView::Opened::Failed);
+    EXPECT_EQ(cancelled.load(QStringLiteral("clerk"), answer(std::nullopt), noNewPassword()), ErrorLogView::Opened::Failed);
+    EXPECT_EQ(wrong.load(QStringLiteral("clerk"), answer(QStringLiteral("guess")), noNewPassword()), ErrorLogView::Opened::Failed);
     EXPECT_FALSE(wrong.isOpen());
-    ASSERT_EQ(host.shown.size(), 2u);
-    EXPECT_EQ(host.shown[1].text, QStringLiteral("Not a valid account name or password."));
-    EXPECT_EQ(host.shown[1].title, QStringLiteral("FAULTLENS"));
+    ASSERT_EQ(host.shown.size(), 3u);
+    EXPECT_EQ(host.shown[2].text, QStringLiteral("Not a valid account name or password."));
+    EXPECT_EQ(host.shown[2].title, QStringLiteral("FAULTLENS"));
+}
+
+// Named on the command line, an administrator without a password gets no further than
+// "Set Password": cancelled, the program ends with nothing opened.
+TEST_F(ErrorLogTest, AnAdministratorWithoutAPasswordSetsOneFirst)
+{
+    {
+        Workgroup wg = Workgroup::open(folder() + QStringLiteral("/hestrasys.mdw"));
+        wg.signIn(Workgroup::AdminUser, AdminPassword);
+        wg.addUser(QStringLiteral("deputy"));
+        wg.addMember(QStringLiteral("deputy"), Workgroup::AdminsGroup);
+    }
+    const auto choose = [](std::optional<QString> password) {
+        return [password](const QString&) { return password; };
+    };
+    ErrorLogView cancelled, set;
+    EXPECT_EQ(cancelled.load(QStringLiteral("deputy"), answer(std::nullopt), choose(std::nullopt)), ErrorLogView::Opened::Closed);
+    EXPECT_FALSE(cancelled.isOpen());
+    EXPECT_TRUE(host.shown.empty());
+    EXPECT_EQ(set.load(QStringLiteral("deputy"), answer(std::nullopt), choose(QStringLiteral("deputy-pw1"))),
+              ErrorLogView::Opened::Loaded);
+    EXPECT_TRUE(set.isAdmin());
+    EXPECT_NO_THROW(Workgroup::signIn(folder() + QStringLiteral("/hestrasys.mdw"), QStringLiteral("deputy"), QStringLiteral("deputy-pw1")));
+}
+
+// Started from Tavrel it signs in as Tavrel's account; started alone, as the login name.
+TEST(ErrorLogAccount, TavrelsAccountOrTheLoginName)
+{
+    EXPECT_EQ(Faultlens::accountFrom({QStringLiteral("--account=clerk")}), QStringLiteral("clerk"));
+    EXPECT_EQ(Faultlens::accountFrom({QStringLiteral("--account=mary ann")}), QStringLiteral("mary ann"));
+    EXPECT_EQ(Faultlens::accountFrom({}), Startup::systemUserName());
+    EXPECT_EQ(Faultlens::accountFrom({QStringLiteral("clerk")}), Startup::systemUserName());
 }
 
 TEST(ErrorLogPrint, EntryLinesFillTheirColumnsOrLeaveThemEmpty)
@@ -177,7 +224,7 @@ TEST_F(ErrorLogTest, WindowShowsALongLogAtOnceAndReadsTheRestOnDemand)
         "INSERT INTO \"Error Log\" (\"TimeStamp\", \"Application Message\", \"Result\") "
         "SELECT datetime('2026-01-01', '+' || i || ' minutes'), 'row ' || i, 1 FROM n"));
     frmError window;
-    ASSERT_TRUE(window.Form_Load(QStringLiteral("Admin"), answer(std::nullopt)));
+    ASSERT_TRUE(window.Form_Load(QStringLiteral("Admin"), answer(AdminPassword), noNewPassword()));
     BoundGrid* grid = window.grid();
     EXPECT_EQ(window.view().shownCount(), 100000);
     EXPECT_GT(grid->rowCount(), 0);
@@ -193,8 +240,8 @@ TEST_F(ErrorLogTest, WindowShowsALongLogAtOnceAndReadsTheRestOnDemand)
 TEST_F(ErrorLogTest, WindowOffersRefreshAndClearToAdminsOnly)
 {
     frmError admin, clerk;
-    ASSERT_TRUE(admin.Form_Load(QStringLiteral("Admin"), answer(std::nullopt)));
-    ASSERT_TRUE(clerk.Form_Load(QStringLiteral("clerk"), answer(QStringLiteral("s3cret"))));
+    ASSERT_TRUE(admin.Form_Load(QStringLiteral("Admin"), answer(AdminPassword), noNewPassword()));
+    ASSERT_TRUE(clerk.Form_Load(QStringLiteral("clerk"), answer(QStringLiteral("s3cret")), noNewPassword()));
     EXPECT_TRUE(admin.button(2)->isEnabled());
     EXPECT_TRUE(admin.button(3)->isEnabled());
     EXPECT_FALSE(clerk.button(2)->isEnabled());
@@ -224,7 +271,7 @@ TEST_F(ErrorLogTest, PrintsTheListedRowsWithAPageFooter)
     printer.setTranscript(&transcript);
 
     ErrorLogView view;
-    ASSERT_EQ(view.load(QStringLiteral("Admin"), answer(std::nullopt)), ErrorLogView::Opened::Loaded);
+    ASSERT_EQ(view.load(QStringLiteral("Admin"), answer(AdminPassword), noNewPassword()), ErrorLogView::Opened::Loaded);
     view.print(printer);                         // an empty log: nothing printed, the document ended
     EXPECT_TRUE(transcript.isEmpty());
     EXPECT_FALSE(printer.documentOpen());

@@ -49,6 +49,18 @@ inline SpreadGrid* lineGrid(QWidget* parent, const QString& name, int rows, cons
     return grid;
 }
 
+// Rows for a grid of stored lines: every line plus a page of room to add more.
+inline int rowsFor(size_t stored, int page) { return int(stored) + page; }
+
+// Keeps room to add: entering the last row adds another page of empty rows.
+inline void growOnEntry(SpreadGrid* grid, int page)
+{
+    QObject::connect(grid, &SpreadGrid::leaveCell, grid, [grid, page](int, int, int newRow, int) {
+        // Inserted, not resized, so the cell being entered stays current.
+        if (newRow > 0 && newRow >= grid->maxRows()) grid->insertRows(grid->maxRows() + 1, page);
+    });
+}
+
 // Shows one stored line in a row of a lineGrid; a blank journal leaves the cell empty.
 inline void showLine(SpreadGrid* grid, int row, qint32 company, qint32 department, qint32 account, Currency amount,
                      const QString& journal)

@@ -12,6 +12,7 @@
 #include "platform/VbRuntime.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "textentry/Tessary.h"
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,7 +113,9 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel(gBatchInvoiceMode ? QStringLiteral("Frequency") : QStringLiteral("Invoice Date:"), this), r, 0);
     grid->addWidget(gBatchInvoiceMode ? static_cast<QWidget*>(lstFrequency) : dtVendors[0], r, 1);
     if (gBatchInvoiceMode) {
-        grid->addWidget(new QLabel(QStringLiteral("Last Paid:"), this), r, 2);
+        lblLastPaid = new QLabel(QStringLiteral("Last Paid:"), this);
+        lblLastPaid->setObjectName(QStringLiteral("lblLastPaid"));
+        grid->addWidget(lblLastPaid, r, 2);
         grid->addWidget(dtVendors[0], r, 3);
     } else {
         lstFrequency->hide();
@@ -203,6 +206,17 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
     connect(lstDepartments, QOverload<int>::of(&QComboBox::activated), this, [this] { reloadMemo(); });
     connect(lstChkGrp, QOverload<int>::of(&QComboBox::activated), this, [this] { reloadMemo(); });
     connect(cmdDist, &QPushButton::clicked, this, &Invoice::showSplits);
+    // Leaving the company, department or check-group list reloads the memo.
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto within = [](QWidget* w, QWidget* list) {
+            for (; w; w = w->parentWidget())
+                if (w == list) return true;
+            return false;
+        };
+        for (QWidget* list : {static_cast<QWidget*>(lstCompanies), static_cast<QWidget*>(lstDepartments),
+                              static_cast<QWidget*>(lstChkGrp)})
+            if (within(old, list) && !within(now, list)) reloadMemo();
+    });
     connect(group, &QButtonGroup::idClicked, this, [this](int id) {
         Settings::SaveSetting(AppTitle, QStringLiteral("Settings"), QStringLiteral("AcctAccess"), QString::number(id));
         fillAccounts(id);
@@ -229,9 +243,8 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
             m_loadedKey = gInvoiceRs.integer(QStringLiteral("InvoiceKey"));
             if (gBatchInvoiceMode) setWindowTitle(windowTitle() + QStringLiteral("EDIT"));
             lstVendors->selectKey(qint64(gInvoiceRs.integer(QStringLiteral("VendorNumber"))));
+            fillNumbers(qint32(gInvoiceRs.integer(QStringLiteral("VendorNumber"))));
             m_filling = true;
-            lstInvoices->clear();
-            lstInvoices->addItems(invoiceNumbers(ledgerDb(), qint32(gInvoiceRs.integer(QStringLiteral("VendorNumber")))));
             unpack();
             lstInvoices->setCurrentText(gInvoiceRs.text(QStringLiteral("InvoiceNumber")));
             m_filling = false;
@@ -250,11 +263,54 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
             if (gLastInvoiceDate > NoDate) dtVendors[0]->letText(dateText(gLastInvoiceDate));
             dtVendors[1]->letText(gLastDueDate > NoDate ? dateText(gLastDueDate) : QString());
             lstInvoices->setCurrentText(QString());
+            // A new template has not been paid yet: no "Last Paid:" date to show or store.
+            if (gBatchInvoiceMode) showLastPaid(false);
         }
     } catch (const AppError& e) {
         MessageHost::current().beep();
         LogError::ReportError(e, QString(), Msg::Critical, Title);
     }
+}
+
+Invoice::~Invoice()
+{
+    // The children go before this object does; their focus changes are no longer ours.
+    disconnect(m_focusWatch);
+}
+
+void Invoice::showLastPaid(bool shown)
+{
+    if (!shown) dtVendors[0]->letText(QString());
+    dtVendors[0]->setVisible(shown);
+    if (lblLastPaid) lblLastPaid->setVisible(shown);
+}
+
+bool Invoice::fillNumbers(qint32 vendor)
+{
+    m_filling = true;
+    lstInvoices->clear();
+    bool read = true;
+    try {
+        lstInvoices->addItems(invoiceNumbers(ledgerDb(), vendor));
+    } catch (const AppError& e) {
+        read = false;
+        LogError::ReportError(e, QStringLiteral("Error while reading Invoices table: "), Msg::Critical, LogError::currentProc());
+    }
+    m_filling = false;
+    return read;
+}
+
+void Invoice::numberSaved(const QString& number)
+{
+    // Selected without loading it again: the window already shows it.
+    m_filling = true;
+    int index = lstInvoices->findText(number);
+    if (index < 0) {
+        lstInvoices->addItem(number);
+        index = lstInvoices->count() - 1;
+    }
+    lstInvoices->setCurrentIndex(index);
+    m_filling = false;
 }
 
 void Invoice::fillAccounts(int order)
@@ -292,9 +348,9 @@ void Invoice::vendorChosen()
     try {
         showComment();
         const std::optional<qint32> vendor = keyOf(lstVendors);
+        if (!vendor) lstInvoices->clear();
+        else if (!fillNumbers(*vendor)) return;   // told; the window keeps what it shows
         m_filling = true;
-        lstInvoices->clear();
-        if (vendor) lstInvoices->addItems(invoiceNumbers(ledgerDb(), *vendor));
         lstInvoices->setCurrentIndex(-1);
         m_filling = false;
         if (loaded()) {
@@ -308,7 +364,7 @@ void Invoice::vendorChosen()
         }
     } catch (const AppError& e) {
         m_filling = false;
-        LogError::ReportError(e, QStringLiteral("Error while reading Invoices table: "), Msg::Critical, Title);
+        LogError::ReportError(e, QString(), Msg::Critical, Title);
     }
 }
 
@@ -372,6 +428,7 @@ void Invoice::unpack()
         lstChkGrp->setCurrentIndex(int(std::clamp<qint64>(rs.integer(QStringLiteral("CheckGroup")), 0, 99)));
         txtMemo->setText(readMemo(ledgerDb(), memoKey(rs, gBatchInvoiceMode)).value_or(QString()));
         readLines();
+        if (gBatchInvoiceMode) showLastPaid(rs.date(QStringLiteral("Date")).isValid());
     } catch (const AppError& e) {
         MessageHost::current().beep();
         LogError::ReportError(e, QString(), Msg::Critical, QStringLiteral("Invoice Edit"));
@@ -463,9 +520,11 @@ void Invoice::showSplits()
         return;
     }
     m_splitsOpen = true;
+    const bool entry = !loaded();
     const InvoiceEntry::Result r = InvoiceEntry::save(ledgerDb(), f, context(f));
     m_splitsOpen = false;
     if (r.status != InvoiceEntry::Result::Saved) return;
+    if (entry) numberSaved(Vb::Trim(f.invoiceNumber));
     m_loadedKey = r.invoiceKey;
     if (!gBatchInvoiceMode && GetInvoice(0, QString(), qint32(r.invoiceKey)) > 0) unpack();
     else readLines();
@@ -481,10 +540,14 @@ void Invoice::Cmd_Click(int index)
             LogError::ErrMsgBox(QStringLiteral("No Invoice Number has been entered."), Msg::OKOnly, Title);
             return;
         }
+        const bool entry = !loaded();
         const InvoiceEntry::Result r = InvoiceEntry::save(ledgerDb(), f, context(f));
         // A refused or failed save keeps the window and everything typed in it.
         if (r.status == InvoiceEntry::Result::Refused || r.status == InvoiceEntry::Result::Failed) return;
-        if (r.status == InvoiceEntry::Result::Saved) m_loadedKey = r.invoiceKey;
+        if (r.status == InvoiceEntry::Result::Saved) {
+            if (entry) numberSaved(Vb::Trim(f.invoiceNumber));
+            m_loadedKey = r.invoiceKey;
+        }
         gEditInvoice = true;
         remember();
         emit invoiceSaved();

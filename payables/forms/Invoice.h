@@ -20,6 +20,7 @@ class Invoice : public QDialog {
     Q_OBJECT
 public:
     explicit Invoice(QWidget* parent = nullptr);
+    ~Invoice() override;
 
     // The entry loop of an opener: shows the window modally until it ends with no company
     // remembered. Tag "Report" (the preview): closing does not refresh the invoice list.
@@ -54,6 +55,7 @@ public:
     QComboBox* lstPayFlag;
     QComboBox* lstFrequency;
     QLabel* lblComment;
+    QLabel* lblLastPaid = nullptr;           // batch mode: beside the invoice-date picker
     std::array<QPushButton*, 3> Cmd{};
 
 signals:
@@ -66,8 +68,12 @@ private:
     void showComment();
     void readLines();
     void remember();
+    void showLastPaid(bool shown);
+    bool fillNumbers(qint32 vendor);
+    void numberSaved(const QString& number);
     qint32 loadedBatch() const;
     std::optional<qint64> m_loadedKey;
     bool m_splitsOpen = false;
     bool m_filling = false;
+    QMetaObject::Connection m_focusWatch;
 };

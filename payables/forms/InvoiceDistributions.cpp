@@ -19,7 +19,7 @@ using namespace DistributionEntry;
 
 namespace {
 
-constexpr int Rows = 20;
+constexpr int Page = 20;   // empty rows offered beyond the stored lines
 
 QString amountText(Currency c) { return DorvGlobal::lpad(Vb::Format(c, QStringLiteral("#######0.00")), 11); }
 
@@ -35,14 +35,33 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
     setObjectName(QStringLiteral("InvoiceDistributions"));
     setWindowTitle(Title);
     resize(760, 380);
-    auto* header = new QLabel(vendorText.trimmed() + QStringLiteral("   ") + invoiceNumber.left(32) + QStringLiteral("   ") +
-                                  invoiceDate + QStringLiteral("   ") + amountText(invoice.amount),
-                              this);
-    header->setObjectName(QStringLiteral("lblHeader"));
+    // The header: the invoice as the "Invoice" window has it, not editable here.
+    auto* header = new QHBoxLayout;
+    auto field = [this, header](const char* name, const QString& caption, Tessary::txtSTYLE style, int width,
+                                const QString& text) {
+        auto* f = new Tessary(this);
+        f->setObjectName(QString::fromLatin1(name));
+        f->letSTYLE(style);
+        f->letMaxLength(width);
+        if (style == Tessary::txtNUMERIC) {
+            f->letDecimals(2);
+            f->letJustify(Tessary::txtRight);
+        }
+        f->letText(text);
+        f->letEnabled(false);
+        if (!caption.isEmpty()) header->addWidget(new QLabel(caption, this));
+        header->addWidget(f, style == Tessary::txtTEXT ? 2 : 1);
+        return f;
+    };
+    txtVendor = field("txtVendor", QString(), Tessary::txtTEXT, 50, vendorText.trimmed());
+    txtInvoiceNumber = field("txtInvoiceNumber", QStringLiteral("Invoice Number:"), Tessary::txtTEXT, 32, invoiceNumber.left(32));
+    txtDate = field("txtDate", QStringLiteral("Date:"), Tessary::txtDATE, 10, invoiceDate);
+    txtAmount = field("txtAmount", QStringLiteral("Amount:"), Tessary::txtNUMERIC, 11, amountText(invoice.amount));
     QList<SpreadGrid::ListItem> companies;
     for (const TavrelGlobal::ListRow& r : TavrelGlobal::companyRows(true))
         companies.append({r.text.trimmed() + QStringLiteral(" (") + r.key.toString() + QLatin1Char(')'), r.key});
-    grdDist = GridLists::lineGrid(this, QStringLiteral("grdDist"), Rows, companies);
+    grdDist = GridLists::lineGrid(this, QStringLiteral("grdDist"), Page, companies);
+    GridLists::growOnEntry(grdDist, Page);
     txtTotal = new Tessary(this);
     txtTotal->setObjectName(QStringLiteral("txtTotal"));
     txtTotal->letEnabled(false);
@@ -62,7 +81,7 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
     buttons->addWidget(new QLabel(QStringLiteral("TOTAL:"), this));
     buttons->addWidget(txtTotal);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
+    layout->addLayout(header);
     layout->addWidget(grdDist, 1);
     layout->addLayout(buttons);
 
@@ -88,9 +107,10 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
         db::Database& d = TavrelGlobal::ledgerDb();
         Currency total;
         const std::vector<Line> lines = readLines(d, invoice.key);
+        grdDist->setMaxRows(GridLists::rowsFor(lines.size(), Page));
         int row = 0;
         for (const Line& l : lines) {
-            if (++row > Rows) break;
+            ++row;
             GridLists::showLine(grdDist, row, l.company, l.department, l.account, l.amount, l.journal);
             total += l.amount;
         }

@@ -19,6 +19,10 @@ public:
     void recomputeTotal();
     void Cmd_Click(int index);   // 0 SAVE, 1 DELETE, 2 EXIT
 
+    Tessary* txtVendor;
+    Tessary* txtInvoiceNumber;
+    Tessary* txtDate;
+    Tessary* txtAmount;
     SpreadGrid* grdDist;
     Tessary* txtTotal;
 

@@ -4,13 +4,12 @@
 #include "core/TavrelGlobal.h"
 #include "platform/MessageHost.h"
 #include "platform/ui/DatePicker.h"
+#include "textentry/Tessary.h"
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 using BatchRun::PromptReply;
@@ -45,9 +44,9 @@ InvoiceNumber::InvoiceNumber(const BatchRun::PromptRequest& r, QWidget* parent) 
     named(lblDepartment, "lblDepartment");
     lblDepartment->setFrameShape(QFrame::Box);
     lblDepartment->setMinimumWidth(160);
-    txtManual = new QLineEdit(this);
+    txtManual = new Tessary(this);
     named(txtManual, "txtManual");
-    txtManual->setMaxLength(32);
+    txtManual->letMaxLength(32);
     dtInvoice = new DatePicker(this);
     named(dtInvoice, "dtInvoice");
     dtInvoice->setDate(r.invoiceDate.isValid() ? r.invoiceDate : QDate::currentDate());
@@ -55,10 +54,12 @@ InvoiceNumber::InvoiceNumber(const BatchRun::PromptRequest& r, QWidget* parent) 
     named(chkDate, "chkDate");
     lblCheck = new QLabel(QStringLiteral("Check #/Date"), this);
     named(lblCheck, "lblCheck");
-    txtCheck = new QLineEdit(r.checkText, this);
+    txtCheck = new Tessary(this);
     named(txtCheck, "txtCheck");
-    txtCheck->setMaxLength(6);
-    txtCheck->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), txtCheck));
+    txtCheck->letSTYLE(Tessary::txtNUMERIC);
+    txtCheck->letJustify(Tessary::txtRight);
+    txtCheck->letMaxLength(6);
+    txtCheck->letText(r.checkText);
     dtCheck = new DatePicker(this);
     named(dtCheck, "dtCheck");
     dtCheck->setDate(r.checkDate);
@@ -123,9 +124,9 @@ PromptReply InvoiceNumber::reply() const
 {
     PromptReply p;
     p.answer = m_answer;
-    p.manual = txtManual->text();
+    p.manual = txtManual->Text();
     p.invoiceDate = dtInvoice->date();
-    p.checkText = txtCheck->text();
+    p.checkText = txtCheck->Text();
     p.checkDate = dtCheck->date();
     p.useDateForAll = chkDate->isChecked();
     p.keepCheck = chkCheck->isChecked();

@@ -9,8 +9,8 @@
 class DatePicker;
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
+class Tessary;
 
 class InvoiceNumber : public QDialog {
     Q_OBJECT
@@ -28,11 +28,11 @@ public:
     QLabel* lblDepartment;
     QLabel* Label1;
     QLabel* Label2;
-    QLineEdit* txtManual;
+    Tessary* txtManual;
     DatePicker* dtInvoice;
     QCheckBox* chkDate;
     QLabel* lblCheck;
-    QLineEdit* txtCheck;
+    Tessary* txtCheck;
     DatePicker* dtCheck;
     QCheckBox* chkCheck;
     std::array<QPushButton*, 2> Cmd{};

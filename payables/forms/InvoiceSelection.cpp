@@ -5,15 +5,15 @@
 #include "core/clsReport.h"
 #include "payables/PaymentSelection.h"
 #include "payables/clsInvoiceSelection.h"
+#include "payables/forms/PayablesWindows.h"
 #include "platform/Clock.h"
+#include "platform/ui/DatePicker.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,10 +29,8 @@ InvoiceSelection::InvoiceSelection(QWidget* parent) : QWidget(parent)
     auto* due = new QHBoxLayout;
     auto* dueLabel = new QLabel(QStringLiteral("Pay all invoices with a payment due date that is on or before:"));
     dueLabel->setWordWrap(true);
-    dtDueDate = new QDateEdit;
+    dtDueDate = new DatePicker;
     dtDueDate->setObjectName(QStringLiteral("dtDueDate"));
-    dtDueDate->setCalendarPopup(true);
-    dtDueDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     dtDueDate->setDate(Clock::today());
     due->addWidget(dueLabel, 1);
     due->addWidget(dtDueDate);
@@ -96,11 +94,7 @@ void InvoiceSelection::showEvent(QShowEvent* event)
     if (m_loaded) return;
     m_loaded = true;
     // Marks change under every other open window: they are closed first.
-    QMdiArea* area = nullptr;
-    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
-    if (!area) return;
-    for (QMdiSubWindow* sub : area->subWindowList())
-        if (sub->widget() != this) sub->close();
+    PayablesWindows::closeOtherWindows(this);
 }
 
 void InvoiceSelection::SelectInvoices()

@@ -4,6 +4,9 @@
 #include "payables/InvoiceList.h"
 #include "payables/PayablesGlobals.h"
 #include "payables/forms/Invoice.h"
+#include "payables/forms/InvoicesBatch.h"
+#include "payables/forms/PayablesWindows.h"
+#include "core/forms/frmMain.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
 #include <QCheckBox>
@@ -17,7 +20,7 @@
 using namespace TavrelGlobal;
 using InvoiceList::Title;
 
-Invoices::Invoices(QWidget* parent) : QWidget(parent)
+Invoices::Invoices(QWidget* parent) : QWidget(parent), m_batchMode(gBatchInvoiceMode)
 {
     setObjectName(QStringLiteral("Invoices"));
     setWindowTitle(gBatchInvoiceMode ? QStringLiteral("Batch Invoices - ") + gBatchName : QStringLiteral("Invoices"));
@@ -64,15 +67,45 @@ Invoices::Invoices(QWidget* parent) : QWidget(parent)
     connect(chkGridLines, &QCheckBox::toggled, ListGrid, &QTableWidget::setShowGrid);
 
     const Proc proc("Invoices_Form_Load");
-    try {
-        GetInvoices();
-    } catch (const AppError& e) {
-        LogError::ReportError(e, QString(), Msg::OKOnly, Title);
-    }
+    m_failed = !fillList();
     gLastVendorIndex = gLastCompanyIndex = gLastDepartmentIndex = -1;
 }
 
-void Invoices::GetInvoices()
+void Invoices::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_opened) return;
+    m_opened = true;
+    if (m_failed) {
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    }
+    PayablesWindows::closeOtherWindows(this);
+}
+
+void Invoices::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    // The batch's templates were reached from the batch window: back to it, unless another
+    // window is taking the workspace or the program is ending.
+    if (!m_batchMode || gQuitting || PayablesWindows::closedForOther(this)) return;
+    if (gMainForm) {
+        // As the menu opens it, which also brings an open one forward.
+        gMainForm->runEntry(QStringLiteral("mnutaskstasks_recurringinvoices"));
+        return;
+    }
+    if (InvoicesBatch* open = InvoicesBatch::instance()) {
+        open->activateWindow();
+    } else {
+        auto* batches = new InvoicesBatch;
+        batches->setAttribute(Qt::WA_DeleteOnClose);
+        batches->show();
+    }
+}
+
+void Invoices::GetInvoices() { fillList(); }
+
+bool Invoices::fillList()
 {
     const Proc proc("Invoices_GetInvoices");
     for (int c = 1; c < InvoiceList::Columns; ++c)
@@ -98,8 +131,10 @@ void Invoices::GetInvoices()
                 ListGrid->setItem(r, c, item);
             }
         }
+        return true;
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::OKOnly, Title);
+        return false;
     }
 }
 

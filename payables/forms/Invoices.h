@@ -19,7 +19,15 @@ public:
     QTableWidget* ListGrid;
     QCheckBox* chkGridLines;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    bool fillList();
+    bool m_batchMode = false;      // opened on a batch's templates
+    bool m_opened = false;
+    bool m_failed = false;         // opening failed: the window closes once shown
     int m_sortColumn = 1;
     bool m_sorting = false;
 };

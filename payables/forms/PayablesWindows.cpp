@@ -16,8 +16,25 @@
 #include "payables/forms/InvoicesBatch.h"
 #include "payables/forms/Vendors.h"
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace PayablesWindows {
+
+void closeOtherWindows(QWidget* self)
+{
+    QMdiArea* area = nullptr;
+    for (QWidget* w = self->parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
+    if (!area) return;
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        if (sub->widget() == self) continue;
+        if (sub->widget()) sub->widget()->setProperty("ClosedForOther", true);
+        sub->close();
+        if (sub->widget()) sub->widget()->setProperty("ClosedForOther", QVariant());   // it kept itself open
+    }
+}
+
+bool closedForOther(const QWidget* window) { return window->property("ClosedForOther").toBool(); }
 
 void install()
 {

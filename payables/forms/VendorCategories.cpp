@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int Rows = 30;
+constexpr int Page = 30;   // empty rows offered beyond the stored lines
 
 }  // namespace
 
@@ -28,7 +28,8 @@ VendorCategories::VendorCategories(QWidget* owner, qint32 vendor) : QWidget(owne
     resize(720, 322);   // 10800 by 4830 twips
     txtVendor = new QLineEdit(this);
     txtVendor->setEnabled(false);
-    grdCategories = GridLists::lineGrid(this, QStringLiteral("grdCategories"), Rows, items(TavrelGlobal::companyRows(true)));
+    grdCategories = GridLists::lineGrid(this, QStringLiteral("grdCategories"), Page, items(TavrelGlobal::companyRows(true)));
+    GridLists::growOnEntry(grdCategories, Page);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* save = new QPushButton(QStringLiteral("SAVE"), this);
@@ -50,9 +51,11 @@ VendorCategories::VendorCategories(QWidget* owner, qint32 vendor) : QWidget(owne
     try {
         db::Database& d = TavrelGlobal::ledgerDb();
         txtVendor->setText(d.scalar(QStringLiteral("SELECT VendorName FROM Vendors WHERE VendorNumber = ?"), {vendor}).toString());
+        const std::vector<VendorMaster::CategoryLine> lines = VendorMaster::readCategories(d, vendor);
+        grdCategories->setMaxRows(GridLists::rowsFor(lines.size(), Page));
         int row = 0;
-        for (const VendorMaster::CategoryLine& l : VendorMaster::readCategories(d, vendor)) {
-            if (++row > Rows) break;
+        for (const VendorMaster::CategoryLine& l : lines) {
+            ++row;
             GridLists::showLine(grdCategories, row, l.company, l.department, l.account, l.amount, l.journal);
         }
     } catch (const AppError& e) {

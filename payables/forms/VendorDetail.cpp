@@ -15,7 +15,7 @@
 using TavrelGlobal::gVendorDetailRs;
 
 VendorDetail::VendorDetail(QWidget* owner, Mode mode)
-    : DetailWindow(owner, mode, QStringLiteral("VendorDetail"), VendorMaster::DetailTitle)
+    : DetailWindow(owner, mode, QStringLiteral("VendorDetail"), VendorMaster::DetailTitle), m_record(gVendorDetailRs)
 {
     resize(356, 415);   // 5340 by 6225 twips
     const struct { const char* caption; const char* tag; int width; } texts[] = {
@@ -53,15 +53,15 @@ VendorDetail::VendorDetail(QWidget* owner, Mode mode)
     connect(addButton(QStringLiteral("SAVE"), Default), &QPushButton::clicked, this, &VendorDetail::save);
     connect(addButton(QStringLiteral("EXIT"), Cancel), &QPushButton::clicked, this, &QWidget::close);
     connect(addButton(QStringLiteral("Categories")), &QPushButton::clicked, this, [this] {
-        if (adding() || gVendorDetailRs.eof()) return;
-        auto* w = new VendorCategories(this, qint32(gVendorDetailRs.integer(QStringLiteral("VendorNumber"))));
+        if (adding() || m_record.eof()) return;
+        auto* w = new VendorCategories(this, qint32(m_record.integer(QStringLiteral("VendorNumber"))));
         w->open(mapToGlobal(QPoint(0, 0)));
     });
 
     TavrelGlobal::GetJournals(this);
-    if (!adding() && !gVendorDetailRs.eof()) {
-        DorvGlobal::move_tbl_scr(gVendorDetailRs, this);
-        const QString journal = DorvGlobal::noNulls(gVendorDetailRs.value(QStringLiteral("Journal"))).toLower();
+    if (!adding() && !m_record.eof()) {
+        DorvGlobal::move_tbl_scr(m_record, this);
+        const QString journal = DorvGlobal::noNulls(m_record.value(QStringLiteral("Journal"))).toLower();
         lstJournals->setCurrentRow(-1);
         for (int r = 0; r < lstJournals->rowCount(); ++r)
             if (DorvGlobal::noNulls(lstJournals->text(r, 0)).toLower() == journal) lstJournals->setCurrentRow(r);
@@ -83,7 +83,7 @@ void VendorDetail::save()
                                      text("CurrentPurchases"), text("PriorYearPurchases")};
     std::optional<QString> journal;
     if (lstJournals->currentRow() >= 0) journal = lstJournals->text(lstJournals->currentRow(), 0);
-    if (!VendorMaster::saveVendor(gVendorDetailRs, adding(), typed,
+    if (!VendorMaster::saveVendor(m_record, adding(), typed,
                                   [this](db::Recordset& r) { DorvGlobal::move_scr_tbl(r, this); }, journal))
         return;
     emit saved();

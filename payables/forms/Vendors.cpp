@@ -78,7 +78,7 @@ void Vendors::edit()
                                                              {lstVendors->currentKey()});
         auto* detail = new VendorDetail(this, DetailWindow::Mode::Edit);
         connect(detail, &DetailWindow::saved, this, &Vendors::fillVendors);
-        detail->open(window()->mapToGlobal(QPoint(0, 0)));
+        detail->open(window()->mapToGlobal(QPoint(0, 0)), Qt::NonModal);
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::Critical, ListTitle);
     }
@@ -91,7 +91,7 @@ void Vendors::add()
         gVendorDetailRs = TavrelGlobal::ledgerDb().openTable(QStringLiteral("Vendors"));
         auto* detail = new VendorDetail(this, DetailWindow::Mode::Add);
         connect(detail, &DetailWindow::saved, this, &Vendors::fillVendors);
-        detail->open(window()->mapToGlobal(QPoint(0, 0)));
+        detail->open(window()->mapToGlobal(QPoint(0, 0)), Qt::NonModal);
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::Critical, ListTitle);
     }

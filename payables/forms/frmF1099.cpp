@@ -9,6 +9,7 @@
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/forms/ReportDialogs.h"
+#include "platform/ui/DatePicker.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -34,9 +35,10 @@ frmF1099::frmF1099(QWidget* parent) : QDialog(parent)
     auto* left = new QGridLayout;
     const char* dateLabels[2] = {"Starting Date:", "Ending Date:"};
     for (int i = 0; i < 2; ++i) {
-        dtDate[size_t(i)] = new QDateEdit(Clock::today(), this);
+        dtDate[size_t(i)] = new DatePicker(this);
+        dtDate[size_t(i)]->setDate(Clock::today());
+        dtDate[size_t(i)]->setAccessibleName(QString::fromLatin1(dateLabels[i]).chopped(1));
         ControlArray::place(dtDate[size_t(i)], QStringLiteral("dtDate"), i);
-        dtDate[size_t(i)]->setCalendarPopup(true);
         left->addWidget(new QLabel(QString::fromLatin1(dateLabels[i]), this), i, 0);
         left->addWidget(dtDate[size_t(i)], i, 1);
     }

@@ -1,7 +1,9 @@
 // The "Invoice Batch List" window: adding, ticking and processing batches, the 7-day question,
 // the numbering option stored from the grid, and the "must select" messages.
 #include "RecurringFixture.h"
+#include "payables/forms/InvoiceNumber.h"
 #include "payables/forms/InvoicesBatch.h"
+#include "textentry/Tessary.h"
 #include "platform/ui/DatePicker.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,6 +68,33 @@ TEST_F(BatchWindow, AddTickAndProcessWithTheSevenDayQuestion)
     EXPECT_EQ(w.lstBatch->rowCount(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoicesBatch")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 2) << "the invoices made stay";
+}
+
+TEST_F(BatchWindow, ThePromptTakesItsEntriesInFormattedFields)
+{
+    BatchRun::PromptRequest r;
+    r.entryType = 4;
+    r.prePaid = true;
+    r.checkText = QStringLiteral("501");
+    r.invoiceDate = QDate(2026, 3, 1);
+    InvoiceNumber prompt(r);
+    EXPECT_EQ(prompt.windowTitle(), QStringLiteral("Enter Invoice Number - Manual Entry + Date"));
+    auto* manual = qobject_cast<Tessary*>(prompt.findChild<QWidget*>(QStringLiteral("txtManual")));
+    auto* check = qobject_cast<Tessary*>(prompt.findChild<QWidget*>(QStringLiteral("txtCheck")));
+    ASSERT_TRUE(manual && check);
+    EXPECT_EQ(check->STYLE(), Tessary::txtNUMERIC);
+    EXPECT_EQ(check->MaxLength(), 6);
+    EXPECT_EQ(check->Text(), QStringLiteral("501"));
+    prompt.show();
+    manual->setFocus();
+    QTest::keyClicks(manual, QStringLiteral("INV-"));
+    check->letText(QStringLiteral("502"));
+    prompt.Cmd_Click(0);
+    const BatchRun::PromptReply reply = prompt.reply();
+    EXPECT_EQ(reply.answer, BatchRun::PromptReply::Accept);
+    EXPECT_EQ(reply.manual, QStringLiteral("INV-"));
+    EXPECT_EQ(reply.checkText, QStringLiteral("502"));
+    EXPECT_EQ(reply.invoiceDate, QDate(2026, 3, 1));
 }
 
 }  // namespace

@@ -274,6 +274,22 @@ TEST_F(InvoicePosting, APartPaymentPostsWhatTheCheckCarriedAndKeepsTheInvoice)
     EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM InvoiceHistory")), cur("100.00"));
 }
 
+TEST_F(InvoicePosting, ACreditUsedInPartStaysForTheRest)
+{
+    const qint32 part = addInvoice({acme, "C-1", "-100.00", "0", 501, "-60.00"});
+    addLine(part, 401, "-70.00");
+    addLine(part, 402, "-30.00");
+    const qint32 whole = addInvoice({bolt, "C-2", "-50.00", "0", 502});
+    addLine(whole, 403, "-50.00");
+    EXPECT_EQ(postInvoices(ledger()).posted, 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Account, Amount FROM ApTrans WHERE CheckNumber = 501 ORDER BY rowid")),
+              (QStringList{QStringLiteral("401|-42"), QStringLiteral("402|-18"), QStringLiteral("900|60")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT InvoiceNumber, AmountPaid, CheckNumber FROM Invoices")),
+              QStringList{QStringLiteral("C-1|-60|0")})
+        << "the rest of the credit is still to be used";
+    EXPECT_EQ(rows(QStringLiteral("SELECT InvoiceNumber, AmountPaid FROM InvoiceHistory")), QStringList{QStringLiteral("C-2|-50")});
+}
+
 TEST_F(InvoicePosting, TwoWorkstationsPostingAtOncePostEachInvoiceOnce)
 {
     constexpr int invoices = 300;

@@ -32,8 +32,9 @@ TEST_F(InvoiceSave, BadInputIsRefusedAndNothingIsStored)
          "The Invoice Number may be at most 32 characters long."},
         {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("12a.00"); }, "The Invoice Amount must be an amount."},
         {[](InvoiceEntry::Form& f) { f.discount = QStringLiteral("two"); }, "The Discount must be an amount."},
-        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("-5.00"); }, "The Invoice Amount may not be negative."},
+        {[](InvoiceEntry::Form& f) { f.allowance = QStringLiteral("-5.00"); }, "The Allowance may not be negative."},
         {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("100000000.00"); }, "The Invoice Amount is too large."},
+        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("-100000000.00"); }, "The Invoice Amount is too large."},
         {[](InvoiceEntry::Form& f) { f.date = QStringLiteral("02/30/2026"); }, "The Invoice Date is not a valid date."},
         {[](InvoiceEntry::Form& f) { f.checkDate = QStringLiteral("13/01/2026"); }, "The Check Date is not a valid date."},
         {[](InvoiceEntry::Form& f) { f.checkNumber = QStringLiteral("12x"); }, "The Check Number must be a whole number."},
@@ -69,6 +70,21 @@ TEST_F(InvoiceSave, DiscountRule)
     f.discount = QStringLiteral("2");
     const Result r = save(f);
     EXPECT_EQ(money(QStringLiteral("SELECT DiscountAmount FROM Invoices WHERE InvoiceKey = ?"), {r.invoiceKey}), cur("1.50"));
+}
+
+TEST_F(InvoiceSave, AVendorsCreditIsStoredWithItsLineAndDiscount)
+{
+    InvoiceEntry::Form f = form(acme, QStringLiteral("CR-1"), QStringLiteral("-120.00"));
+    f.discount = QStringLiteral("2");
+    f.account = 400;
+    const Result r = save(f);
+    ASSERT_EQ(r.status, Result::Saved);
+    EXPECT_TRUE(r.allocationComplete);
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM Invoices WHERE InvoiceKey = ?"), {r.invoiceKey}), cur("-120.00"));
+    EXPECT_EQ(money(QStringLiteral("SELECT DiscountAmount FROM Invoices WHERE InvoiceKey = ?"), {r.invoiceKey}), cur("-2.40"));
+    const auto stored = lines(r.invoiceKey);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].amount, cur("-120.00"));
 }
 
 TEST_F(InvoiceSave, EveryCompleteSaveUsesUpOneBatchNumber)
@@ -161,20 +177,30 @@ TEST_F(InvoiceSave, ShowSplitsChangesAreUndoneWithAFailedSave)
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
 }
 
-TEST_F(InvoiceSave, AFailureWhileWritingLinesIsReportedAndStoresNothing)
+TEST_F(InvoiceSave, AFailureIsReportedWhereItHappenedAndStoresNothing)
 {
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_lines BEFORE INSERT ON InvoiceDistributions "
-                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-    InvoiceEntry::Form f = form(acme, QStringLiteral("F-1"), QStringLiteral("100.00"));
-    f.account = 400;
-    f.memo = QStringLiteral("Memo");
-    const Result r = save(f);
-    EXPECT_EQ(r.status, Result::Failed) << "a failed save is not reported as saved";
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].title, QStringLiteral("Invoice_SaveInvoice"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Memos")), 0);
-    EXPECT_EQ(ledger().transactionDepth(), 0);
+    // A failure packing the window (the memo line) is the pack's own; one later is the save's.
+    const struct { const char* table; int flags; const char* title; } cases[] = {
+        {"Memos", Msg::Critical, "Invoice"},
+        {"InvoiceDistributions", Msg::OKOnly, "Invoice_SaveInvoice"},
+    };
+    for (const auto& c : cases) {
+        ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                             .arg(QLatin1String(c.table)));
+        InvoiceEntry::Form f = form(acme, QStringLiteral("F-1"), QStringLiteral("100.00"));
+        f.account = 400;
+        f.memo = QStringLiteral("Memo");
+        messages.shown.clear();
+        const Result r = save(f);
+        EXPECT_EQ(r.status, Result::Failed) << "a failed save is not reported as saved";
+        ASSERT_EQ(messages.shown.size(), 1u) << c.table;
+        EXPECT_EQ(messages.shown[0].title, QString::fromLatin1(c.title));
+        EXPECT_EQ(messages.shown[0].flags, c.flags) << c.table;
+        for (const char* table : {"Invoices", "InvoiceDistributions", "Memos"})
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << c.table << " " << table;
+        EXPECT_EQ(ledger().transactionDepth(), 0);
+        ledger().execute(QStringLiteral("DROP TRIGGER refuse"));
+    }
 }
 
 TEST_F(InvoiceSave, DuplicateWarningFromHistoryThenTheUsersChoice)

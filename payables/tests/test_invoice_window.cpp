@@ -50,6 +50,8 @@ TEST_F(InvoiceWindow, AFailedSaveKeepsTheWindowAndWhatWasTyped)
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices WHERE AllocationFlag <> 0")), 1);
     EXPECT_EQ(gLastCompanyIndex, 0) << "the next blank invoice keeps the company";
+    EXPECT_GE(w.lstInvoices->findText(QStringLiteral("A-1001")), 0) << "the new number joins the number list";
+    EXPECT_EQ(w.lstInvoices->currentText(), QStringLiteral("A-1001"));
 }
 
 TEST_F(InvoiceWindow, OpensOnAStoredInvoiceWithItsMemoAndLine)

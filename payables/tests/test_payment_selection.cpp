@@ -62,6 +62,9 @@ TEST_F(Selection, DueDatesDiscountsAndForcing)
         {{"allowance-above-amount", "1000.00", "2", "2026-03-20", "1200.00"}, false, 1, "0"},
         {{"above-the-gross", "100.00", "150", "2026-03-20", "0", "10.00"}, false, 1, "10.00"},
         {{"halves-to-even", "100.25", "2", "2026-03-20"}, false, 1, "2.00"},
+        {{"credit", "-100.00", "2", "2026-03-20"}, false, 1, "-2.00"},
+        {{"credit-part-used", "-100.00", "2", "2026-03-20", "0", "0", "-40.00"}, false, 1, "-1.20"},
+        {{"credit-overdue", "-100.00", "2", "2026-03-14"}, false, 1, "0"},
         {{"no-percent", "1000.00", "0"}, false, 1, "0"},
         {{"recurring", "10.00", "0", "2026-03-16", "0", "0", "0", 0, true, QVariant()}, false, 1, "0"},
     };
@@ -193,9 +196,8 @@ TEST_F(SelectionLists, NothingToListWritesNothing)
     RecordingReportWindows windows;
     gReportStop = false;
     makeReportObject<clsInvoiceSelection>()->InvoiceSelection();
-    ASSERT_EQ(windows.previews.size(), 1u);
-    EXPECT_TRUE(windows.previews[0]->lines.isEmpty());
-    EXPECT_FALSE(windows.pleaseWaitVisible) << "the please-wait window goes";
+    EXPECT_TRUE(windows.previews.empty()) << "no empty preview";
+    EXPECT_FALSE(windows.pleaseWaitVisible);
 }
 
 }  // namespace

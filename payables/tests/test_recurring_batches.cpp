@@ -215,25 +215,74 @@ TEST_F(BatchRunTest, PrePaidTemplatesAskAndTheAnswersAreTakenAsGiven)
     EXPECT_EQ(shownTexts().back(), QStringLiteral("0 Invoices processed in batch: Rent"));
 }
 
-TEST_F(BatchRunTest, ManualEntryLeftEmptyAndBadTemplatesMakeNothing)
+TEST_F(BatchRunTest, ManualEntryLeftEmptyMakesNothingWhileTemplatesWithoutLinesOrVendorDo)
 {
     const qint32 batch = addBatch(QStringLiteral("Rent"), 3);
     addTemplate(batch, {acme, QStringLiteral("Rent")});
     addTemplate(batch, {acme, QStringLiteral("No lines"), "10.00", 0, {}, {}, 3, 0});
     addTemplate(batch, {9999, QStringLiteral("Gone vendor")});
-    addTemplate(batch, {bolt, QStringLiteral("Power")});
-    PromptReply empty = accept();
-    empty.manual = QStringLiteral("  ");
-    PromptReply typed = accept();
-    typed.manual = QStringLiteral("MAR-26");
-    replies = {empty, typed};
-    ASSERT_EQ(run(batch, 3).count, 1);
-    EXPECT_EQ(invoiceNumbers(), QStringList{QStringLiteral("MAR-26")});
-    EXPECT_EQ(requests.size(), 2u) << "the bad templates are not asked about";
+    auto typed = [](const char* text) {
+        PromptReply r = accept();
+        r.manual = QString::fromLatin1(text);
+        return r;
+    };
+    replies = {typed("  "), typed("NL-26"), typed("GV-26")};
+    ASSERT_EQ(run(batch, 3).count, 2);
+    EXPECT_EQ(invoiceNumbers(), (QStringList{QStringLiteral("NL-26"), QStringLiteral("GV-26")}));
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_TRUE(requests[2].invoiceLabel.contains(QStringLiteral("Vendor: * not found *(9999)")))
+        << requests[2].invoiceLabel.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions d JOIN Invoices i ON i.InvoiceKey = d.InvoiceKey "
+                                   "WHERE i.InvoiceNumber = 'NL-26'")),
+              0);
     const QStringList texts = shownTexts();
-    EXPECT_TRUE(texts.filter(QStringLiteral("has no distribution lines")).size() == 1) << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(texts.filter(QStringLiteral("names a vendor that no longer exists")).size() == 1);
-    EXPECT_TRUE(texts.filter(QStringLiteral("Enter the Manual Entry")).size() == 1);
+    EXPECT_EQ(texts.filter(QStringLiteral("Enter the Manual Entry")).size(), 1) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.last(), QStringLiteral("2 Invoices processed in batch: Rent"));
+}
+
+TEST_F(BatchRunTest, NoWriteIsHeldWhileThePromptIsUp)
+{
+    // Another workstation writes while the prompt is up: its writes go through at once.
+    db::OpenOptions quick;
+    quick.busyTimeoutMs = 100;
+    const auto other = db::Database::open(ledger().path(), quick);
+    const qint32 batch = addBatch(QStringLiteral("Rent"), 2);
+    addTemplate(batch, {acme, QStringLiteral("Rent"), "100.00", 1, {}, {}, 3, 1, QStringLiteral("memo")});
+    const qint64 removed = addTemplate(batch, {bolt, QStringLiteral("Power"), "60.00", 1});
+    addTemplate(batch, {bolt, QStringLiteral("Gas"), "20.00", 1});
+    std::vector<QString> failures;
+    bool numberTaken = false;
+    // The run's own messages, too, are shown with nothing held.
+    testsupport::ProbingMessageHost probing;
+    probing.probe = [&] { other->execute(QStringLiteral("UPDATE BatchControl SET LastDate = LastDate")); };
+    ScopedMessageHost installed(probing);
+    const auto ask = [&](const PromptRequest& r) {
+        PromptReply reply = accept(QStringLiteral("501"));
+        try {
+            if (r.invoiceLabel.contains(QStringLiteral("Description: Power"))) {
+                other->execute(QStringLiteral("DELETE FROM InvoicesBatch WHERE InvoiceKey = ?"), {removed});
+                reply.answer = PromptReply::Edit;
+            } else if (r.invoiceLabel.contains(QStringLiteral("Description: Rent")) && !std::exchange(numberTaken, true)) {
+                // the number the run is about to use
+                other->execute(QStringLiteral("INSERT INTO Invoices (VendorNumber, InvoiceNumber) VALUES (?, 'Rent')"), {acme});
+            }
+        } catch (const AppError& e) {
+            failures.push_back(e.description());
+        }
+        return reply;
+    };
+    const BatchRun::Outcome out = BatchRun::ProcessInvoices(ledger(), {batch, QStringLiteral("Rent"), 2}, {}, state, ask,
+                                                            [this](qint64 key) { edited.push_back(key); });
+    EXPECT_TRUE(failures.empty()) << failures.front().toStdString();
+    EXPECT_EQ(out.count, 2);
+    EXPECT_EQ(invoiceNumbers(), (QStringList{QStringLiteral("Rent"), QStringLiteral("Rent-2"), QStringLiteral("Gas")}))
+        << "the number taken meanwhile moves the run on to the next";
+    EXPECT_TRUE(edited.empty()) << "Edit was asked for the removed template only";
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions")), 2);
+    EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, batch, false)), QStringLiteral("memo"));
+    const QStringList texts = testsupport::shownTexts(probing);
+    EXPECT_TRUE(texts.filter(QStringLiteral("was removed meanwhile")).size() == 1) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(probing.failures.isEmpty()) << probing.failures.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(BatchRunTest, NoTemplatesIsTold)

@@ -25,20 +25,28 @@ TEST(RecurringDueDate, EachFrequencyMovesTheDateOnWithMonthEndsRollingOver)
         {{2024, 11, 30}, Quarterly, {2025, 3, 2}},
         {{2024, 2, 29}, Yearly, {2025, 3, 1}},
         {{2024, 12, 31}, Yearly, {2025, 12, 31}},
+        {{2024, 1, 1}, 7, {2024, 1, 1}},              // outside the list: left as it is
+        {{2024, 1, 1}, -1, {2024, 1, 1}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nextDueDate(c.due, c.frequency), c.next) << c.due.toString(Qt::ISODate).toStdString() << " " << c.frequency;
-    EXPECT_FALSE(nextDueDate({2024, 1, 1}, 7));
-    EXPECT_FALSE(nextDueDate({2024, 1, 1}, -1));
 }
 
-TEST(RecurringNumbering, ByTheLedgerSetting)
+TEST(RecurringNumbering, ByTheLedgerSettingWithTheTriedSuffix)
 {
     const QDate due(2024, 3, 3);
-    EXPECT_EQ(invoiceNumber(0, QStringLiteral("Rent"), due), QStringLiteral("20240303-1"));
-    EXPECT_EQ(invoiceNumber(1, QStringLiteral("Monthly Rent Pier"), due), QStringLiteral("Monthly Ren20240303-1"));
-    EXPECT_EQ(invoiceNumber(2, QStringLiteral("Monthly Rent Pier"), due), QStringLiteral("Monthly Ren-1"));
-    EXPECT_EQ(invoiceNumber(3, QStringLiteral("Rent"), due), QStringLiteral("Rent"));
+    const QString wide(32, QLatin1Char('w'));
+    const struct { int mode; QString description; int n; QString expected; } cases[] = {
+        {0, QStringLiteral("Rent"), 1, QStringLiteral("20240303-1")},
+        {0, QStringLiteral("Rent"), 2, QStringLiteral("20240303-2")},
+        {1, QStringLiteral("Monthly Rent Pier"), 1, QStringLiteral("Monthly Ren20240303-1")},
+        {2, QStringLiteral("Monthly Rent Pier"), 12, QStringLiteral("Monthly Ren-12")},
+        {3, QStringLiteral("Rent"), 1, QStringLiteral("Rent")},
+        {3, QStringLiteral("Rent"), 2, QStringLiteral("Rent-2")},
+        {7, wide, 3, QString(30, QLatin1Char('w')) + QStringLiteral("-3")},   // cut to the field, the suffix kept
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(invoiceNumber(c.mode, c.description, due, c.n, 32), c.expected) << c.mode << " n=" << c.n;
 }
 
 class Generation : public RecurringTest {
@@ -111,22 +119,41 @@ TEST_F(Generation, StagedWhileRecurStagingIsOff)
               2);
 }
 
-TEST_F(Generation, BadTemplatesAreToldAndLeftAsTheyWere)
+TEST_F(Generation, ANumberAlreadyHeldTakesTheNextFreeSuffix)
+{
+    // Two templates of one vendor due the same day, and a description that repeats every period.
+    ledger().execute(QStringLiteral("UPDATE Control SET RecurInvoice = 0"));
+    addTemplate(batch, {acme, QStringLiteral("Rent"), "900.00", 0, {}, QDate(2026, 3, 1), Monthly});
+    addTemplate(batch, {acme, QStringLiteral("Water"), "30.00", 0, {}, QDate(2026, 3, 1), Monthly});
+    EXPECT_EQ(generate(ledger()).generated, 2);
+    EXPECT_EQ(invoiceNumbers(), (QStringList{QStringLiteral("20260301-1"), QStringLiteral("20260301-2")}));
+
+    ledger().execute(QStringLiteral("UPDATE Control SET RecurInvoice = 2"));
+    ledger().execute(QStringLiteral("DELETE FROM InvoicesBatch WHERE InvoiceNumber = 'Water'"));
+    ledger().execute(QStringLiteral("UPDATE InvoicesBatch SET PayFlag = 0, PayDueDate = '2026-03-01'"));
+    for (const int day : {16, 17}) {   // on demand: due at every generation
+        Clock::set(QDateTime(QDate(2026, 3, day), QTime(8, 0)));
+        EXPECT_EQ(generate(ledger()).generated, 1);
+    }
+    EXPECT_EQ(invoiceNumbers().mid(2), (QStringList{QStringLiteral("Rent-1"), QStringLiteral("Rent-2")}));
+    EXPECT_TRUE(messages.shown.empty()) << shownTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(Generation, TemplatesWithoutLinesVendorOrFrequencyAreStillGenerated)
 {
     addTemplate(batch, {acme, QStringLiteral("No lines"), "10.00", 0, {}, QDate(2026, 3, 1), Monthly, 0});
     addTemplate(batch, {9999, QStringLiteral("Gone"), "10.00", 0, {}, QDate(2026, 3, 1), Monthly});
     addTemplate(batch, {acme, QStringLiteral("Odd"), "10.00", 0, {}, QDate(2026, 3, 1), 9});
+    addTemplate(batch, {acme, QStringLiteral("Unset"), "10.00", 0, {}, QDate(2026, 3, 1), QVariant()});
     addTemplate(batch, {acme, QStringLiteral("Undated"), "10.00", 0, {}, QVariant(), Monthly});
-    const QString before = footprint();
     const Summary s = generate(ledger());
-    EXPECT_EQ(s.generated, 0);
-    EXPECT_EQ(s.failed, 3);
-    EXPECT_EQ(footprint(), before);
-    const QStringList texts = shownTexts();
-    ASSERT_EQ(texts.size(), 3);
-    EXPECT_TRUE(texts[0].contains(QStringLiteral("has no distribution lines")));
-    EXPECT_TRUE(texts[1].contains(QStringLiteral("names a vendor that no longer exists")));
-    EXPECT_TRUE(texts[2].contains(QStringLiteral("has no repeat frequency from the list")));
+    EXPECT_EQ(s.generated, 4);
+    EXPECT_EQ(s.failed, 0);
+    EXPECT_EQ(invoiceNumbers(), (QStringList{QStringLiteral("No lines20260301-1"), QStringLiteral("Gone20260301-1"),
+                                             QStringLiteral("Odd20260301-1"), QStringLiteral("Unset20260301-1")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions")), 3);
+    EXPECT_EQ(dueDates(), QStringLiteral("2026-04-01,2026-04-01,2026-03-01,2026-03-01")) << "outside the list: the due date stays";
+    EXPECT_TRUE(messages.shown.empty()) << shownTexts().join(QLatin1Char('|')).toStdString();
 }
 
 class GenerationTimer : public Generation {
@@ -179,6 +206,19 @@ TEST_F(GenerationTimer, RunsOnceADayWhileBatchInvoicesAreOnAndAgainAfterMidnight
     EXPECT_FALSE(BatchInvoiceTimer::BatchInvoiceChecker_Timer());
     EXPECT_EQ(messages.shown.size(), 1u);
     gLedgerDb = ledgerDbKept;
+}
+
+TEST_F(GenerationTimer, WaitsWhileAWriteIsOpenAndRunsOnTheNextTick)
+{
+    addTemplate(batch, {acme, QStringLiteral("Call"), "50.00", 0, {}, QDate(2026, 3, 1), OnDemand});
+    {
+        db::Transaction other(ledger());   // another window inside its write
+        EXPECT_FALSE(BatchInvoiceTimer::BatchInvoiceChecker_Timer());
+        EXPECT_TRUE(BatchInvoiceTimer::due());
+    }   // and it rolls back
+    EXPECT_TRUE(BatchInvoiceTimer::BatchInvoiceChecker_Timer());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 1);
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT BatchDate FROM Control")).toDate(), Clock::today());
 }
 
 }  // namespace

@@ -143,6 +143,20 @@ TEST(SpreadGridCells, LockRefusesTheUserNotTheProgram)
     EXPECT_EQ(changed.size(), 2);
 }
 
+TEST(SpreadGridCells, AmountsKeptAsTextAreShownRightAlignedOnOneLine)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(2);
+    grid.setMaxRows(2);
+    grid.setAlignment(SpreadGrid::AllRows, 2, Qt::AlignRight | Qt::AlignVCenter);
+    grid.setText(1, 2, QStringLiteral("98,765,432.10"));
+    EXPECT_EQ(grid.alignment(1, 2), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(grid.alignment(1, 1), Qt::AlignLeft | Qt::AlignVCenter);   // text by its type
+    grid.setMaxRows(3);                                                  // a row added later too
+    EXPECT_EQ(grid.alignment(3, 2), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_FALSE(grid.wordWrap());
+}
+
 TEST(SpreadGridCells, TypingGoesThroughTheCellEditors)
 {
     SpreadGrid grid;

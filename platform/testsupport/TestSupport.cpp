@@ -40,4 +40,16 @@ void expectLines(const QStringList& actual, const QString& expectedFile)
             << expectedFile.toStdString() << " line " << i + 1;
 }
 
+int ProbingMessageHost::msgBox(const QString& text, int flags, const QString& title)
+{
+    if (probe) {
+        try {
+            probe();
+        } catch (const AppError& e) {
+            failures << text + QStringLiteral(": ") + e.description();
+        }
+    }
+    return ScriptedMessageHost::msgBox(text, flags, title);
+}
+
 }  // namespace testsupport

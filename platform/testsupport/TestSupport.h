@@ -19,6 +19,15 @@ private:
 int errorNumber(const std::function<void()>& action);
 // The texts of the boxes a scripted host was shown, in order.
 QStringList shownTexts(const ScriptedMessageHost& host);
+
+// A scripted host that runs a probe (another workstation's write) each time a box is shown,
+// so a test sees that no question waits inside an open write transaction.
+class ProbingMessageHost : public ScriptedMessageHost {
+public:
+    std::function<void()> probe;
+    QStringList failures;          // "box text: error" for each probe that failed
+    int msgBox(const QString& text, int flags, const QString& title) override;
+};
 // Compares report lines with an expected text file beside the tests (path from the source tree),
 // line by line, naming the file and line of each difference.
 void expectLines(const QStringList& actual, const QString& expectedFile);

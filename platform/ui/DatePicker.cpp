@@ -2,6 +2,7 @@
 #include "platform/MessageHost.h"
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 namespace {
@@ -76,10 +77,22 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
     setSelectedSection(section);
 }
 
+QString DatePicker::fieldName() const
+{
+    if (!accessibleName().isEmpty()) return accessibleName();
+    if (QWidget* top = window())
+        for (const QLabel* label : top->findChildren<QLabel*>())
+            if (label->buddy() == this) return label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+    return QString();
+}
+
 void DatePicker::refuse()
 {
     setDate(m_before);
-    MessageHost::current().msgBox(QStringLiteral("Invalid Date"), Msg::OKOnly, QStringLiteral("Date Entry"));
+    // Named, so a clerk with two dates in one window knows which one was refused.
+    const QString name = fieldName();
+    const QString text = name.isEmpty() ? QStringLiteral("Invalid Date") : QStringLiteral("Invalid Date: %1").arg(name);
+    MessageHost::current().msgBox(text, Msg::OKOnly, QStringLiteral("Date Entry"));
 }
 
 void DatePicker::focusInEvent(QFocusEvent* event)

@@ -3,6 +3,7 @@
 #include "platform/ui/DecimalText.h"
 #include "platform/ui/SpreadModel.h"
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -267,6 +268,8 @@ SpreadGrid::SpreadGrid(QWidget* parent) : QTableView(parent), m_model(new Spread
     setItemDelegate(delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
+    // A cell keeps to one line; what does not fit ends in an ellipsis instead of a second line.
+    setWordWrap(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
     m_model->onUserChange = [this](int row, int col) { emit cellChanged(row, col); };
@@ -368,6 +371,17 @@ QList<SpreadGrid::ListItem> SpreadGrid::listItems(int row, int col) const
 void SpreadGrid::setLocked(int row, int col, bool locked)
 {
     m_model->forCells(row, col, [locked](SpreadCell& c) { c.locked = locked; }, true);
+}
+
+void SpreadGrid::setAlignment(int row, int col, Qt::Alignment alignment)
+{
+    m_model->forCells(row, col, [alignment](SpreadCell& c) { c.alignment = int(alignment); }, true);
+}
+
+Qt::Alignment SpreadGrid::alignment(int row, int col) const
+{
+    const QModelIndex i = m_model->index(row - 1, col - 1);
+    return i.isValid() ? Qt::Alignment(m_model->data(i, Qt::TextAlignmentRole).toInt()) : Qt::Alignment();
 }
 
 bool SpreadGrid::isLocked(int row, int col) const
@@ -519,8 +533,41 @@ void SpreadGrid::setActiveCell(int row, int col)
     if (i.isValid()) setCurrentIndex(i);
 }
 
+bool SpreadGrid::tabWouldWrap(bool next)
+{
+    const QModelIndex from = currentIndex();
+    if (!from.isValid()) return false;
+    const QModelIndex to = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (!to.isValid() || to == from) return true;
+    const bool ahead = to.row() > from.row() || (to.row() == from.row() && to.column() > from.column());
+    return next ? !ahead : ahead;
+}
+
+bool SpreadGrid::focusNextPrevChild(bool next)
+{
+    if (tabKeyNavigation() && tabWouldWrap(next)) return QWidget::focusNextPrevChild(next);
+    return QTableView::focusNextPrevChild(next);
+}
+
+void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    const bool tabbed = next || hint == QAbstractItemDelegate::EditPreviousItem;
+    const bool control = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+    if (tabbed && (control || tabWouldWrap(next))) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        QWidget::focusNextPrevChild(next);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
 void SpreadGrid::keyPressEvent(QKeyEvent* event)
 {
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier)) {
+        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
     emit keyPressed(event->key(), activeRow(), activeCol());
     const SpreadCell* c = m_model->cellAt(currentIndex());
     if (c && c->type == CellType::Button && !c->locked && event->key() == Qt::Key_Space) {

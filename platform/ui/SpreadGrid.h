@@ -56,6 +56,9 @@ public:
     void setLocked(int row, int col, bool locked);
     bool isLocked(int row, int col) const;
     void setCellBackground(int row, int col, const QColor& colour);   // invalid colour: default
+    // Amounts kept as text (formatted with separators) are still shown right-aligned.
+    void setAlignment(int row, int col, Qt::Alignment alignment);
+    Qt::Alignment alignment(int row, int col) const;
     QColor cellBackground(int row, int col) const;
 
     // Values.
@@ -122,8 +125,13 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Tab past the last cell (Shift+Tab before the first) leaves the grid instead of wrapping,
+    // so the window's buttons are reached by keyboard; Ctrl+Tab leaves from any cell.
+    bool focusNextPrevChild(bool next) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    bool tabWouldWrap(bool next);
     void onFocusChanged(QWidget* old, QWidget* now);
     SpreadModel* m_model;
     QMetaObject::Connection m_focusWatch;

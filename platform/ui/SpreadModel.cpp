@@ -109,6 +109,7 @@ QVariant SpreadModel::data(const QModelIndex& index, int role) const
         if (c->type != CellType::CheckBox) return {};
         return c->value == u"1" ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
+        if (c->alignment) return c->alignment;
         if (c->type == CellType::Number || c->type == CellType::WholeNumber)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (c->type == CellType::CheckBox || c->type == CellType::Button) return int(Qt::AlignCenter);

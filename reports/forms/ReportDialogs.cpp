@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnCombo.h"
+#include "platform/ui/DatePicker.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -36,11 +37,13 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption)
     return box;
 }
 
-QDateEdit* datePicker(QWidget* parent, const char* name)
+QDateEdit* datePicker(QWidget* parent, const char* name, const char* field)
 {
-    auto* date = new QDateEdit(Clock::today(), parent);
+    // One date field everywhere: MM/DD/YYYY shown and typed, a calendar on request.
+    auto* date = new DatePicker(parent);
+    date->setDate(Clock::today());
     date->setObjectName(QString::fromLatin1(name));
-    date->setCalendarPopup(true);
+    if (field) date->setAccessibleName(QString::fromLatin1(field));
     return date;
 }
 

@@ -23,7 +23,7 @@ namespace ReportDialogs {
 MultiColumnCombo* fpCombo(QWidget* parent, const char* name);
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption);
 // A date field opening a calendar, showing today until the dialog restores its own.
-QDateEdit* datePicker(QWidget* parent, const char* name);
+QDateEdit* datePicker(QWidget* parent, const char* name, const char* field = nullptr);
 int rowOfKey(const MultiColumnCombo* list, qint64 key);
 // The key in column 1 of the selected row; -1 when none is selected.
 qint64 selectedKey(const MultiColumnCombo* list);

@@ -11,6 +11,7 @@
 #include "platform/Settings.h"
 #include "platform/VbRuntime.h"
 #include "reports/forms/ReportDialogs.h"
+#include "platform/ui/DatePicker.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -332,12 +333,14 @@ BatchDates::BatchDates(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Adjust Batch Reports Dates"));
     setModal(true);
     const QDate today = Clock::today();
-    dtStart = new QDateEdit(QDate(today.year(), 1, 1), this);
+    dtStart = new DatePicker(this);
+    dtStart->setDate(QDate(today.year(), 1, 1));
     dtStart->setObjectName(QStringLiteral("dtStart"));
-    dtStart->setCalendarPopup(true);
-    dtEnd = new QDateEdit(today, this);
+    dtStart->setAccessibleName(QStringLiteral("Start Date"));
+    dtEnd = new DatePicker(this);
+    dtEnd->setDate(today);
     dtEnd->setObjectName(QStringLiteral("dtEnd"));
-    dtEnd->setCalendarPopup(true);
+    dtEnd->setAccessibleName(QStringLiteral("End Date"));
     lstMonths = new QComboBox(this);
     lstMonths->setObjectName(QStringLiteral("lstMonths"));
     for (int m = 1; m <= 12; ++m) lstMonths->addItem(BatchReports::monthName(m));

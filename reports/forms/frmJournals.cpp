@@ -51,8 +51,8 @@ frmJournals::frmJournals(QWidget* parent) : QDialog(parent)
     chkDepartment = checkBox(this, "chkDepartment", "Print Single Department?");
     chkSource = checkBox(this, "chkSource", "Source Search?");
     chkTotals = checkBox(this, "chkTotals", "Print Totals?");
-    dtStart = datePicker(this, "dtStart");
-    dtEnd = datePicker(this, "dtEnd");
+    dtStart = datePicker(this, "dtStart", "Start Date");
+    dtEnd = datePicker(this, "dtEnd", "End Date");
     const char* captions[3] = {"DISPLAY", "CANCEL", "EDIT LAYOUT"};
     auto* buttons = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {

@@ -33,8 +33,8 @@ frmLedger::frmLedger(QWidget* parent) : QDialog(parent)
     chkDepartment = checkBox(this, "chkDepartment", "Print Single Department?");
     chkAccount = checkBox(this, "chkAccount", "Print Single Account?");
     chkBalance = checkBox(this, "chkBalance", "Print Accounts with 0 balance?");
-    dtStart = datePicker(this, "dtStart");
-    dtEnd = datePicker(this, "dtEnd");
+    dtStart = datePicker(this, "dtStart", "Start Date");
+    dtEnd = datePicker(this, "dtEnd", "End Date");
     auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL"}, [this](int i) { Cmd_Click(i); });
 
     auto* grid = new QGridLayout(this);

@@ -32,8 +32,8 @@ frmPayrollReport::frmPayrollReport(QWidget* parent)
     setObjectName(QStringLiteral("frmPayrollReport"));
     setWindowTitle(QStringLiteral("Payroll Report"));
     setModal(true);
-    dtStart = datePicker(this, "dtStart");
-    dtEnd = datePicker(this, "dtEnd");
+    dtStart = datePicker(this, "dtStart", "Start Date");
+    dtEnd = datePicker(this, "dtEnd", "End Date");
     chkYTD = new QCheckBox(QStringLiteral("Show Year-To-Date"), this);
     chkYTD->setObjectName(QStringLiteral("chkYTD"));
     auto* grid = new QGridLayout(this);

@@ -146,6 +146,34 @@ TEST_F(BatchWindow, EscapeAsksToStopOnlyWhilePrintingAndYesKeepsTheList)
     EXPECT_FALSE(window->printing());
 }
 
+TEST_F(BatchWindow, ExitAfterPrintOpensNoReportDialog)
+{
+    int dialogs = 0;
+    clsTrialBalance::setDialog([&](clsTrialBalance& tb) {
+        ++dialogs;
+        tb.Company = 1;
+        tb.CompanyName = QStringLiteral("Alder Court");
+        tb.Department = -1;
+        tb.rptMonth = 3;
+        tb.rptYear = 2026;
+        tb.Consolidated = true;
+        tb.Cancel = false;
+    });
+    auto window = std::make_unique<frmBatch>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    for (int i = 0; i < 2; ++i) QTest::mouseClick(tbButton(*window), Qt::LeftButton);
+    ASSERT_EQ(dialogs, 2);
+    window->lstPrinters->setCurrentIndex(window->lstPrinters->findText(Printer::PdfDeviceName));
+    QTest::mouseClick(command(*window, "PRINT"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    messages.answer(Msg::No);   // the list is not saved
+    QTest::mouseClick(command(*window, "EXIT"), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs, 2) << "a report dialog came back after EXIT";
+    EXPECT_FALSE(window->isVisible());
+}
+
 class JournalWindows : public LedgerTest {
 protected:
     void SetUp() override

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QTest>
 
 using namespace TavrelGlobal;
 
@@ -206,6 +207,23 @@ TEST_F(LedgerReportTest, DialogRefusesThenWritesTheChoices)
     EXPECT_EQ(gl->Account, -1);
     EXPECT_EQ(gl->StartDate, QDate(2026, 1, 1));
     EXPECT_FALSE(gl->Cancel);
+}
+
+TEST_F(LedgerReportTest, DialogDatesAreShownAndTypedAsEveryDateField)
+{
+    frmLedger dialog;
+    dialog.Form_Load();
+    dialog.dtStart->setDate(QDate(2026, 12, 1));
+    EXPECT_EQ(dialog.dtStart->text(), QStringLiteral("12/01/2026"));
+    // Typed month by month: 03 is March, and a 13th month is refused naming the field.
+    dialog.dtStart->setFocus();
+    dialog.dtStart->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(dialog.dtStart, QStringLiteral("03"));
+    EXPECT_EQ(dialog.dtStart->date(), QDate(2026, 3, 1));
+    dialog.dtStart->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(dialog.dtStart, QStringLiteral("13"));
+    EXPECT_EQ(dialog.dtStart->date(), QDate(2026, 3, 1));
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Invalid Date: Start Date")});
 }
 
 TEST_F(LedgerReportTest, DialogLoopPreviewsAndCancelEndsIt)

@@ -1,13 +1,11 @@
 #include "securityadmin/forms/HestraAccounts.h"
+#include "core/forms/frmSetPassword.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -18,25 +16,6 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent)
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
-}
-
-// The new user's password, typed twice and never shown.
-std::optional<QString> askNewPassword(QWidget* parent, const QString& user)
-{
-    bool ok = false;
-    const QString first = QInputDialog::getText(parent, QStringLiteral("Add New User"),
-                                                QStringLiteral("Password for %1:").arg(user), QLineEdit::Password,
-                                                QString(), &ok);
-    if (!ok) return std::nullopt;
-    const QString again = QInputDialog::getText(parent, QStringLiteral("Add New User"),
-                                                QStringLiteral("Type the password again:"), QLineEdit::Password,
-                                                QString(), &ok);
-    if (!ok) return std::nullopt;
-    if (first != again) {
-        QMessageBox::warning(parent, QStringLiteral("Add New User"), QStringLiteral("The passwords do not match."));
-        return std::nullopt;
-    }
-    return first;
 }
 }
 
@@ -54,11 +33,13 @@ HestraAccounts::HestraAccounts(Wardrel::SecurityAdmin& admin, QWidget* parent) :
     lstUsers->setObjectName(QStringLiteral("lstUsers"));
     auto* cmdNewUser = button(QStringLiteral("New"), "cmdNewUser", userFrame);
     auto* cmdDeleteUser = button(QStringLiteral("Delete"), "cmdDeleteUser", userFrame);
+    auto* cmdPassword = button(QStringLiteral("Password..."), "cmdPassword", userFrame);
     auto* uf = new QGridLayout(userFrame);
     uf->addWidget(new QLabel(QStringLiteral("Name:")), 0, 0);
-    uf->addWidget(lstUsers, 0, 1, 1, 2);
+    uf->addWidget(lstUsers, 0, 1, 1, 3);
     uf->addWidget(cmdNewUser, 1, 1);
     uf->addWidget(cmdDeleteUser, 1, 2);
+    uf->addWidget(cmdPassword, 1, 3);
 
     auto* memberFrame = new QGroupBox(QStringLiteral("Group Membership"), users);
     lstGrpAvail = new QListWidget(memberFrame);
@@ -114,6 +95,7 @@ HestraAccounts::HestraAccounts(Wardrel::SecurityAdmin& admin, QWidget* parent) :
     });
     connect(cmdNewUser, &QPushButton::clicked, this, &HestraAccounts::newUser);
     connect(cmdDeleteUser, &QPushButton::clicked, this, &HestraAccounts::deleteUser);
+    connect(cmdPassword, &QPushButton::clicked, this, &HestraAccounts::setPassword);
     connect(cmdAdd, &QPushButton::clicked, this, &HestraAccounts::addToMember);
     connect(cmdRemove, &QPushButton::clicked, this, &HestraAccounts::removeFromMember);
     connect(cmdNewGroup, &QPushButton::clicked, this, &HestraAccounts::newGroup);
@@ -178,7 +160,9 @@ void HestraAccounts::applyNewGroups()
 
 void HestraAccounts::newUser()
 {
-    const std::optional<QString> made = m_admin.newUser([this](const QString& user) { return askNewPassword(this, user); });
+    const std::optional<QString> made = m_admin.newUser([this](const QString& user) {
+        return frmSetPassword::ask(user, this, QStringLiteral("Add New User"));
+    });
     fillLists();
     if (made) lstUsers->setCurrentIndex(lstUsers->findText(*made));
 }
@@ -200,4 +184,14 @@ void HestraAccounts::deleteGroup()
 {
     if (m_admin.deleteGroup(lstGroups->currentText())) lstGroups->setCurrentIndex(0);
     fillLists();
+}
+
+void HestraAccounts::setPassword()
+{
+    const QString user = lstUsers->currentText();
+    if (user.compare(m_admin.session().user(), Qt::CaseInsensitive) == 0) {
+        m_admin.changeOwnPassword([this](const QString& own) { return frmSetPassword::askChange(own, this); });
+        return;
+    }
+    m_admin.resetPassword(user, [this](const QString& other) { return frmSetPassword::ask(other, this); });
 }

@@ -25,6 +25,8 @@ public:
     void removeFromMember();
     void newUser();
     void deleteUser();
+    // The selected user's password: set by a member of "Admins", or changed by its own account.
+    void setPassword();
     void newGroup();
     void deleteGroup();
 

@@ -1,4 +1,5 @@
 #include "securityadmin/forms/HestraDbSec.h"
+#include "core/forms/frmSetPassword.h"
 #include "securityadmin/forms/HestraAccounts.h"
 #include "securityadmin/forms/HestraPermissions.h"
 #include <QMdiArea>
@@ -21,6 +22,14 @@ HestraDbSec::HestraDbSec(Wardrel::SecurityAdmin& admin, QWidget* parent)
     QAction* permissions = menuBar()->addAction(QStringLiteral("&Permissions"));
     permissions->setObjectName(QStringLiteral("mnuPermissions"));
     connect(permissions, &QAction::triggered, this, &HestraDbSec::showPermissions);
+    QAction* password = menuBar()->addAction(QStringLiteral("&Change Password"));
+    password->setObjectName(QStringLiteral("mnuChangePassword"));
+    connect(password, &QAction::triggered, this, &HestraDbSec::changePassword);
+}
+
+void HestraDbSec::changePassword()
+{
+    m_admin.changeOwnPassword([this](const QString& user) { return frmSetPassword::askChange(user, this); });
 }
 
 void HestraDbSec::showChild(QWidget* child)

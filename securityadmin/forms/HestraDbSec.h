@@ -11,6 +11,7 @@ public:
     explicit HestraDbSec(Wardrel::SecurityAdmin& admin, QWidget* parent = nullptr);
     void showAccounts();
     void showPermissions();
+    void changePassword();   // the signed-in account's own
     QMdiArea* workspace() const { return m_mdi; }
 
 private:

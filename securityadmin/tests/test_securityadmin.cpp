@@ -5,6 +5,12 @@
 #include "platform/Workgroup.h"
 #include "platform/testsupport/TestSupport.h"
 #include "securityadmin/SecurityAdmin.h"
+#include "securityadmin/forms/HestraAccounts.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -36,10 +42,12 @@ protected:
     bool startAs(SecurityAdmin& admin, const QString& user, std::optional<QString> password)
     {
         Settings::SaveSetting(Wardrel::AppName, Wardrel::WorkgroupSection, Wardrel::WorkgroupUserKey, user);
-        return admin.start([this, password](const QString&) {
-            ++prompts;
-            return password;
-        });
+        return admin.start(
+            [this, password](const QString&) {
+                ++prompts;
+                return password;
+            },
+            newPassword(std::nullopt));
     }
     static Wardrel::NewPasswordPrompt newPassword(std::optional<QString> password)
     {
@@ -59,8 +67,9 @@ TEST_F(SecurityAdminTest, SignsInWithTheAccountsOwnPassword)
 {
     SecurityAdmin defaultAdmin;
     Settings::SaveSetting(Wardrel::AppName, Wardrel::WorkgroupSection, QStringLiteral("Password"), QStringLiteral("lead-pw"));
-    ASSERT_TRUE(defaultAdmin.start([this](const QString&) { ++prompts; return std::optional<QString>(); }));
-    EXPECT_EQ(defaultAdmin.session().user(), QStringLiteral("Admin"));   // no password: none asked
+    ASSERT_TRUE(defaultAdmin.start([this](const QString&) { ++prompts; return std::optional<QString>(); },
+                                   newPassword(QStringLiteral("admin-first"))));
+    EXPECT_EQ(defaultAdmin.session().user(), QStringLiteral("Admin"));   // no password: none asked, one set
     EXPECT_EQ(prompts, 0);
 
     SecurityAdmin wrong, cancelled, right;
@@ -72,6 +81,71 @@ TEST_F(SecurityAdminTest, SignsInWithTheAccountsOwnPassword)
     EXPECT_EQ(right.tableNames(), (QStringList{QStringLiteral("Building"), QStringLiteral("Error Log"), QStringLiteral("Owner")}));
     ASSERT_EQ(host.shown.size(), 2u);
     EXPECT_EQ(host.shown[0].text, QStringLiteral("Not a valid account name or password."));
+}
+
+// The administrator of a new workgroup file sets a password before Wardrel shows anything;
+// without one Wardrel ends, and the next start asks for the password set.
+TEST_F(SecurityAdminTest, AnAdministratorWithoutAPasswordSetsOneFirst)
+{
+    SecurityAdmin cancelled, refused, first, next;
+    const auto startAsAdmin = [this](SecurityAdmin& admin, std::optional<QString> chosen) {
+        return admin.start([this](const QString&) { ++prompts; return std::optional<QString>(QStringLiteral("admin-first")); },
+                           newPassword(std::move(chosen)));
+    };
+    EXPECT_FALSE(startAsAdmin(cancelled, std::nullopt));
+    EXPECT_TRUE(host.shown.empty());
+    EXPECT_FALSE(startAsAdmin(refused, QStringLiteral("short")));
+    EXPECT_EQ(testsupport::shownTexts(host), QStringList{QStringLiteral("The password must have at least 8 characters.")});
+    EXPECT_FALSE(file().hasPassword(Workgroup::AdminUser));
+    EXPECT_EQ(prompts, 0);
+
+    EXPECT_TRUE(startAsAdmin(first, QStringLiteral("admin-first")));
+    EXPECT_TRUE(file().hasPassword(Workgroup::AdminUser));
+    EXPECT_EQ(prompts, 0);
+    EXPECT_TRUE(startAsAdmin(next, std::nullopt));   // asked at sign-in now, not set again
+    EXPECT_EQ(prompts, 1);
+}
+
+// An administrator sets another user's password; everyone changes their own with the old one.
+TEST_F(SecurityAdminTest, PasswordsSetByAnAdminOrChangedByTheirOwner)
+{
+    const auto signsIn = [this](const QString& user, const QString& password) {
+        return testsupport::errorNumber([&] { Workgroup::signIn(workgroupFile(), user, password); }) == 0;
+    };
+    const auto change = [](const char* oldPassword, const char* newPassword) {
+        return [=](const QString&) {
+            return std::optional<Wardrel::PasswordChange>({QString::fromLatin1(oldPassword), QString::fromLatin1(newPassword)});
+        };
+    };
+    SecurityAdmin lead, clerk;
+    ASSERT_TRUE(startAs(lead, QStringLiteral("lead"), QStringLiteral("lead-pw")));
+    ASSERT_TRUE(startAs(clerk, QStringLiteral("clerk"), QStringLiteral("clerk-pw")));
+
+    EXPECT_FALSE(lead.resetPassword(QStringLiteral("clerk"), newPassword(QStringLiteral("short"))));
+    EXPECT_TRUE(lead.resetPassword(QStringLiteral("clerk"), newPassword(QStringLiteral("reset-by-lead"))));
+    EXPECT_TRUE(signsIn(QStringLiteral("clerk"), QStringLiteral("reset-by-lead")));
+    EXPECT_FALSE(signsIn(QStringLiteral("clerk"), QStringLiteral("clerk-pw")));
+
+    // A clerk may not set another's password: refused before one is asked.
+    bool asked = false;
+    EXPECT_FALSE(clerk.resetPassword(QStringLiteral("lead"), [&asked](const QString&) {
+        asked = true;
+        return std::optional<QString>(QStringLiteral("taken-over"));
+    }));
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(signsIn(QStringLiteral("lead"), QStringLiteral("lead-pw")));
+
+    EXPECT_FALSE(clerk.changeOwnPassword(change("clerk-pw", "clerk-new-pw")));   // no longer the old one
+    EXPECT_TRUE(clerk.changeOwnPassword(change("reset-by-lead", "clerk-new-pw")));
+    EXPECT_TRUE(signsIn(QStringLiteral("clerk"), QStringLiteral("clerk-new-pw")));
+    EXPECT_FALSE(clerk.changeOwnPassword({}));
+
+    const QStringList texts = testsupport::shownTexts(host);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[0], QStringLiteral("The password must have at least 8 characters."));
+    EXPECT_EQ(texts[2], QStringLiteral("Not a valid password."));
+    for (const QString& key : Settings::GetAllKeys(Wardrel::AppName, Wardrel::WorkgroupSection))
+        EXPECT_FALSE(Settings::GetSetting(Wardrel::AppName, Wardrel::WorkgroupSection, key).contains(QStringLiteral("new-pw")));
 }
 
 TEST_F(SecurityAdminTest, TheStoreRefusesEveryChangeByANonAdmin)
@@ -199,6 +273,45 @@ TEST_F(SecurityAdminTest, ApplyingWritesTheTickedRightsOnEverySelectedTable)
     // A bad table name among them writes none.
     EXPECT_FALSE(admin.applyPermissions({QStringLiteral("Owner"), QString()}, QStringLiteral("clerk"), {false, true, false, false}));
     EXPECT_EQ(file().permissions(QStringLiteral("Owner"), QStringLiteral("clerk")), 20 | 0x20000);
+}
+
+// "Password..." on another user sets it (an administrator's reset); on one's own account it
+// asks for the old password too.
+TEST_F(SecurityAdminTest, PasswordButtonResetsAnotherUserOrChangesOnesOwn)
+{
+    SecurityAdmin lead;
+    ASSERT_TRUE(startAs(lead, QStringLiteral("lead"), QStringLiteral("lead-pw")));
+    HestraAccounts window(lead);
+    QStringList shownFields;
+    // Types into the box the button opens, as the user would.
+    const auto answerBox = [&shownFields](QStringList typed) {
+        QTimer::singleShot(0, [&shownFields, typed]() mutable {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            shownFields.clear();
+            const QList<QLineEdit*> fields = box->findChildren<QLineEdit*>();
+            for (QLineEdit* f : fields) {
+                shownFields << f->objectName();
+                EXPECT_EQ(f->echoMode(), QLineEdit::Password);
+            }
+            for (const char* name : {"txtOldPassword", "txtNewPassword", "txtConfirm"})
+                if (auto* f = box->findChild<QLineEdit*>(QString::fromLatin1(name)); f && !typed.isEmpty())
+                    f->setText(typed.takeFirst());
+            box->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        });
+    };
+    window.lstUsers->setCurrentText(QStringLiteral("clerk"));
+    answerBox({QStringLiteral("clerk-new-pw"), QStringLiteral("clerk-new-pw")});
+    window.findChild<QPushButton*>(QStringLiteral("cmdPassword"))->click();
+    EXPECT_FALSE(shownFields.contains(QStringLiteral("txtOldPassword")));
+    EXPECT_NO_THROW(Workgroup::signIn(workgroupFile(), QStringLiteral("clerk"), QStringLiteral("clerk-new-pw")));
+
+    window.lstUsers->setCurrentText(QStringLiteral("lead"));
+    answerBox({QStringLiteral("lead-pw"), QStringLiteral("lead-new-pw"), QStringLiteral("lead-new-pw")});
+    window.findChild<QPushButton*>(QStringLiteral("cmdPassword"))->click();
+    EXPECT_TRUE(shownFields.contains(QStringLiteral("txtOldPassword")));
+    EXPECT_NO_THROW(Workgroup::signIn(workgroupFile(), QStringLiteral("lead"), QStringLiteral("lead-new-pw")));
+    EXPECT_TRUE(host.shown.empty());
 }
 
 }  // namespace

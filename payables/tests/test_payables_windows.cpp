@@ -1,0 +1,245 @@
+// The payables windows as a user meets them: grids that hold every stored line, the vendor
+// detail beside its list, the invoice window's template date and memo, and how the invoice
+// list opens and closes.
+#include "PayablesFixture.h"
+#include "payables/VendorMaster.h"
+#include "payables/forms/Invoice.h"
+#include "payables/forms/InvoiceDistributions.h"
+#include "payables/forms/Invoices.h"
+#include "payables/forms/InvoicesBatch.h"
+#include "payables/forms/VendorCategories.h"
+#include "payables/forms/VendorDetail.h"
+#include "payables/forms/Vendors.h"
+#include "platform/testsupport/WindowSupport.h"
+#include "platform/ui/MultiColumnCombo.h"
+#include "platform/ui/MultiColumnList.h"
+#include "platform/ui/SpreadGrid.h"
+#include "textentry/Tessary.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using namespace TavrelGlobal;
+
+namespace {
+
+class PayablesWindows : public PayablesTest {
+protected:
+    void SetUp() override
+    {
+        PayablesTest::SetUp();
+        for (int account = 400; account < 440; ++account)
+            ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description) VALUES (?, ?)"),
+                             {account, QStringLiteral("Expense %1").arg(account)});
+    }
+    // An invoice of Harbor Rentals / Pier 9 with one line per amount, summing to its amount.
+    qint64 invoiceWithLines(int lines)
+    {
+        ledger().execute(QStringLiteral("INSERT INTO Invoices (VendorNumber, InvoiceNumber, Amount, Company, Department, "
+                                        "AllocationFlag) VALUES (?, 'L-1', ?, 1, 10, -1)"),
+                         {acme, QVariant::fromValue(Currency::fromUnits(lines * (lines + 1) / 2))});
+        const qint64 key = ledger().lastInsertId();
+        for (int i = 1; i <= lines; ++i)
+            ledger().execute(QStringLiteral("INSERT INTO InvoiceDistributions (InvoiceKey, Company, Department, Account, "
+                                            "Amount, Journal) VALUES (?, 1, 10, ?, ?, 'Ops')"),
+                             {key, 400 + i % 40, QVariant::fromValue(Currency::fromUnits(i))});
+        return key;
+    }
+    QStringList storedLines(qint64 key)
+    {
+        QStringList out;
+        for (const DistributionEntry::Line& l : DistributionEntry::readLines(ledger(), key))
+            out << QStringLiteral("%1/%2 %3 %4").arg(l.company).arg(l.department).arg(l.account).arg(l.amount.toString());
+        return out;
+    }
+};
+
+TEST_F(PayablesWindows, VendorDefaultLinesAreAllLoadedAndSavedUnchanged)
+{
+    for (int i = 1; i <= 35; ++i) addDefaultLine(acme, 1, 10, 400 + i, QByteArray::number(i).constData());
+    const auto before = VendorMaster::readCategories(ledger(), acme);
+    VendorCategories w(nullptr, acme);
+    EXPECT_GT(w.grdCategories->maxRows(), 35) << "every line, and room to add";
+    EXPECT_EQ(w.grdCategories->key(35, VendorCategories::AccountCol).toLongLong(), 435);
+    w.save();
+    const auto after = VendorMaster::readCategories(ledger(), acme);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].account, before[i].account) << i;
+        EXPECT_EQ(after[i].amount, before[i].amount) << i;
+    }
+}
+
+TEST_F(PayablesWindows, InvoiceDistributionsHoldEveryLineAndGrowWhileTyping)
+{
+    const qint64 key = invoiceWithLines(25);
+    const QStringList stored = storedLines(key);
+    InvoiceDistributions w(nullptr, DistributionEntry::readInvoice(ledger(), key), QStringLiteral("Acme Plumbing"),
+                           QStringLiteral("L-1"), QStringLiteral("03/15/2026"));
+    EXPECT_EQ(w.txtTotal->Text().trimmed(), QStringLiteral("325.00"));
+    w.Cmd_Click(0);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
+    EXPECT_EQ(storedLines(key), stored) << "saved unchanged";
+
+    // Entering the last row makes room for more.
+    const int rows = w.grdDist->maxRows();
+    w.grdDist->setActiveCell(1, InvoiceDistributions::CompanyCol);
+    w.grdDist->setActiveCell(rows, InvoiceDistributions::CompanyCol);
+    EXPECT_GT(w.grdDist->maxRows(), rows);
+    EXPECT_EQ(w.grdDist->activeRow(), rows);
+}
+
+TEST_F(PayablesWindows, DistributionHeaderShowsTheInvoiceUnderItsCaptions)
+{
+    const qint64 key = invoiceWithLines(1);
+    InvoiceDistributions w(nullptr, DistributionEntry::readInvoice(ledger(), key), QStringLiteral("Acme Plumbing"),
+                           QStringLiteral("L-1"), QStringLiteral("03/15/2026"));
+    QStringList captions;
+    for (const QLabel* l : w.findChildren<QLabel*>()) captions << l->text();
+    for (const char* caption : {"Invoice Number:", "Date:", "Amount:", "TOTAL:"})
+        EXPECT_TRUE(captions.contains(QString::fromLatin1(caption))) << caption;
+    EXPECT_EQ(w.txtVendor->Text(), QStringLiteral("Acme Plumbing"));
+    EXPECT_EQ(w.txtInvoiceNumber->Text(), QStringLiteral("L-1"));
+    EXPECT_EQ(w.txtDate->Text(), QStringLiteral("03/15/2026"));
+    EXPECT_EQ(w.txtAmount->Text().trimmed(), QStringLiteral("1.00"));
+    for (const Tessary* f : {w.txtVendor, w.txtInvoiceNumber, w.txtDate, w.txtAmount}) EXPECT_FALSE(f->isEnabled());
+}
+
+TEST_F(PayablesWindows, VendorDetailIsNotModalAndSavesTheVendorItWasOpenedOn)
+{
+    Vendors list;
+    list.show();
+    auto detailFor = [&](qint32 vendor) {
+        for (int r = 0; r < list.lstVendors->rowCount(); ++r)
+            if (list.lstVendors->key(r).toLongLong() == vendor) list.lstVendors->setCurrentRow(r);
+        list.Cmd_Click(0);
+        return list.findChildren<VendorDetail*>().last();
+    };
+    VendorDetail* first = detailFor(acme);
+    EXPECT_EQ(first->windowModality(), Qt::NonModal);
+    VendorDetail* second = detailFor(bolt);
+    ASSERT_NE(first, second);
+    first->field(QStringLiteral("VendorName"))->letText(QStringLiteral("Acme Plumbing & Heating"));
+    press(first, QStringLiteral("Cmd_0"));
+    settle();
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT VendorName FROM Vendors WHERE VendorNumber = ?"), {acme}).toString(),
+              QStringLiteral("Acme Plumbing & Heating"));
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT VendorName FROM Vendors WHERE VendorNumber = ?"), {bolt}).toString(),
+              QStringLiteral("Bolt Electric"));
+}
+
+TEST_F(PayablesWindows, TemplateLastPaidDateShowsOnlyWhenThereIsOne)
+{
+    ledger().execute(QStringLiteral("INSERT INTO BatchControl (Name) VALUES ('Utilities')"));
+    setInvoiceMode(true);
+    gBatchKey = qint32(ledger().lastInsertId());
+    {
+        Invoice entry;
+        EXPECT_FALSE(entry.dtVendors[0]->isVisibleTo(&entry)) << "batch ENTRY";
+        EXPECT_FALSE(entry.lblLastPaid->isVisibleTo(&entry));
+        EXPECT_TRUE(entry.dtVendors[0]->Text().trimmed().isEmpty()) << "nothing paid yet";
+    }
+    const struct { const char* date; bool shown; } cases[] = {{"", false}, {"02/01/2026", true}};
+    for (const auto& c : cases) {
+        InvoiceEntry::Form f = form(acme, QStringLiteral("Water %1").arg(QLatin1String(c.date)), QStringLiteral("40.00"));
+        f.date = QString::fromLatin1(c.date);
+        InvoiceEntry::Context ctx;
+        ctx.templateMode = true;
+        ctx.batchKey = gBatchKey;
+        const InvoiceEntry::Result saved = save(f, ctx);
+        ASSERT_EQ(GetInvoice(0, QString(), qint32(saved.invoiceKey)), 1);
+        gEditInvoice = true;
+        Invoice edit;
+        EXPECT_EQ(edit.dtVendors[0]->isVisibleTo(&edit), c.shown) << c.date;
+        EXPECT_EQ(edit.lblLastPaid->isVisibleTo(&edit), c.shown) << c.date;
+    }
+}
+
+TEST_F(PayablesWindows, LeavingTheCompanyDepartmentOrCheckGroupListReloadsTheMemo)
+{
+    ledger().execute(QStringLiteral("INSERT INTO Memos (VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, BatchNumber, "
+                                    "Memo) VALUES (?, 1, 10, 0, 0, 'Stored memo')"),
+                     {acme});
+    Invoice w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.lstVendors->selectKey(qint64(acme));
+    w.vendorChosen();
+    w.lstCompanies->selectKey(qint64(1));
+    w.companyChosen();
+    w.lstDepartments->selectKey(qint64(10));
+    for (QWidget* list : {static_cast<QWidget*>(w.lstCompanies), static_cast<QWidget*>(w.lstDepartments),
+                          static_cast<QWidget*>(w.lstChkGrp)}) {
+        list->setFocus();
+        QApplication::processEvents();
+        w.txtMemo->setText(QStringLiteral("typed over"));
+        w.txtInvoice[0]->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(w.txtMemo->text(), QStringLiteral("Stored memo")) << list->objectName().toStdString();
+    }
+}
+
+TEST_F(PayablesWindows, AReadErrorOfTheNumberListIsTitledWithTheProcedure)
+{
+    Invoice w;
+    ledger().execute(QStringLiteral("DROP TABLE Invoices"));
+    w.lstVendors->selectKey(qint64(acme));
+    w.vendorChosen();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Error while reading Invoices table: ")));
+    EXPECT_EQ(messages.shown[0].flags, Msg::Critical);
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("Invoice_lstVendors_Click"));
+}
+
+TEST_F(PayablesWindows, InvoiceListOpensAloneAndClosesWhenItCannotOpen)
+{
+    QMdiArea area;
+    area.show();
+    auto* other = new QWidget;
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    area.addSubWindow(other)->show();
+    auto* list = new Invoices;
+    area.addSubWindow(list)->show();
+    settle();
+    ASSERT_EQ(area.subWindowList().size(), 1) << "every other window closes";
+    EXPECT_EQ(area.subWindowList().front()->widget(), list);
+
+    ledger().execute(QStringLiteral("DROP TABLE Invoices"));
+    Invoices failed;
+    failed.show();
+    settle();
+    EXPECT_FALSE(failed.isVisible());
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().title, QStringLiteral("Invoices"));
+    EXPECT_EQ(messages.shown.back().flags, Msg::OKOnly);
+}
+
+TEST_F(PayablesWindows, ClosingTheBatchInvoiceListShowsTheBatchWindowAgain)
+{
+    setInvoiceMode(true);
+    {
+        Invoices list;
+        list.show();
+        list.close();
+    }
+    settle();
+    InvoicesBatch* batches = InvoicesBatch::instance();
+    ASSERT_NE(batches, nullptr);
+    EXPECT_TRUE(batches->isVisible());
+    batches->close();
+    settle();
+
+    setInvoiceMode(false);
+    {
+        Invoices list;
+        list.show();
+        list.close();
+    }
+    settle();
+    EXPECT_EQ(InvoicesBatch::instance(), nullptr) << "not from the ordinary list";
+}
+
+}  // namespace
