@@ -3,10 +3,11 @@
 // reloaded, posted in one transaction, the file removed), so that a script can kill the posting
 // at any moment, reload and post again, and then check that everything was posted exactly once.
 //
-//   recon-killtrial setup FOLDER [adjustments]     a new data folder with its saved reconciliation
-//   recon-killtrial post FOLDER [pauseMs]          reload and post; pauseMs waits between the
+//   killtrial_recon setup FOLDER [adjustments]     a new data folder with its saved reconciliation
+//   killtrial_recon post FOLDER [pauseMs]          reload and post; pauseMs waits between the
 //                                                  commit and the removal of the file
-//   recon-killtrial check FOLDER                   exit 0 when posted exactly once, 1 otherwise
+//   killtrial_recon check FOLDER [adjustments]     exit 0 when posted exactly once, 5 when not
+//                                                  posted at all, 1 otherwise
 //
 // post exits 0 when it posted, 2 when there is no saved file (already posted and removed),
 // 3 when the reload was refused (already posted), 4 on any other failure.
@@ -166,7 +167,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: recon-killtrial setup|post|check FOLDER [n]\n");
+        std::fprintf(stderr, "usage: killtrial_recon setup|post|check FOLDER [n]\n");
         return 64;
     }
     const QString mode = args[1], folder = args[2];

@@ -4,14 +4,15 @@
 # a random moment, then reloads and posts again as the user would, and checks that everything
 # was posted exactly once. Half the trials wait PAUSE ms between the commit and the removal of
 # the saved file, so that kills also land in that gap.
-#   scripts/recon-kill-trials.sh [trials] [adjustments] [pauseMs]    (defaults 40 400 300)
+#   scripts/killtrial-recon.sh [trials] [adjustments] [pauseMs]    (defaults 40 400 300; build/ must be built)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-driver=${DRIVER:-build/checks/recon-killtrial}
+driver=${TAVREL_BUILD:-build}/bench/killtrial_recon
 trials=${1:-40}
 adjustments=${2:-400}
 pause=${3:-300}
-work=$(mktemp -d /tmp/recon-kill.XXXXXX)
+[ -x "$driver" ] || { echo "build $driver first" >&2; exit 2; }
+work=$(mktemp -d /tmp/killtrial-recon.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # How long one posting takes here, to spread the kills over it.
@@ -32,7 +33,7 @@ for ((i = 1; i <= trials; i++)); do
   delay=$(( RANDOM % limit ))
   "$driver" post "$dir" "$wait_ms" >/dev/null &
   pid=$!
-  sleep "$(printf '0.%03d' "$delay")"
+  sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
   kill -9 "$pid" 2>/dev/null && killed=killed || killed=finished
   wait "$pid" 2>/dev/null
   state=$("$driver" check "$dir" "$adjustments" | sed 's/.*-> //')
