@@ -103,28 +103,32 @@ void insertLedgerRow(db::Database& d, const Template& t, qint64 company, qint64 
 // TransactionTemp and waiting to be posted. Invoice posting writes one line per allocation
 // (its company, department and account) and the cash line of the check's own company and
 // department, all under the check's number and date; a check of another company may carry the
-// same number, so only lines on the check's own keys go.
+// same number, so only lines on the check's own keys go. A load in batch form sums the cash
+// lines of many checks into one row without a check number: the check's other staged lines
+// then stay too, as removing them alone would leave the staged batch out of balance.
 void removeWaitingLines(db::Database& d, const Check& c)
 {
-    std::set<std::tuple<qint64, qint64, qint64>> keys{{c.key.company, c.key.department, c.cashAccount}};
+    const std::tuple<qint64, qint64, qint64> cash{c.key.company, c.key.department, c.cashAccount};
+    std::set<std::tuple<qint64, qint64, qint64>> keys{cash};
     for (const LoadedRow& r : c.rows) keys.insert({r.company, r.department, r.account});
-    const struct { const char* table; const char* company; const char* department; const char* account; } tables[] = {
-        {"ApTrans", "Company", "Department", "Account"},
-        {"TransactionTemp", "CompanyNumber", "DepartmentNumber", "AccountNumber"},
-    };
     // A header without a date (never written so by posting) leaves the date out of the match.
     const bool dated = c.date.isValid();
-    for (const auto& t : tables) {
-        const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE \"CheckNumber\" = ? AND \"%2\" = ? AND \"%3\" = ? "
-                                           "AND \"%4\" = ?%5")
-                                .arg(QLatin1String(t.table), QLatin1String(t.company), QLatin1String(t.department),
-                                     QLatin1String(t.account),
-                                     dated ? QStringLiteral(" AND \"Date\" >= ? AND \"Date\" < ?") : QString());
-        for (const auto& [company, department, account] : keys) {
-            QVariantList params{c.key.check, company, department, account};
-            if (dated) params << c.date << c.date.addDays(1);
-            d.execute(sql, params);
-        }
+    const auto match = [&](const char* table, const char* company, const char* department, const char* account) {
+        return QStringLiteral("FROM \"%1\" WHERE \"CheckNumber\" = ? AND \"%2\" = ? AND \"%3\" = ? AND \"%4\" = ?%5")
+            .arg(QLatin1String(table), QLatin1String(company), QLatin1String(department), QLatin1String(account),
+                 dated ? QStringLiteral(" AND \"Date\" >= ? AND \"Date\" < ?") : QString());
+    };
+    const auto params = [&](const std::tuple<qint64, qint64, qint64>& key) {
+        QVariantList list{c.key.check, std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+        if (dated) list << c.date << c.date.addDays(1);
+        return list;
+    };
+    const QString waiting = match("ApTrans", "Company", "Department", "Account");
+    const QString staged = match("TransactionTemp", "CompanyNumber", "DepartmentNumber", "AccountNumber");
+    const bool cashStaged = !d.scalar(QStringLiteral("SELECT 1 ") + staged, params(cash)).isNull();
+    for (const auto& key : keys) {
+        d.execute(QStringLiteral("DELETE ") + waiting, params(key));
+        if (cashStaged) d.execute(QStringLiteral("DELETE ") + staged, params(key));
     }
 }
 

@@ -235,6 +235,21 @@ TEST_F(CheckEntryTest, DeleteRemovesExactlyThatCheck)
     EXPECT_EQ(march(2, 20, 2), money("40"));
 }
 
+// A load in batch form sums the checks' cash lines into one staged row without a check number:
+// the check's other staged lines stay with it, so what waits to be posted still balances.
+TEST_F(CheckEntryTest, DeleteLeavesABatchFormLoadBalanced)
+{
+    postedCheck();
+    for (const char* values : {"1, 10, 2, '2026-03-10', 100, 123", "2, 20, 3, '2026-03-10', 50, 123",
+                               "1, 10, 1, '2026-03-10', -150, 0"})
+        ledger().execute(QStringLiteral("INSERT INTO TransactionTemp (CompanyNumber, DepartmentNumber, AccountNumber, Date, "
+                                        "Amount, CheckNumber) VALUES (%1)").arg(QLatin1String(values)));
+    ASSERT_TRUE(deleteCheck(ledger(), loaded()));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TransactionTemp")), 3);
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT SUM(Amount) FROM TransactionTemp")).toLongLong(), 0);
+    EXPECT_TRUE(apChecks().isEmpty());
+}
+
 TEST_F(CheckEntryTest, LoadRefusals)
 {
     Check c;
