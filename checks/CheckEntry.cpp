@@ -214,9 +214,9 @@ std::optional<Currency> total(const std::vector<Allocation>& rows)
     for (const Allocation& a : rows) {
         if (a.deleted || Vb::Trim(a.amount).isEmpty()) continue;
         const std::optional<Currency> amount = Currency::tryParse(Vb::Trim(a.amount));
-        qint64 raw = 0;
-        if (!amount || __builtin_add_overflow(sum.raw(), amount->raw(), &raw)) return std::nullopt;
-        sum = Currency::fromRaw(raw);
+        const std::optional<Currency> added = amount ? Currency::checkedAdd(sum, *amount) : std::nullopt;
+        if (!added) return std::nullopt;
+        sum = *added;
     }
     return sum;
 }

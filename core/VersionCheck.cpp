@@ -312,6 +312,18 @@ void step2_22_postedReconciliations(Upgrader& u)
                    {identity, statement}});
 }
 
+void step2_22_receivablesLoads(Upgrader& u)
+{
+    // What the receivables load has staged from the file it is working through.
+    IndexDef key;
+    key.name = QStringLiteral("RecordNumber");
+    key.fields = QStringList{QStringLiteral("RecordNumber")};
+    key.unique = true;
+    FieldDef number = field(QStringLiteral("RecordNumber"), FieldType::Long);
+    number.required = true;
+    u.createTable({QStringLiteral("ArLoaded"), {number, field(QStringLiteral("Record"), FieldType::Text, 98)}, {key}});
+}
+
 struct Step {
     double version;
     void (*run)(Upgrader&);
@@ -321,7 +333,8 @@ struct Step {
 const Step kSteps[] = {
     {1.2, step1_2}, {1.6, step1_6}, {1.7, step1_7}, {2.0, step2_0},
     {2.01, step2_01}, {2.03, step2_03}, {2.21, step2_21}, {2.22, step2_22},
-    {2.22, step2_22_invoiceNumbers}, {2.22, step2_22_balanceIndex}, {2.22, step2_22_postedReconciliations},
+    {2.22, step2_22_invoiceNumbers}, {2.22, step2_22_balanceIndex}, {2.22, step2_22_receivablesLoads},
+    {2.22, step2_22_postedReconciliations},
 };
 
 bool runSteps(Upgrader& u)

@@ -71,7 +71,8 @@ QDate BalancesWriter::fiscalStart(qint64 company)
 {
     const auto found = m_fiscalStarts.constFind(company);
     if (found != m_fiscalStarts.cend()) return *found;
-    const QDate start = CurrentFiscalYear(qint32(company));
+    // From the stored row, not the cached company: another workstation may have closed the year.
+    const QDate start = storedFiscalYearStart(m_db, qint32(company));
     m_fiscalStarts.insert(company, start);
     return start;
 }
@@ -89,11 +90,8 @@ BalancesWriter::Target BalancesWriter::read(Columns& table, int slot, const Chan
         target.row = select.integer(1);
     }
     select.reset();
-    qint64 sum = 0;
-    // A sum the currency cannot hold is this amount's error, never a value stored as a real.
-    if (__builtin_add_overflow(stored.raw(), amount.raw(), &sum))
-        throw AppError::overflow();
-    target.sum = Currency::fromRaw(sum);
+    // A sum the currency cannot hold raises Overflow: this amount's error, never a value stored as a real.
+    target.sum = stored + amount;
     return target;
 }
 

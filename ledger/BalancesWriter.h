@@ -27,7 +27,7 @@ void addToBalances(db::Database& ledger, qint32 company, qint32 department, qint
                    const QDate& date, Currency amount);
 
 // The same writer for many amounts in a row: statements prepared once, fiscal starts read once
-// per company. Each amount is planned first (reads and checks only) and then applied, so a
+// per company from the stored rows (so one writer serves one run). Each amount is planned first (reads and checks only) and then applied, so a
 // caller can make every check of a row before it writes any of it.
 class BalancesWriter {
 public:

@@ -186,7 +186,7 @@ Months copyJanuary(const Currency& january)
 Months divideJanuary(const Currency& january)
 {
     Months out{};
-    out.fill(Currency::fromDouble(january.toDouble() / 12.0));
+    out.fill(Currency::mulDiv(january, Currency::fromUnits(1), Currency::fromUnits(12)));
     return out;
 }
 
@@ -237,7 +237,7 @@ int raise(db::Database& ledger, qint16 p, Scope scope, qint32 company, qint32 de
     for (const Row& r : rows) {
         QVariantList params;
         for (const Currency& value : r.budget)
-            params << QVariant::fromValue(value + Currency::fromDouble(value.toDouble() * double(p) / 1000.0));
+            params << QVariant::fromValue(value + Currency::mulDiv(value, Currency::fromUnits(p), Currency::fromUnits(1000)));
         params << r.company << r.department << r.account;
         ledger.execute(update, params);
     }

@@ -112,6 +112,32 @@ QDate CurrentFiscalYear(qint32 company)
     return fiscalYearStart(year, endMonth);
 }
 
+QDate storedFiscalYearStart(db::Database& ledger, qint32 company)
+{
+    int year = Clock::today().year();
+    int endMonth = 12;
+    try {
+        const QVariant ledgerYear = ledger.scalar(QStringLiteral("SELECT \"CurrentFiscalYear\" FROM \"Control\" LIMIT 1"));
+        if (!ledgerYear.isNull()) year = ledgerYear.toInt();
+    } catch (const AppError&) {
+        // the calendar year stands
+    }
+    if (company > 0) {
+        try {
+            db::Query row(ledger, QStringLiteral("SELECT \"FiscalYearEnd\", \"CurrentFiscalYear\" FROM \"Company\" "
+                                                 "WHERE \"CompanyNumber\" = ?"),
+                          {company});
+            if (row.next()) {
+                if (!row.isNull(QStringLiteral("CurrentFiscalYear"))) year = int(row.integer(QStringLiteral("CurrentFiscalYear")));
+                if (!row.isNull(QStringLiteral("FiscalYearEnd"))) endMonth = int(row.integer(QStringLiteral("FiscalYearEnd")));
+            }
+        } catch (const AppError&) {
+            // the ledger's year and a January start stand
+        }
+    }
+    return fiscalYearStart(year, endMonth);
+}
+
 QDate CurrentQuarter(qint32 company, const QDate& d)
 {
     const Proc proc("TavrelGlobal_CurrentQuarter");

@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QString>
 
+namespace db { class Database; }
+
 namespace TavrelGlobal {
 
 // One Company row kept in memory. Texts are cut or padded with blanks to their widths.
@@ -56,6 +58,10 @@ BalanceMonth balanceMonth(const QDate& fiscalStart, const QDate& date);
 // without a row is given the ledger's year and a January start. Years below 2000 count as
 // 2000. Never raises; a null date when no date can be formed.
 QDate CurrentFiscalYear(qint32 company);
+// The same day read from the stored rows of this database, past the cached record: what a run
+// that files amounts by it reads once at its start, so that a year closed meanwhile on another
+// workstation is seen. Never raises.
+QDate storedFiscalYearStart(db::Database& ledger, qint32 company);
 // First day of the company's fiscal quarter that holds d.
 QDate CurrentQuarter(qint32 company, const QDate& d);
 // Earliest and latest transaction dates (of one company when company > 0). When the latest

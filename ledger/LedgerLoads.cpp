@@ -8,6 +8,7 @@
 #include "platform/Connection.h"
 #include "platform/Db.h"
 #include "platform/MessageHost.h"
+#include "platform/Paths.h"
 #include "platform/Statement.h"
 #include "platform/TextFiles.h"
 #include "platform/VbRuntime.h"
@@ -26,15 +27,10 @@ const QString kPayablesSource = QStringLiteral("Accounts Payable");
 const QString kReceivablesSource = QStringLiteral("Accounts Receivable");
 const QString kReceivablesFile = QStringLiteral("artrans");
 constexpr int kRecordLength = 49;
+// DOS tools end a file with this byte; after the last whole record it is no record.
+constexpr char kEndOfFile = '\x1a';
 // How long one commit of the payables load may keep another workstation waiting to write.
 constexpr qint64 kLockBudgetMs = 150;
-
-Currency addChecked(Currency a, Currency b)
-{
-    qint64 sum = 0;
-    if (__builtin_add_overflow(a.raw(), b.raw(), &sum)) throw AppError::overflow();
-    return Currency::fromRaw(sum);
-}
 
 QString groupName(const std::optional<qint64>& company, const std::optional<qint64>& department)
 {
@@ -136,7 +132,7 @@ PayablesLoad loadPayables(db::Database& d)
             const ApLine& line = lines[g.end++];
             if (line.problem) throw *line.problem;
             if (batch && line.account == cashAccount) {
-                g.cash = addChecked(g.cash, line.amount);
+                g.cash += line.amount;     // a sum beyond the range raises Overflow
                 g.cashJournal = line.journal;
             }
         }
@@ -232,9 +228,17 @@ bool allDigits(const QString& text)
     return true;
 }
 
+// Written only when there is something to forget, so a run with no file writes nothing.
+void forgetLoadedRecords(db::Database& d)
+{
+    if (!d.scalar(QStringLiteral("SELECT 1 FROM \"ArLoaded\" LIMIT 1")).isNull())
+        d.execute(QStringLiteral("DELETE FROM \"ArLoaded\""));
+}
+
 // What is wrong with the record, or an empty text when it can be loaded (or is to be skipped).
 QString checkRecord(ArRecord& r, const QSet<qint64>& companies)
 {
+    if (r.bytes.count('\0') == r.bytes.size()) return QStringLiteral("it is empty");
     const QString amount = Vb::Trim(recordText(r.bytes, 37, 11));
     if (!amount.isEmpty()) {
         const QStringView digits = amount.startsWith(QLatin1Char('+')) ? QStringView(amount).mid(1) : QStringView(amount);
@@ -267,6 +271,8 @@ ReceivablesLoad loadReceivables(db::Database& d, const QString& folder)
     const QString path = findFileNoCase(folder, kReceivablesFile);
     FixedRecordFile file(kRecordLength);
     if (path.isEmpty() || !file.open(path, FixedRecordFile::Mode::ReadWrite)) {
+        // Notes of a file that is gone would only match a later file's records by chance.
+        if (path.isEmpty()) forgetLoadedRecords(d);
         outcome.status = ReceivablesLoad::Status::NoFile;
         return outcome;
     }
@@ -304,11 +310,17 @@ ReceivablesLoad loadReceivables(db::Database& d, const QString& folder)
         }
         if (!r.amount.isZero()) records.push_back(std::move(r));
     }
-    if (QFile(path).size() > count * kRecordLength) {
-        outcome.status = ReceivablesLoad::Status::BadRecord;
-        outcome.problem = QStringLiteral("Record %1: it is cut short (%2 of %3 characters).")
-                              .arg(count + 1).arg(QFile(path).size() - count * kRecordLength).arg(kRecordLength);
-        return outcome;
+    // What follows the whole records: nothing, the end-of-file byte, or a record cut short,
+    // which is named and keeps the file so that it is not lost.
+    {
+        QFile tail(path);
+        const qint64 rest = tail.size() - count * kRecordLength;
+        bool endMark = false;
+        if (rest == 1 && tail.open(QIODevice::ReadOnly) && tail.seek(count * kRecordLength))
+            endMark = tail.read(1) == QByteArray(1, kEndOfFile);
+        if (rest > 0 && !endMark)
+            outcome.cutShort = QStringLiteral("Record %1 is cut short (%2 of %3 characters).")
+                                   .arg(count + 1).arg(rest).arg(kRecordLength);
     }
 
     // Groups by company and department, in the order the file first names them.
@@ -327,10 +339,24 @@ ReceivablesLoad loadReceivables(db::Database& d, const QString& folder)
     db::Statement insert(d, QStringLiteral(
         "INSERT INTO \"TransactionTemp\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"Date\", "
         "\"Journal\", \"Source\", \"Description\", \"Amount\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    // The ledger notes each record it stages, in the same transaction: a run stopped before
+    // the file was zeroed finds them there and zeroes them without staging them again.
+    db::Statement loadedAs(d, QStringLiteral("SELECT \"Record\" FROM \"ArLoaded\" WHERE \"RecordNumber\" = ?"));
+    db::Statement forget(d, QStringLiteral("DELETE FROM \"ArLoaded\" WHERE \"RecordNumber\" = ?"));
+    db::Statement remember(d, QStringLiteral("INSERT INTO \"ArLoaded\" (\"RecordNumber\", \"Record\") VALUES (?, ?)"));
     for (const auto& group : groups) {
+        int staged = 0;
         try {
             db::Transaction t(d);
             for (const ArRecord* r : group) {
+                const QString bytes = QString::fromLatin1(r->bytes.toHex());
+                loadedAs.bind(1, r->number);
+                const bool loaded = loadedAs.step() && loadedAs.text(0) == bytes;
+                loadedAs.reset();
+                if (loaded) {
+                    ++outcome.alreadyLoaded;
+                    continue;
+                }
                 qint64 account = 0;
                 if (!DorvGlobal::noNulls(r->account).isEmpty()) {
                     const QString key = (Vb::Trim(r->account.left(4)) + QLatin1Char('|') + Vb::Trim(r->account.right(3))).toUpper();
@@ -338,20 +364,27 @@ ReceivablesLoad loadReceivables(db::Database& d, const QString& folder)
                 }
                 insert.bind(1, r->company).bind(2, r->department).bind(3, account).bind(4, r->date)
                     .bind(5, journal).bind(6, kReceivablesSource).bind(7, r->description).bind(8, r->amount).run();
+                // A note of an earlier file's record at this place is stale.
+                forget.bind(1, r->number).run();
+                remember.bind(1, r->number).bind(2, bytes).run();
+                ++staged;
             }
             t.commit();
         } catch (const AppError& error) {
             throw LoadStopped(error, QStringLiteral("record %1").arg(group.front()->number));
         }
-        // Committed: a rerun must not load these again.
         for (const ArRecord* r : group) {
             QByteArray bytes = r->bytes;
             setRecordText(bytes, 37, 11, QStringLiteral("0"));
             file.write(r->number, bytes);
         }
-        outcome.staged += int(group.size());
+        outcome.staged += staged;
     }
     file.close();
+    if (!outcome.cutShort.isEmpty()) return outcome;
+    // Every record is zeroed by now, so the notes can go before the file does: stopped in
+    // between, a rerun finds nothing left to load.
+    forgetLoadedRecords(d);
     if (!QFile::remove(path))
         throw AppError(FileError::PathFileAccess, QStringLiteral("Path/File access error (%1)").arg(path));
     return outcome;
@@ -392,7 +425,8 @@ void PostTenantReceivables()
     const QString title = QStringLiteral("Post Receivables");
     ReceivablesLoad outcome;
     try {
-        outcome = loadReceivables(ledgerDb(), gDataFolder);
+        // gDataFolder is kept the way the settings write it ("\\hestrasys\\").
+        outcome = loadReceivables(ledgerDb(), Paths::toLocal(gDataFolder));
     } catch (const LoadStopped& stopped) {
         LogError::ReportError(stopped,
                               QStringLiteral("The load stopped at %1 of \"artrans\"; it and the records not yet "
@@ -413,6 +447,11 @@ void PostTenantReceivables()
                             Msg::OKOnly, title);
         return;
     }
+    if (!outcome.cutShort.isEmpty())
+        LogError::ErrMsgBox(QStringLiteral("The whole records of the receivables file were loaded. %1 The file "
+                                           "\"artrans\" is kept; have it written again to bring in that record.")
+                                .arg(outcome.cutShort),
+                            Msg::OKOnly, title);
     gReportStop = false;
     clsTransEditList::create();
 }

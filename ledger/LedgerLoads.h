@@ -39,12 +39,16 @@ struct ReceivablesLoad {
     enum class Status { Loaded, NoFile, BadRecord };
     Status status = Status::Loaded;
     int staged = 0;
+    int alreadyLoaded = 0;  // staged by a run stopped before it zeroed them: zeroed now
     QString problem;        // for BadRecord: the record number and what is wrong with it
+    QString cutShort;       // a partial record after the whole ones: named, and the file kept
 };
 // Loads the receivables file of the folder (its name found without regard to case). Every
 // record is checked before anything is written; a record that cannot be loaded leaves the file
-// and the ledger as they were. Each group's records are zeroed in the file once committed, and
-// the file is removed when all are. Raises LoadStopped when writing a group fails.
+// and the ledger as they were. Each group is staged in one transaction that also notes its
+// records in ArLoaded, so a record staged before a crash is not staged again; its records are
+// then zeroed in the file, and the file is removed when all are (kept when a partial record
+// follows the whole ones). Raises LoadStopped when writing a group fails.
 ReceivablesLoad loadReceivables(db::Database& ledger, const QString& folder);
 
 // The menu's loads: the messages of each outcome, then the transaction edit list.

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/VbRuntime.h"
+#include <algorithm>
 
 namespace TavrelGlobal {
 bool gCloseYearMode = false;
@@ -37,7 +38,9 @@ bool openingRowsExist(db::Database& ledger, qint32 company, const QDate& newStar
 {
     // Rows still waiting in TransactionTemp count as a run too: posting them twice would
     // bring the balances forward twice.
-    const QString where = QStringLiteral(" WHERE \"CompanyNumber\" = ? AND \"Date\" >= ? AND substr(\"Source\", 1, 10) = ?");
+    // lower() on both sides: the text a function returns compares by case otherwise.
+    const QString where = QStringLiteral(" WHERE \"CompanyNumber\" = ? AND \"Date\" >= ? AND "
+                                         "lower(substr(\"Source\", 1, 10)) = lower(?)");
     for (const char* table : {"Transactions", "TransactionTemp"}) {
         const QString sql = QStringLiteral("SELECT 1 FROM \"%1\"").arg(QLatin1String(table)) + where + QStringLiteral(" LIMIT 1");
         if (!ledger.scalar(sql, {company, newStart, OpeningSource}).isNull()) return true;
@@ -53,6 +56,12 @@ void stageOpeningRow(db::Database& ledger, qint32 company, qint64 department, co
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {company, department, account, year, date, QStringLiteral(" "), OpeningSource, OpeningDescription,
                     QVariant::fromValue(amount)});
+}
+
+bool accountOnFile(db::Database& ledger, const QVariant& account)
+{
+    return !account.isNull()
+           && !ledger.scalar(QStringLiteral("SELECT 1 FROM \"Accounts\" WHERE \"Key\" = ?"), {account}).isNull();
 }
 
 struct BalanceKey {
@@ -166,7 +175,12 @@ Result closeCompany(db::Database& ledger, const CompanyRow& company, const Reque
 {
     const Proc proc("CloseYear_CloseCompany");
     Result result;
-    const QDate fiscalStart = TavrelGlobal::CurrentFiscalYear(company.number);
+    if ((request.forward || request.mode == Mode::Forward) && !accountOnFile(ledger, request.profitLossAccount)) {
+        result.outcome = Outcome::NoProfitLossAccount;
+        result.yearAfter = company.currentYear;
+        return result;
+    }
+    const QDate fiscalStart = TavrelGlobal::storedFiscalYearStart(ledger, company.number);
     const Periods p = periods(fiscalStart.isValid() ? fiscalStart.month() : 1, request.newYear);
 
     // The year is read again under the write lock: a window's copy may be stale (another
@@ -211,6 +225,13 @@ RunResult run(db::Database& ledger, const Request& request, const QList<Ticked>&
     const Proc proc("CloseYear_cmdClose_Click");
     RunResult out;
     for (const Ticked& t : ticked) out.yearsAfter << t.company.currentYear;
+    const bool bringsForward = request.mode == Mode::Forward
+                               || std::any_of(ticked.begin(), ticked.end(), [](const Ticked& t) { return t.forward; });
+    if (bringsForward && !ticked.isEmpty() && !accountOnFile(ledger, request.profitLossAccount)) {
+        LogError::ErrMsgBox(refusal(Outcome::NoProfitLossAccount, QString()), Msg::OKOnly, TavrelGlobal::AppTitle);
+        out.refused = true;
+        return out;
+    }
     for (qsizetype i = 0; i < ticked.size(); ++i) {
         const Ticked& t = ticked[i];
         if (status) status(QStringLiteral("Processing Company: ") + t.company.name);
@@ -244,6 +265,8 @@ QString refusal(Outcome outcome, const QString& companyName)
         return companyName + QStringLiteral(" has not had it's year closed.\r\nCannot bring balances forward yet.");
     case Outcome::AlreadyForward:
         return companyName + QStringLiteral(" has had it's balances brought forward.\r\nCannot bring balances forward again.");
+    case Outcome::NoProfitLossAccount:
+        return QStringLiteral("Choose the Account For Profit/Loss before bringing balances forward. Nothing was closed.");
     case Outcome::Closed: break;
     }
     return QString();

@@ -61,6 +61,7 @@ enum class Outcome {
     AlreadyClosed,     // close mode, the company's year is Y or later
     NotClosedYet,      // forward mode, Y is later than the company's year
     AlreadyForward,    // forward mode, opening rows of Y exist, posted or still staged
+    NoProfitLossAccount,   // balances forward without an account on file for the profit or loss
 };
 struct Result {
     Outcome outcome = Outcome::Closed;
@@ -78,7 +79,9 @@ struct Request {
 // its staging rows and its year as they were. The cached company record is refreshed after.
 Result closeCompany(db::Database& ledger, const CompanyRow& company, const Request& request);
 
-// The close of the ticked companies, top to bottom: a refusal is shown (OK only, the program's
+// The close of the ticked companies, top to bottom. When any of them brings balances forward
+// and no profit-and-loss account on file is chosen, the run is refused before it starts (its
+// rows would stage without an account and the opening entry could not balance). A refusal is shown (OK only, the program's
 // title) and the company skipped; a database error is reported and ends the run, the companies
 // before it staying closed. status is told "Processing Company: " and the name, then
 // "Processing Completed".
@@ -90,11 +93,12 @@ struct RunResult {
     int staged = 0;
     QList<qint16> yearsAfter;      // per ticked company, what its "Current Year" cell shows
     bool failed = false;
+    bool refused = false;          // no profit-and-loss account: nothing was done
 };
 RunResult run(db::Database& ledger, const Request& request, const QList<Ticked>& ticked,
               const std::function<void(const QString&)>& status = {});
 
-// The message of a refusal, with the company's name.
+// The message of a refusal, with the company's name (NoProfitLossAccount names none).
 QString refusal(Outcome outcome, const QString& companyName);
 
 }  // namespace YearEnd

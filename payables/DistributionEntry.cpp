@@ -6,16 +6,11 @@
 
 namespace DistributionEntry {
 
-using TavrelGlobal::gBatchInvoiceMode;
-using TavrelGlobal::gBatchKey;
-using TavrelGlobal::gDistTable;
-using TavrelGlobal::gInvoiceTable;
-
-std::vector<Line> readLines(db::Database& d, qint64 invoiceKey)
+std::vector<Line> readLines(db::Database& d, const InvoiceBook& book, qint64 invoiceKey)
 {
     std::vector<Line> lines;
     for (db::Query q(d, QStringLiteral("SELECT Company, Department, Account, Amount, Journal FROM [%1] "
-                                       "WHERE InvoiceKey = ? ORDER BY rowid").arg(gDistTable),
+                                       "WHERE InvoiceKey = ? ORDER BY rowid").arg(book.distTable()),
                      {invoiceKey});
          q.next();)
         lines.push_back({qint32(q.integer(QStringLiteral("Company"))), qint32(q.integer(QStringLiteral("Department"))),
@@ -24,27 +19,32 @@ std::vector<Line> readLines(db::Database& d, qint64 invoiceKey)
     return lines;
 }
 
-Currency storedTotal(db::Database& d, qint64 invoiceKey)
+Currency total(const std::vector<Line>& lines)
 {
-    Currency total;
-    for (const Line& l : readLines(d, invoiceKey)) total += l.amount;
-    return total;
+    Currency sum;
+    for (const Line& l : lines) sum += l.amount;
+    return sum;
 }
 
-void replaceLines(db::Database& d, qint64 invoiceKey, const std::vector<Line>& lines)
+Currency storedTotal(db::Database& d, const InvoiceBook& book, qint64 invoiceKey)
+{
+    return total(readLines(d, book, invoiceKey));
+}
+
+void replaceLines(db::Database& d, const InvoiceBook& book, qint64 invoiceKey, const std::vector<Line>& lines)
 {
     db::Transaction txn(d);
-    d.execute(QStringLiteral("DELETE FROM [%1] WHERE InvoiceKey = ?").arg(gDistTable), {invoiceKey});
+    d.execute(QStringLiteral("DELETE FROM [%1] WHERE InvoiceKey = ?").arg(book.distTable()), {invoiceKey});
     for (const Line& l : lines) {
         QVariantList values{invoiceKey, l.company, l.department, l.account, QVariant::fromValue(l.amount), l.journal};
-        if (gBatchInvoiceMode) {
-            values << gBatchKey;
+        if (book.templates) {
+            values << book.batchKey;
             d.execute(QStringLiteral("INSERT INTO [%1] (InvoiceKey, Company, Department, Account, Amount, Journal, Batch) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?)").arg(gDistTable),
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?)").arg(book.distTable()),
                       values);
         } else {
             d.execute(QStringLiteral("INSERT INTO [%1] (InvoiceKey, Company, Department, Account, Amount, Journal) "
-                                     "VALUES (?, ?, ?, ?, ?, ?)").arg(gDistTable),
+                                     "VALUES (?, ?, ?, ?, ?, ?)").arg(book.distTable()),
                       values);
         }
     }
@@ -72,25 +72,32 @@ Currency savedTotal(const std::vector<Row>& rows)
     return total;
 }
 
-Invoice readInvoice(db::Database& d, qint64 invoiceKey)
+Invoice readInvoice(db::Database& d, const InvoiceBook& book, qint64 invoiceKey)
 {
     db::Query q(d, QStringLiteral("SELECT VendorNumber, Amount, Company, Department FROM [%1] WHERE InvoiceKey = ?")
-                       .arg(gInvoiceTable),
+                       .arg(book.invoiceTable()),
                 {invoiceKey});
     if (!q.next()) throw AppError::noCurrentRecord();
-    return {invoiceKey, qint32(q.integer(QStringLiteral("VendorNumber"))), q.currency(QStringLiteral("Amount")),
+    return {book, invoiceKey, qint32(q.integer(QStringLiteral("VendorNumber"))), q.currency(QStringLiteral("Amount")),
             qint32(q.integer(QStringLiteral("Company"))), qint32(q.integer(QStringLiteral("Department")))};
 }
 
-Result save(db::Database& d, const Invoice& invoice, const std::vector<Row>& rows, bool cmpDptMatch)
+Result chooseLines(db::Database& d, const Invoice& invoice, const std::vector<Row>& rows, bool cmpDptMatch,
+                   std::vector<Line>& chosen)
 {
     const Proc proc("InvoiceDistributions_Save");
+    chosen.clear();
     for (const Row& r : rows) {
         if (!TavrelGlobal::typedMoney(r.amount)) {
             MessageHost::current().beep();
             LogError::ErrMsgBox(QStringLiteral("The amount \"%1\" is not an amount.").arg(Vb::Trim(r.amount)), Msg::OKOnly,
                                 Title);
             return Result::NotAmount;
+        }
+        if (const std::optional<QString> refusal = TavrelGlobal::controlCharacterRefusal(r.journal, QStringLiteral("Journal"))) {
+            MessageHost::current().beep();
+            LogError::ErrMsgBox(*refusal, Msg::OKOnly, Title);
+            return Result::NotText;
         }
     }
     // Rows without company, department or account are dropped before the check, so the lines
@@ -121,13 +128,8 @@ Result save(db::Database& d, const Invoice& invoice, const std::vector<Row>& row
             }
             lines.push_back(l);
         }
-        db::Transaction txn(d);
-        replaceLines(d, invoice.key, lines);
-        if (!lines.empty())
-            d.execute(QStringLiteral("UPDATE [%1] SET AllocationFlag = ? WHERE InvoiceKey = ?").arg(gInvoiceTable),
-                      {invoice.company > 0 && invoice.department > 0, invoice.key});
-        txn.commit();
-        return Result::Saved;
+        chosen = std::move(lines);
+        return Result::Chosen;
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::Critical, Title);
         return Result::Failed;

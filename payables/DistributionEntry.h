@@ -1,7 +1,9 @@
 #pragma once
 // The rules of the "Invoice Distributions" window apart from the window: the stored lines of an
-// invoice, the totals, which grid rows are stored, and SAVE, whose writes are one transaction
-// (a savepoint inside the invoice save that opened the window).
+// invoice, the totals, and which grid rows SAVE hands back. The window writes nothing itself:
+// the invoice save that opened it stores the chosen lines in its own short transaction, so no
+// write is held open while the window is up.
+#include "payables/PayablesGlobals.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
 #include <QString>
@@ -12,7 +14,7 @@ namespace DistributionEntry {
 
 inline const QString Title = QStringLiteral("Invoice Distributions");
 
-// A stored line of gDistTable.
+// A stored line of the book's distribution table.
 struct Line {
     qint32 company = 0;
     qint32 department = 0;
@@ -20,11 +22,13 @@ struct Line {
     Currency amount;
     QString journal;
 };
-std::vector<Line> readLines(db::Database& d, qint64 invoiceKey);
-// Sum of the stored lines' amounts; 0 when there are none.
-Currency storedTotal(db::Database& d, qint64 invoiceKey);
-// Replaces the invoice's lines (in batch mode each line carries gBatchKey).
-void replaceLines(db::Database& d, qint64 invoiceKey, const std::vector<Line>& lines);
+using TavrelGlobal::InvoiceBook;
+std::vector<Line> readLines(db::Database& d, const InvoiceBook& book, qint64 invoiceKey);
+// Sum of the lines' amounts; 0 when there are none.
+Currency total(const std::vector<Line>& lines);
+Currency storedTotal(db::Database& d, const InvoiceBook& book, qint64 invoiceKey);
+// Replaces the invoice's lines (a template's lines carry its batch key).
+void replaceLines(db::Database& d, const InvoiceBook& book, qint64 invoiceKey, const std::vector<Line>& lines);
 
 // A grid row as the window read it: the cells' texts and the keys of the chosen items (null when
 // the text matches no item).
@@ -45,24 +49,28 @@ Currency shownTotal(const std::vector<Row>& rows);
 Currency savedTotal(const std::vector<Row>& rows);
 
 struct Invoice {
-    qint64 key = 0;
+    InvoiceBook book;
+    qint64 key = 0;                 // 0: a new invoice, not stored yet
     qint32 vendor = 0;
     Currency amount;
     qint32 company = 0;
     qint32 department = 0;
 };
-// The invoice as stored (within the caller's transaction, when one is open).
-Invoice readInvoice(db::Database& d, qint64 invoiceKey);
+// The invoice as stored.
+Invoice readInvoice(db::Database& d, const InvoiceBook& book, qint64 invoiceKey);
 
 enum class Result {
-    NotAmount,     // an amount cell that is not money: told, nothing stored
-    Mismatch,      // "Distribution TOTAL must match Invoice AMOUNT.": nothing stored
-    Declined,      // No to the company/department question: nothing stored, window stays
-    Saved,
-    Failed,        // reported; nothing stored
+    NotAmount,     // an amount cell that is not money: told, nothing chosen
+    NotText,       // a journal with a control character: told, nothing chosen
+    Mismatch,      // "Distribution TOTAL must match Invoice AMOUNT.": nothing chosen
+    Declined,      // No to the company/department question: nothing chosen, window stays
+    Chosen,        // lines holds what the invoice save is to store
+    Failed,        // reported; nothing chosen
 };
-// SAVE. With cmpDptMatch a stored row whose company or department differs from the invoice's
-// asks once "A Company and/or Department does not match the invoice.  Save anyway?".
-Result save(db::Database& d, const Invoice& invoice, const std::vector<Row>& rows, bool cmpDptMatch);
+// SAVE: checks the rows and gives the lines to store. With cmpDptMatch a stored row whose
+// company or department differs from the invoice's asks once "A Company and/or Department does
+// not match the invoice.  Save anyway?". Reads only.
+Result chooseLines(db::Database& d, const Invoice& invoice, const std::vector<Row>& rows, bool cmpDptMatch,
+                   std::vector<Line>& lines);
 
 }  // namespace DistributionEntry

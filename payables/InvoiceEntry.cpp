@@ -1,6 +1,7 @@
 #include "payables/InvoiceEntry.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
+#include "payables/InvoicePosting.h"
 #include "payables/PayablesGlobals.h"
 #include "payables/VendorMaster.h"
 #include "platform/MessageHost.h"
@@ -48,9 +49,51 @@ std::optional<qint32> wholeNumber(const QString& text)
     return qint32(n);
 }
 
-__extension__ typedef __int128 Wide;   // products of two currency values
-
 Currency money(const QString& text) { return typedMoney(text).value_or(Currency()); }
+
+// The allocation flag from the lines as stored, inside the caller's transaction.
+void storeAllocation(db::Database& d, const TavrelGlobal::InvoiceBook& book, qint64 key, Currency amount, qint32 company,
+                     qint32 department, Result& result)
+{
+    result.distributionTotal = DistributionEntry::storedTotal(d, book, key);
+    result.allocationComplete = company > 0 && department > 0 && amount == result.distributionTotal;
+    d.execute(QStringLiteral("UPDATE [%1] SET AllocationFlag = ? WHERE InvoiceKey = ?").arg(book.invoiceTable()),
+              {result.allocationComplete, key});
+}
+
+// Posts a pre-paid invoice after its save. It counts as posted only when it has left the unpaid
+// invoices under that check; otherwise the clerk is told and the invoice waits, unposted.
+void postPrePaid(db::Database& d, Result& result, const QString& number, qint32 company, qint32 vendor, qint32 checkNumber,
+                 const QDate& checkDate, Currency net)
+{
+    TavrelGlobal::PaymentRecord p;
+    p.InvoiceNumber = Vb::Left(number + Vb::Space(20), 20);
+    p.Company = company;
+    p.VendorNumber = vendor;
+    p.AmountPaid = net;
+    p.Batch = result.batchNumber;
+    p.CheckNumber = checkNumber;
+    p.PostingDate = p.CheckDate = checkDate;
+    p.PayFlag = 4;
+    qint16 status = TavrelGlobal::PostingFailed;
+    try {
+        status = TavrelGlobal::Post_Invoice(qint32(result.invoiceKey), result.batchNumber, TavrelGlobal::gGLCashAccount, p);
+        result.posted = status == TavrelGlobal::PostedOrSkipped &&
+                        d.scalar(QStringLiteral("SELECT count(*) FROM Invoices WHERE InvoiceKey = ? AND CheckNumber = ?"),
+                                 {result.invoiceKey, checkNumber})
+                                .toInt() == 0;
+    } catch (const AppError& e) {
+        LogError::WriteErrorLog(e.description(), e.number(), LogError::currentProc());
+    }
+    if (result.posted) return;
+    const QString why = status == TavrelGlobal::NoDistributionLines
+                            ? QStringLiteral("it has no distribution lines.")
+                            : QStringLiteral("the error log and \"%1\" say why.").arg(TavrelGlobal::PostingLogName);
+    LogError::ErrMsgBox(QStringLiteral("Invoice %1 was saved but not posted: %2 It stays among the unpaid invoices until "
+                                       "\"Post Invoices\" posts it.")
+                            .arg(number, why),
+                        Msg::OKOnly | Msg::Exclamation, Title);
+}
 
 }  // namespace
 
@@ -60,6 +103,9 @@ std::optional<QString> check(const Form& f)
     if (Vb::Trim(f.invoiceNumber).size() > NumberWidth)
         return QStringLiteral("The Invoice Number may be at most %1 characters long.").arg(NumberWidth);
     if (f.memo.size() > MemoWidth) return QStringLiteral("The Memo Line may be at most %1 characters long.").arg(MemoWidth);
+    const struct { const QString& text; const char* label; } texts[] = {{f.invoiceNumber, "Invoice Number"}, {f.memo, "Memo Line"}};
+    for (const auto& t : texts)
+        if (std::optional<QString> refusal = TavrelGlobal::controlCharacterRefusal(t.text, QLatin1String(t.label))) return refusal;
     const struct { const QString& text; const char* label; } dates[] = {
         {f.date, "Invoice Date"}, {f.dueDate, "Due Date"}, {f.checkDate, "Check Date"}};
     for (const auto& d : dates)
@@ -83,28 +129,54 @@ std::optional<QString> check(const Form& f)
 Currency discountAmount(Currency discount, Currency amount, Currency allowance, qint32 checkNumber)
 {
     if (checkNumber > 0) return discount;
-    // discount% of (amount - allowance) exactly, in ten-thousandths, then to the cent, halves to even.
-    const Wide product = Wide(discount.raw()) * Wide((amount - allowance).raw());   // scale 10^8
-    const Wide unit = Wide(100) * Currency::Scale * 100;                               // to cents: /10^6
-    Wide cents = product / unit;
-    const Wide rest = product % unit;
-    const Wide twice = (rest < 0 ? -rest : rest) * 2;
-    if (twice > unit || (twice == unit && (cents % 2) != 0)) cents += product < 0 ? -1 : 1;
-    return Currency::fromCents(std::int64_t(cents));
+    // discount% of (amount - allowance) exactly, then to the cent, halves to even.
+    return Currency::mulDiv(amount - allowance, discount, Currency::fromUnits(100), 2);
 }
 
 Result save(db::Database& d, const Form& form, const Context& ctx)
 {
     const Proc proc("Invoice_SaveInvoice");
     Result result;
-    if (const std::optional<QString> refusal = check(form)) {
+    auto refuse = [&](const QString& text) {
         MessageHost::current().beep();
-        LogError::ErrMsgBox(*refusal, Msg::OKOnly, Title);
+        LogError::ErrMsgBox(text, Msg::OKOnly, Title);
         result.status = Result::Refused;
         return result;
-    }
-    const QString invoices = TavrelGlobal::gInvoiceTable;
+    };
+    if (const std::optional<QString> refusal = check(form)) return refuse(*refusal);
+
+    const TavrelGlobal::InvoiceBook& book = ctx.book;
+    const QString invoices = book.invoiceTable();
+    const qint32 vendor = *form.vendor;
+    const QString number = Vb::Trim(form.invoiceNumber);
+    const qint32 company = form.company.value_or(0);
+    const qint32 department = form.department.value_or(0);
+    const qint16 checkGroup = qint16(std::max(form.checkGroup, 0));
+    const qint32 checkNumber = *wholeNumber(form.checkNumber);
+    Currency amount = money(form.amount);
+    const Currency discount = money(form.discount);
+    const bool editMode = ctx.loadedKey.has_value();
+    const QString goneVendor =
+        QStringLiteral("Vendor# %1 is no longer on file: this invoice cannot be saved. Delete it from the invoice list, "
+                       "or enter it again for another vendor.").arg(vendor);
+    const QString takenNumber = QStringLiteral("This vendor already has an invoice numbered %1.").arg(number);
+    const QString goneInvoice = QStringLiteral("Invoice %1 was deleted or paid at another workstation while it was open "
+                                               "here; it was not saved.").arg(number);
+    auto vendorOnFile = [&] {
+        return d.scalar(QStringLiteral("SELECT count(*) FROM Vendors WHERE VendorNumber = ?"), {vendor}).toInt() > 0;
+    };
+    // Invoices hold one number per vendor; templates may repeat a description.
+    auto numberTaken = [&] {
+        return !book.templates &&
+               d.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE VendorNumber = ? AND InvoiceNumber = ? AND InvoiceKey <> ?")
+                            .arg(invoices),
+                        {vendor, number, ctx.loadedKey.value_or(0)})
+                       .toInt() > 0;
+    };
+
     try {
+        if (!vendorOnFile()) return refuse(goneVendor);
+        if (numberTaken()) return refuse(takenNumber);
         // Every save uses up one batch number, before and outside the transaction.
         result.batchNumber = qint32(d.scalar(QStringLiteral("SELECT GLBatchNumber FROM Control")).toLongLong()) + 1;
         d.execute(QStringLiteral("UPDATE Control SET GLBatchNumber = ?"), {result.batchNumber});
@@ -114,29 +186,76 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
         return result;
     }
 
-    const qint32 vendor = *form.vendor;
-    const QString number = Vb::Trim(form.invoiceNumber);
-    const qint32 company = form.company.value_or(0);
-    const qint32 department = form.department.value_or(0);
-    const qint32 checkNumber = *wholeNumber(form.checkNumber);
-    Currency amount = money(form.amount);
-    const Currency discount = money(form.discount);
-    const bool editMode = ctx.loadedKey.has_value();
+    // Ask first: every question and window of the save comes before its transaction.
+    if (TavrelGlobal::InHistory(vendor, number)) {
+        result.status = Result::Declined;
+        return result;
+    }
 
+    std::optional<std::vector<Line>> newLines;   // nullopt: an edited invoice keeps its stored lines
+    qint32 batch = 0;
     try {
+        if (book.templates) batch = book.batchKey;
+        else if (editMode) {
+            const QVariant stored =
+                d.scalar(QStringLiteral("SELECT COALESCE(Batch, 0) FROM [%1] WHERE InvoiceKey = ?").arg(invoices), {*ctx.loadedKey});
+            if (stored.isNull()) return refuse(goneInvoice);
+            batch = qint32(stored.toLongLong());
+        }
+        const QVariant journal = d.scalar(QStringLiteral("SELECT Journal FROM Vendors WHERE VendorNumber = ?"), {vendor});
+        const QString vj = journal.isNull() ? QString() : journal.toString();
+        const Line singleLine{company, department, form.account.value_or(0), amount,
+                              form.journal && !form.journal->isEmpty() ? *form.journal : vj};
+        std::vector<Line> lines;
+        if (editMode) {
+            lines = DistributionEntry::readLines(d, book, *ctx.loadedKey);
+            if (!ctx.splitsOpen && form.account) newLines = lines = {singleLine};
+        } else {
+            const std::vector<VendorMaster::CategoryLine> defaults = VendorMaster::readCategories(d, vendor);
+            if (defaults.empty()) {
+                if (form.account) lines.push_back(singleLine);
+            } else {
+                for (const VendorMaster::CategoryLine& c : defaults) {
+                    Line l;
+                    l.company = c.company > 0 ? c.company : company;
+                    l.department = c.department > 0 ? c.department : department;
+                    if (l.company != company || l.department != department)
+                        LogError::ErrMsgBox(QStringLiteral("Company/Department numbers do not match between Invoice and Distributions"),
+                                            Msg::OKOnly, QString());
+                    l.amount = defaults.size() == 1 ? amount : c.amount;
+                    l.account = c.account;
+                    l.journal = Vb::Trim(c.journal).isEmpty() ? vj : c.journal;
+                    lines.push_back(l);
+                }
+                if (amount.isZero()) amount = DistributionEntry::total(lines);
+            }
+            newLines = lines;
+        }
+        if (!ctx.splitsOpen && amount != DistributionEntry::total(lines) && ctx.showDistributions) {
+            const DistributionEntry::Invoice shown{book, ctx.loadedKey.value_or(0), vendor, amount, company, department};
+            if (std::optional<std::vector<Line>> chosen = ctx.showDistributions(shown, lines)) newLines = std::move(*chosen);
+        }
+    } catch (const AppError& e) {
+        if (e.number() != ObjectInvalid) LogError::ReportError(e, QString(), Msg::OKOnly, LogError::currentProc());
+        return result;
+    }
+
+    // Then write, in one short transaction, checking again what another workstation may have
+    // changed while the questions were up. A refusal is shown once the transaction has ended.
+    bool packFailed = false;   // the memo line, part of packing the window into the row
+    auto write = [&]() -> std::optional<QString> {
         db::Transaction txn(d);
-        qint32 batch = 0;
-        if (ctx.templateMode) batch = ctx.batchKey;
-        else if (editMode)
-            batch = qint32(d.scalar(QStringLiteral("SELECT Batch FROM [%1] WHERE InvoiceKey = ?").arg(invoices), {*ctx.loadedKey})
-                               .toLongLong());
+        if (editMode && d.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE InvoiceKey = ?").arg(invoices), {*ctx.loadedKey})
+                                .toInt() == 0)
+            return goneInvoice;
+        if (!vendorOnFile()) return goneVendor;
+        if (numberTaken()) return takenNumber;
         const QVariantList values{
             vendor, number, dateValue(form.date), dateValue(form.dueDate), QVariant::fromValue(amount),
             QVariant::fromValue(money(form.allowance)), QVariant::fromValue(discount),
             QVariant::fromValue(discountAmount(discount, amount, money(form.allowance), checkNumber)),
             QVariant::fromValue(money(form.amountToPay)), QVariant::fromValue(money(form.amountPaid)),
-            qint16(std::max(form.payFlag, 0)), qint16(std::max(form.checkGroup, 0)), checkNumber,
-            dateValue(form.checkDate), company, department, batch};
+            qint16(std::max(form.payFlag, 0)), checkGroup, checkNumber, dateValue(form.checkDate), company, department, batch};
         const QString columns = QStringLiteral(
             "VendorNumber, InvoiceNumber, [Date], PayDueDate, Amount, Allowance, Discount, DiscountAmount, AmountToPay, "
             "AmountPaid, PayFlag, CheckGroup, CheckNumber, CheckDate, Company, Department, Batch");
@@ -157,116 +276,60 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
             }
         } catch (const AppError& e) {
             if (e.number() != JetError::DuplicateKey) throw;
-            MessageHost::current().beep();
-            LogError::ErrMsgBox(QStringLiteral("This vendor already has an invoice numbered %1.").arg(number), Msg::OKOnly, Title);
-            result.status = Result::Refused;
-            return result;
+            return takenNumber;
         }
         result.invoiceKey = key;
         try {
-            TavrelGlobal::writeMemo(d, TavrelGlobal::memoKey(vendor, company, department, qint16(std::max(form.checkGroup, 0)),
-                                                             batch, ctx.templateMode),
+            TavrelGlobal::writeMemo(d, TavrelGlobal::memoKey(vendor, company, department, checkGroup, batch, book.templates),
                                     form.memo, form.company && form.department);
-        } catch (const AppError& e) {
-            // Packing the window into the row failed: told as such, and the save rolls back.
+        } catch (const AppError&) {
+            packFailed = true;
+            throw;
+        }
+        if (newLines) DistributionEntry::replaceLines(d, book, key, *newLines);
+        storeAllocation(d, book, key, amount, company, department, result);
+        txn.commit();
+        return std::nullopt;
+    };
+    try {
+        if (const std::optional<QString> refusal = write()) return refuse(*refusal);
+    } catch (const AppError& e) {
+        // Told once the transaction has rolled back; a failed memo line as a failure packing the window.
+        if (packFailed) {
             MessageHost::current().beep();
             LogError::ReportError(e, QString(), Msg::Critical, PackTitle);
-            result.status = Result::Failed;
-            return result;
+        } else if (e.number() != ObjectInvalid) {
+            LogError::ReportError(e, QString(), Msg::OKOnly, LogError::currentProc());
         }
-
-        if (TavrelGlobal::InHistory(vendor, number)) {
-            result.status = Result::Declined;
-            return result;          // the transaction rolls back as it goes
-        }
-
-        const QVariant journal = d.scalar(QStringLiteral("SELECT Journal FROM Vendors WHERE VendorNumber = ?"), {vendor});
-        const bool vendorFound = d.scalar(QStringLiteral("SELECT count(*) FROM Vendors WHERE VendorNumber = ?"), {vendor}).toInt() > 0;
-        const QString vj = vendorFound ? (journal.isNull() ? QString() : journal.toString()) : QStringLiteral("*");
-        const Line singleLine{company, department, form.account.value_or(0), amount,
-                              form.journal && !form.journal->isEmpty() ? *form.journal : vj};
-        Currency total;
-        auto distribute = [&] {
-            if (ctx.showDistributions) ctx.showDistributions(DistributionEntry::readInvoice(d, key));
-            total = DistributionEntry::storedTotal(d, key);
-        };
-
-        if (editMode) {
-            total = DistributionEntry::storedTotal(d, key);
-            if (!ctx.splitsOpen) {
-                if (form.account) {
-                    DistributionEntry::replaceLines(d, key, {singleLine});
-                    total = amount;
-                }
-                if (amount != total) distribute();
-            }
-        } else {
-            const std::vector<VendorMaster::CategoryLine> defaults = VendorMaster::readCategories(d, vendor);
-            std::vector<Line> lines;
-            if (defaults.empty()) {
-                if (form.account) {
-                    lines.push_back(singleLine);
-                    total = amount;
-                }
-            } else {
-                for (const VendorMaster::CategoryLine& c : defaults) {
-                    Line l;
-                    l.company = c.company > 0 ? c.company : company;
-                    l.department = c.department > 0 ? c.department : department;
-                    if (l.company != company || l.department != department)
-                        LogError::ErrMsgBox(QStringLiteral("Company/Department numbers do not match between Invoice and Distributions"),
-                                            Msg::OKOnly, QString());
-                    l.amount = defaults.size() == 1 ? amount : c.amount;
-                    l.account = c.account;
-                    l.journal = Vb::Trim(c.journal).isEmpty() ? vj : c.journal;
-                    if (defaults.size() == 1) total = l.amount;
-                    else total += l.amount;
-                    lines.push_back(l);
-                }
-                if (amount.isZero()) {
-                    amount = total;
-                    d.execute(QStringLiteral("UPDATE [%1] SET Amount = ? WHERE InvoiceKey = ?").arg(invoices),
-                              {QVariant::fromValue(amount), key});
-                }
-            }
-            if (!lines.empty()) DistributionEntry::replaceLines(d, key, lines);
-            if (!ctx.splitsOpen && amount != total) distribute();
-        }
-        // "Show Splits": the window's changes belong to this save and its transaction.
-        if (ctx.splitsOpen) distribute();
-
-        result.amount = amount;
-        result.distributionTotal = total;
-        result.allocationComplete = company > 0 && department > 0 && amount == total;
-        d.execute(QStringLiteral("UPDATE [%1] SET AllocationFlag = ? WHERE InvoiceKey = ?").arg(invoices),
-                  {result.allocationComplete, key});
-        txn.commit();
-    } catch (const AppError& e) {
-        if (e.number() != ObjectInvalid) LogError::ReportError(e, QString(), Msg::OKOnly, LogError::currentProc());
         result.status = Result::Failed;
         return result;
     }
+    result.amount = amount;
     result.status = Result::Saved;
 
-    // Paid beforehand: posted at once. A failing posting does not undo the save.
-    const QVariant checkDate = dateValue(form.checkDate);
-    if (!ctx.templateMode && result.allocationComplete && !checkDate.isNull() && checkNumber > 0) {
+    // "Show Splits": the window opens on the saved invoice; what it chose is a write of its own.
+    if (ctx.splitsOpen && ctx.showDistributions) {
         try {
-            TavrelGlobal::PaymentRecord p;
-            p.InvoiceNumber = Vb::Left(number + Vb::Space(20), 20);
-            p.Company = company;
-            p.VendorNumber = vendor;
-            // A pre-paid invoice's discount field holds the discount amount.
-            p.AmountPaid = TavrelGlobal::invoicePayment(amount, money(form.amountPaid), money(form.amountToPay), discount).net;
-            p.Batch = result.batchNumber;
-            p.CheckNumber = checkNumber;
-            p.PostingDate = p.CheckDate = checkDate.toDate();
-            p.PayFlag = 4;
-            result.posted = true;
-            TavrelGlobal::Post_Invoice(qint32(result.invoiceKey), result.batchNumber, TavrelGlobal::gGLCashAccount, p);
-        } catch (const AppError&) {
+            const std::optional<std::vector<Line>> chosen =
+                ctx.showDistributions(DistributionEntry::readInvoice(d, book, result.invoiceKey),
+                                      DistributionEntry::readLines(d, book, result.invoiceKey));
+            if (chosen) {
+                db::Transaction txn(d);
+                const DistributionEntry::Invoice stored = DistributionEntry::readInvoice(d, book, result.invoiceKey);
+                DistributionEntry::replaceLines(d, book, result.invoiceKey, *chosen);
+                storeAllocation(d, book, result.invoiceKey, stored.amount, stored.company, stored.department, result);
+                txn.commit();
+            }
+        } catch (const AppError& e) {
+            LogError::ReportError(e, QStringLiteral("The distributions were not saved: "), Msg::OKOnly, DistributionEntry::Title);
         }
     }
+
+    // Paid beforehand: posted at once. A failing posting does not undo the save; the clerk is told.
+    const QVariant checkDate = dateValue(form.checkDate);
+    if (!book.templates && result.allocationComplete && !checkDate.isNull() && checkNumber > 0)
+        postPrePaid(d, result, number, company, vendor, checkNumber, checkDate.toDate(),
+                    TavrelGlobal::invoicePayment(amount, money(form.amountPaid), money(form.amountToPay), discount).net);
     return result;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The rules of the "Invoice" window apart from the window: checking what was typed, the
-// discount rule, and the save (the invoice, its distribution lines and its memo in one
-// transaction, with the duplicate warning and the pre-paid posting).
+// discount rule, and the save. A save checks and asks first (the duplicate warning, the
+// distribution window) and then writes the invoice, its distribution lines and its memo in one
+// short transaction, so no question is ever up while other workstations wait to write.
 #include "payables/DistributionEntry.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
@@ -37,13 +38,16 @@ std::optional<QString> check(const Form& form);
 // of (amount - allowance), rounded to the cent, halves to even.
 Currency discountAmount(Currency discount, Currency amount, Currency allowance, qint32 checkNumber);
 
+// Shows the distribution window modally on the invoice and the lines it holds; gives back the
+// lines its SAVE chose, nullopt when it was left without saving. No transaction is open meanwhile.
+using ShowDistributions = std::function<std::optional<std::vector<DistributionEntry::Line>>(
+    const DistributionEntry::Invoice&, const std::vector<DistributionEntry::Line>&)>;
+
 struct Context {
-    bool templateMode = false;
-    qint32 batchKey = 0;                      // gBatchKey in batch mode
+    TavrelGlobal::InvoiceBook book;           // the invoices, or the templates of one batch
     std::optional<qint64> loadedKey;          // edit mode: the invoice shown
-    bool splitsOpen = false;                  // "Show Splits": the distribution window opens in the save
-    // Shows the distribution window modally, inside the save's open transaction.
-    std::function<void(const DistributionEntry::Invoice&)> showDistributions;
+    bool splitsOpen = false;                  // "Show Splits": the distribution window opens after the save
+    ShowDistributions showDistributions;
 };
 
 struct Result {
@@ -58,7 +62,7 @@ struct Result {
     Currency amount;                          // as stored (an amount of 0 takes the lines' sum)
     Currency distributionTotal;
     bool allocationComplete = false;
-    bool posted = false;                      // a pre-paid invoice went to posting
+    bool posted = false;                      // a pre-paid invoice was posted (a failed posting is told)
 };
 Result save(db::Database& d, const Form& form, const Context& context);
 

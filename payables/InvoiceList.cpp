@@ -5,9 +5,7 @@
 
 namespace InvoiceList {
 
-using TavrelGlobal::gBatchInvoiceMode;
-using TavrelGlobal::gBatchKey;
-using TavrelGlobal::gInvoiceTable;
+using TavrelGlobal::InvoiceBook;
 
 QString sortOrder(int column)
 {
@@ -24,16 +22,16 @@ QString sortOrder(int column)
     return QString::fromLatin1(orders[column >= 0 && column < Columns ? column : 1]);
 }
 
-std::vector<Row> rows(db::Database& d, int sortColumn)
+std::vector<Row> rows(db::Database& d, const InvoiceBook& book, int sortColumn)
 {
     QString sql = QStringLiteral(
         "SELECT i.InvoiceKey, v.VendorName, dp.Name AS DepartmentName, i.InvoiceNumber, i.[Date], i.PayDueDate, "
         "i.Amount, i.AllocationFlag FROM [%1] i LEFT JOIN Vendors v ON v.VendorNumber = i.VendorNumber "
-        "LEFT JOIN Department dp ON dp.[Department Number] = i.Department").arg(gInvoiceTable);
+        "LEFT JOIN Department dp ON dp.[Department Number] = i.Department").arg(book.invoiceTable());
     QVariantList params;
-    if (gBatchInvoiceMode) {
+    if (book.templates) {
         sql += QStringLiteral(" WHERE i.Batch = ?");
-        params << gBatchKey;
+        params << book.batchKey;
     }
     sql += QStringLiteral(" ORDER BY ") + sortOrder(sortColumn);
     std::vector<Row> out;
@@ -45,27 +43,29 @@ std::vector<Row> rows(db::Database& d, int sortColumn)
     return out;
 }
 
-bool deleteInvoice(db::Database& d, qint64 key)
+bool deleteInvoice(db::Database& d, const InvoiceBook& book, qint64 key)
 {
     const Proc proc("Invoices_Delete");
     if (LogError::ErrMsgBox(QStringLiteral("Delete this invoice?"), Msg::YesNo | Msg::Critical, Title) != Msg::Yes) return false;
     try {
-        db::Recordset invoice = d.openTable(gInvoiceTable, QStringLiteral("InvoiceKey = ?"), {key});
+        const QString table = book.invoiceTable();
+        db::Recordset invoice = d.openTable(table, QStringLiteral("InvoiceKey = ?"), {key});
         if (invoice.eof()) return false;
-        const TavrelGlobal::MemoKey memo = TavrelGlobal::memoKey(invoice, gBatchInvoiceMode);
+        const TavrelGlobal::MemoKey memo = TavrelGlobal::memoKey(invoice, book.templates);
         const qint64 vendor = invoice.integer(QStringLiteral("VendorNumber"));
         const QString number = invoice.text(QStringLiteral("InvoiceNumber"));
         invoice.close();
 
         db::Transaction txn(d);
-        d.execute(QStringLiteral("DELETE FROM InvoiceHistory WHERE VendorNumber = ? AND InvoiceNumber = ?"), {vendor, number});
-        d.execute(QStringLiteral("DELETE FROM [%1] WHERE InvoiceKey = ?").arg(gInvoiceTable), {key});
-        d.execute(QStringLiteral("DELETE FROM [%1] WHERE InvoiceKey = ?").arg(TavrelGlobal::gDistTable), {key});
+        if (!book.templates)
+            d.execute(QStringLiteral("DELETE FROM InvoiceHistory WHERE VendorNumber = ? AND InvoiceNumber = ?"), {vendor, number});
+        d.execute(QStringLiteral("DELETE FROM [%1] WHERE InvoiceKey = ?").arg(table), {key});
+        d.execute(QStringLiteral("DELETE FROM [%1] WHERE InvoiceKey = ?").arg(book.distTable()), {key});
         const qint64 others = d.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE VendorNumber = ? AND Company = ? AND "
-                                                      "Department = ? AND CheckGroup = ?").arg(gInvoiceTable),
+                                                      "Department = ? AND CheckGroup = ?").arg(table),
                                        {vendor, memo.company, memo.department, memo.checkGroup})
                                   .toLongLong();
-        if (others == 0) TavrelGlobal::deleteMemos(d, memo, gBatchInvoiceMode);
+        if (others == 0) TavrelGlobal::deleteMemos(d, memo, book.templates);
         txn.commit();
         return true;
     } catch (const AppError& e) {

@@ -1,6 +1,7 @@
 #pragma once
 // The rules of the "Invoices" list apart from the window: the order of each heading, the rows
 // of the current table (templates of one batch in batch mode) and DELETE.
+#include "payables/PayablesGlobals.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
 #include <QDate>
@@ -25,13 +26,14 @@ struct Row {
     Currency amount;
     bool allocated = false;
 };
-// Every row of gInvoiceTable (in batch mode those of gBatchKey), with vendor and department
-// names where they exist, in the heading's order.
-std::vector<Row> rows(db::Database& d, int sortColumn);
+// Every row of the book (templates: those of its batch), with vendor and department names
+// where they exist, in the heading's order.
+std::vector<Row> rows(db::Database& d, const TavrelGlobal::InvoiceBook& book, int sortColumn);
 
-// DELETE after "Delete this invoice?": in one transaction the invoice's history rows, the
-// invoice, its distribution lines and, when it was the last of its check group, the group's
-// memo. True when deleted; a failure is reported and rolls all of it back.
-bool deleteInvoice(db::Database& d, qint64 key);
+// DELETE after "Delete this invoice?": in one transaction the invoice's history rows (an
+// invoice only: history belongs to real invoices, never to a template), the row, its
+// distribution lines and, when it was the last of its check group, the group's memo. True when
+// deleted; a failure is reported and rolls all of it back.
+bool deleteInvoice(db::Database& d, const TavrelGlobal::InvoiceBook& book, qint64 key);
 
 }  // namespace InvoiceList

@@ -43,8 +43,6 @@ struct Line {
     QString journal;
 };
 
-__extension__ typedef __int128 Wide;   // products of two currency values
-
 // An invoice without distribution lines: rolled back, status -1.
 struct NoLines {};
 
@@ -58,9 +56,8 @@ std::vector<Currency> spread(Currency net, const std::vector<Line>& lines)
     Currency given;
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         if (total.isZero()) break;
-        // Exact to the ten-thousandth, then to the cent.
-        const Wide share = Wide(net.raw()) * Wide(lines[i].amount.raw()) / Wide(total.raw());
-        shares[i] = Currency::fromRaw(std::int64_t(share)).rounded(2);
+        // Exact, then to the cent in one rounding.
+        shares[i] = Currency::mulDiv(net, lines[i].amount, total, 2);
         given += shares[i];
     }
     if (!lines.empty()) shares.back() = net - given;

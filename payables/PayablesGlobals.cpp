@@ -28,6 +28,37 @@ void setInvoiceMode(bool templates)
     gDistTable = templates ? QStringLiteral("InvBatchDistributions") : QStringLiteral("InvoiceDistributions");
 }
 
+InvoiceBook InvoiceBook::current()
+{
+    return gBatchInvoiceMode ? batch(gBatchKey, gBatchName) : invoices();
+}
+
+QString InvoiceBook::invoiceTable() const
+{
+    return templates ? QStringLiteral("InvoicesBatch") : QStringLiteral("Invoices");
+}
+
+QString InvoiceBook::distTable() const
+{
+    return templates ? QStringLiteral("InvBatchDistributions") : QStringLiteral("InvoiceDistributions");
+}
+
+void setInvoiceMode(const InvoiceBook& book)
+{
+    setInvoiceMode(book.templates);
+    if (!book.templates) return;
+    gBatchKey = book.batchKey;
+    gBatchName = book.batchName;
+}
+
+std::optional<QString> controlCharacterRefusal(const QString& text, const QString& label)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("The %1 may not contain control characters (line breaks, tabs or escapes).").arg(label);
+    return std::nullopt;
+}
+
 std::optional<Currency> typedMoney(const QString& text)
 {
     if (Vb::Trim(text).isEmpty()) return Currency();
@@ -105,24 +136,32 @@ int deleteMemos(db::Database& d, const MemoKey& key, bool matchBatch)
                      {key.vendor, key.company, key.department, key.checkGroup});
 }
 
-qint16 GetInvoice(qint32 vendor, const QString& invoiceNumber, qint32 invoiceKey)
+qint16 GetInvoice(const InvoiceBook& book, qint32 vendor, const QString& invoiceNumber, qint32 invoiceKey)
 {
     const Proc proc("TavrelGlobal_GetInvoice");
     db::Database& d = ledgerDb();
-    if (invoiceKey > 0) gInvoiceRs = d.openTable(gInvoiceTable, QStringLiteral("InvoiceKey = ?"), {invoiceKey});
+    if (invoiceKey > 0) gInvoiceRs = d.openTable(book.invoiceTable(), QStringLiteral("InvoiceKey = ?"), {invoiceKey});
+    else if (book.templates)
+        gInvoiceRs = d.openTable(book.invoiceTable(), QStringLiteral("VendorNumber = ? AND InvoiceNumber = ? AND Batch = ?"),
+                                 {vendor, invoiceNumber, book.batchKey});
     else
-        gInvoiceRs = d.openTable(gInvoiceTable, QStringLiteral("VendorNumber = ? AND InvoiceNumber = ?"),
+        gInvoiceRs = d.openTable(book.invoiceTable(), QStringLiteral("VendorNumber = ? AND InvoiceNumber = ?"),
                                  {vendor, invoiceNumber});
     return qint16(gInvoiceRs.recordCount());
 }
 
-QStringList invoiceNumbers(db::Database& d, qint32 vendor)
+qint16 GetInvoice(qint32 vendor, const QString& invoiceNumber, qint32 invoiceKey)
 {
-    QString sql = QStringLiteral("SELECT InvoiceNumber FROM [%1] WHERE VendorNumber = ?").arg(gInvoiceTable);
+    return GetInvoice(InvoiceBook::current(), vendor, invoiceNumber, invoiceKey);
+}
+
+QStringList invoiceNumbers(db::Database& d, const InvoiceBook& book, qint32 vendor)
+{
+    QString sql = QStringLiteral("SELECT InvoiceNumber FROM [%1] WHERE VendorNumber = ?").arg(book.invoiceTable());
     QVariantList params{vendor};
-    if (gBatchInvoiceMode) {
+    if (book.templates) {
         sql += QStringLiteral(" AND Batch = ?");
-        params << gBatchKey;
+        params << book.batchKey;
     }
     sql += QStringLiteral(" ORDER BY rowid");
     QStringList numbers;

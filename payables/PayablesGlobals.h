@@ -39,6 +39,30 @@ inline const QDate NoDate{1901, 1, 1};
 // Sets the mode and the two table names together.
 void setInvoiceMode(bool templates);
 
+// The book an invoice window and the invoice rules work on: the invoices, or the templates of
+// one recurring batch. A window takes its book when it opens and hands it to every rule it
+// calls, so another window changing the shared mode above never changes what this one edits.
+struct InvoiceBook {
+    bool templates = false;
+    qint32 batchKey = 0;       // templates: their batch (BatchControl.Key)
+    QString batchName;
+
+    static InvoiceBook invoices() { return {}; }
+    static InvoiceBook batch(qint32 key, const QString& name) { return {true, key, name}; }
+    // The book the shared mode names; for routines called without a book, read once at their start.
+    static InvoiceBook current();
+    QString invoiceTable() const;   // "Invoices" or "InvoicesBatch"
+    QString distTable() const;      // "InvoiceDistributions" or "InvBatchDistributions"
+    friend bool operator==(const InvoiceBook&, const InvoiceBook&) = default;
+};
+// Sets the shared mode (gBatchInvoiceMode, the two table names, gBatchKey, gBatchName) to the book.
+void setInvoiceMode(const InvoiceBook& book);
+
+// Text that reaches a fixed-width file or log line (check files, "aplaser.log", the payables
+// lines) holds no control character: a line break, tab or escape would break the line. The
+// refusal naming the field, nullopt when the text may be stored.
+std::optional<QString> controlCharacterRefusal(const QString& text, const QString& label);
+
 // Money as typed into a field: empty is 0; text that is not an amount, or beyond the currency
 // range, is nullopt.
 std::optional<Currency> typedMoney(const QString& text);
@@ -79,11 +103,13 @@ int deleteMemos(db::Database& d, const MemoKey& key, bool matchBatch);
 
 // ---- invoices ----------------------------------------------------------------------------------
 
-// Opens gInvoiceRs on gInvoiceTable at the invoice with the key (key > 0), else at the rows of
-// that vendor and invoice number. Returns the row count.
+// Opens gInvoiceRs on the book's table at the invoice with the key (key > 0), else at the rows
+// of that vendor and invoice number. Returns the row count.
+qint16 GetInvoice(const InvoiceBook& book, qint32 vendor, const QString& invoiceNumber, qint32 invoiceKey);
+// The same on the book of the shared mode.
 qint16 GetInvoice(qint32 vendor, const QString& invoiceNumber, qint32 invoiceKey);
-// The invoice numbers of the vendor in gInvoiceTable (in batch mode of gBatchKey), table order.
-QStringList invoiceNumbers(db::Database& d, qint32 vendor);
+// The invoice numbers of the vendor in the book (templates: of its batch only), table order.
+QStringList invoiceNumbers(db::Database& d, const InvoiceBook& book, qint32 vendor);
 
 // The duplicate warning: true when the vendor's invoice number is in InvoiceHistory (with a
 // company and department that still exist) and the user answers No to storing it anyway.

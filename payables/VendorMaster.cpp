@@ -30,6 +30,13 @@ std::optional<QString> checkFields(const VendorFields& f)
     for (const auto& w : widths)
         if (Vb::RTrim(w.text).size() > w.width)
             return QStringLiteral("%1 may be at most %2 characters long.").arg(QLatin1String(w.label)).arg(w.width);
+    // Names and addresses are printed on checks and in fixed-width files.
+    const struct { const QString& text; const char* label; } lines[] = {
+        {f.VendorName, "Vendor Name"}, {f.Name2, "Add'l Name"}, {f.Street, "Street"}, {f.City, "City"},
+        {f.State, "State"}, {f.Zip, "Zip"}, {f.Telephone, "Telephone"}, {f.FederalID, "Federal ID"}, {f.StateID, "State ID"},
+    };
+    for (const auto& l : lines)
+        if (std::optional<QString> refusal = TavrelGlobal::controlCharacterRefusal(l.text, QLatin1String(l.label))) return refusal;
     if (Vb::Trim(f.VendorName).isEmpty()) return QStringLiteral("A Vendor Name must be entered.");
     const struct { const QString& text; const char* label; } amounts[] = {
         {f.CurrentPurchases, "Current Purchases"}, {f.PriorYearPurchases, "Prior Year Purchases"}};
@@ -73,9 +80,37 @@ bool saveVendor(db::Recordset& record, bool addMode, const VendorFields& typed, 
     }
 }
 
+std::optional<QString> invoicesLeftBehind(db::Database& d, qint32 vendor)
+{
+    auto count = [&](const char* table) {
+        return d.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE VendorNumber = ?").arg(QLatin1String(table)), {vendor})
+            .toLongLong();
+    };
+    const qint64 invoices = count("Invoices"), templates = count("InvoicesBatch");
+    if (invoices == 0 && templates == 0) return std::nullopt;
+    auto some = [](qint64 n, const char* one) {
+        return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(one), n == 1 ? QString() : QStringLiteral("s"));
+    };
+    QStringList parts;
+    if (invoices > 0) parts << some(invoices, "open invoice");
+    if (templates > 0) parts << some(templates, "recurring invoice template");
+    const bool one = invoices + templates == 1;
+    return QStringLiteral("This vendor has %1. %2 on file with no vendor when the vendor is deleted: %3 cannot be paid "
+                          "or saved again, only deleted from the invoice list.")
+        .arg(parts.join(QStringLiteral(" and ")), one ? QStringLiteral("It stays") : QStringLiteral("They stay"),
+             one ? QStringLiteral("it") : QStringLiteral("they"));
+}
+
 bool deleteVendor(db::Database& d, qint32 vendor, const QString& listEntry)
 {
     const Proc proc("Vendors_Delete");
+    try {
+        if (const std::optional<QString> warning = invoicesLeftBehind(d, vendor))
+            LogError::ErrMsgBox(*warning, Msg::OKOnly | Msg::Exclamation, ListTitle);
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QStringLiteral("The vendor's invoices could not be counted: "), Msg::Critical, ListTitle);
+        return false;
+    }
     if (LogError::ErrMsgBox(QStringLiteral("Delete Vendor (") + listEntry + QLatin1Char(')'), Msg::YesNo | Msg::Critical,
                             ListTitle) != Msg::Yes)
         return false;

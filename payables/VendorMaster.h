@@ -34,7 +34,10 @@ using FillRecord = std::function<void(db::Recordset&)>;
 bool saveVendor(db::Recordset& record, bool addMode, const VendorFields& typed, const FillRecord& fill,
                 const std::optional<QString>& journal);
 
-// DELETE after the question ("Delete Vendor (" + entry + ")"); true when deleted.
+// What deleting the vendor leaves behind: how many open invoices and templates it has, and
+// that they stay; nullopt when it has none.
+std::optional<QString> invoicesLeftBehind(db::Database& d, qint32 vendor);
+// DELETE: tells what stays behind, then asks "Delete Vendor (" + entry + ")"; true when deleted.
 bool deleteVendor(db::Database& d, qint32 vendor, const QString& listEntry);
 
 // One default distribution line. Company -1 or 0 and department 0 stand for the invoice's own.

@@ -139,6 +139,27 @@ QString Currency::toString() const
     return negative ? QLatin1Char('-') + text : text;
 }
 
+void Currency::overflowed() { overflow(); }
+
+Currency Currency::mulDiv(Currency value, Currency numerator, Currency denominator, int decimals)
+{
+    if (denominator.isZero()) throw AppError(JetError::DivisionByZero, QStringLiteral("Division by zero"));
+    __extension__ typedef __int128 Wide;    // a product of two currency values fits
+    std::int64_t factor = 1;                // ten-thousandths per unit of the last decimal kept
+    for (int i = decimals < 0 ? 0 : decimals; i < 4; ++i) factor *= 10;
+    const Wide product = Wide(value.m_raw) * Wide(numerator.m_raw);
+    Wide divisor = Wide(denominator.m_raw) * factor;
+    const bool negative = (product < 0) != (divisor < 0);
+    const Wide magnitude = product < 0 ? -product : product;
+    if (divisor < 0) divisor = -divisor;
+    Wide quotient = magnitude / divisor;
+    const Wide twice = (magnitude % divisor) * 2;
+    if (twice > divisor || (twice == divisor && quotient % 2 != 0)) ++quotient;
+    const Wide raw = (negative ? -quotient : quotient) * factor;
+    if (raw > Wide(INT64_MAX) || raw < Wide(INT64_MIN)) overflow();
+    return fromRaw(std::int64_t(raw));
+}
+
 Currency Currency::rounded(int decimals) const
 {
     if (decimals >= 4) return *this;

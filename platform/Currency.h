@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <compare>
 #include <cstdint>
+#include <climits>
 #include <optional>
 
 class Currency {
@@ -30,16 +31,50 @@ public:
     Currency rounded(int decimals) const;
     constexpr bool isZero() const { return m_raw == 0; }
 
-    constexpr Currency operator-() const { return fromRaw(-m_raw); }
-    constexpr Currency& operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    constexpr Currency& operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    // The one checked sum: nullopt when it lies beyond the currency range. The operators use it
+    // and raise 6 (Overflow) instead of ever giving a wrapped value.
+    static constexpr std::optional<Currency> checkedAdd(Currency a, Currency b)
+    {
+        std::int64_t sum = 0;
+        if (__builtin_add_overflow(a.m_raw, b.m_raw, &sum)) return std::nullopt;
+        return fromRaw(sum);
+    }
+    // value * numerator / denominator exactly, rounded once, half to even, to the given number
+    // of decimals (0 to 4): shares of an amount, percentages. Raises 6 (Overflow) when the
+    // result does not fit and 11 (Division by zero) for a zero denominator.
+    static Currency mulDiv(Currency value, Currency numerator, Currency denominator, int decimals = 4);
+
+    constexpr Currency operator-() const
+    {
+        if (m_raw == INT64_MIN) overflowed();
+        return fromRaw(-m_raw);
+    }
+    constexpr Currency& operator+=(Currency o)
+    {
+        const std::optional<Currency> sum = checkedAdd(*this, o);
+        if (!sum) overflowed();
+        return *this = *sum;
+    }
+    constexpr Currency& operator-=(Currency o)
+    {
+        std::int64_t difference = 0;
+        if (__builtin_sub_overflow(m_raw, o.m_raw, &difference)) overflowed();
+        m_raw = difference;
+        return *this;
+    }
     friend constexpr Currency operator+(Currency a, Currency b) { return a += b; }
     friend constexpr Currency operator-(Currency a, Currency b) { return a -= b; }
-    friend constexpr Currency operator*(Currency a, std::int64_t n) { return fromRaw(a.m_raw * n); }
+    friend constexpr Currency operator*(Currency a, std::int64_t n)
+    {
+        std::int64_t product = 0;
+        if (__builtin_mul_overflow(a.m_raw, n, &product)) overflowed();
+        return fromRaw(product);
+    }
     friend constexpr auto operator<=>(Currency, Currency) = default;
     friend constexpr bool operator==(Currency, Currency) = default;
 
 private:
+    [[noreturn]] static void overflowed();   // raises AppError 6
     std::int64_t m_raw = 0;
 };
 

@@ -60,6 +60,7 @@ namespace JetError {
 // the runtime
 constexpr int InvalidCall = 5;            // invalid procedure call or argument
 constexpr int Overflow = 6;
+constexpr int DivisionByZero = 11;
 constexpr int SubscriptOutOfRange = 9;
 constexpr int TypeMismatch = 13;
 constexpr int InternalError = 51;

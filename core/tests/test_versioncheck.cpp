@@ -54,6 +54,8 @@ const Expected kUpgradeSchema[] = {
     {"PostedReconciliations", "FileName", FieldType::Text, 255},
     {"PostedReconciliations", "PostedAt", FieldType::Date, 0},
     {"PostedReconciliations", "PostedBy", FieldType::Text, 50},
+    {"ArLoaded", "RecordNumber", FieldType::Long, 0},
+    {"ArLoaded", "Record", FieldType::Text, 98},
 };
 
 std::optional<db::FieldDef> findField(db::Database& d, const QString& table, const QString& name)
@@ -258,6 +260,8 @@ TEST_F(SchemaUpgrade, Version221WithoutTemplateTables)
     dropTable("BatchJrnHeader");
     dropTable("BatchJrnEntries");
     dropColumn("CheckNumbers", "BatchCheck");
+    dropTable("ArLoaded");
+    dropTable("PostedReconciliations");
     gLedgerDb->execute(QStringLiteral("UPDATE Vendors SET Comment = 'kept'"));
 
     EXPECT_EQ(VersionCheck(), VersionCheckResult::Upgraded);

@@ -35,7 +35,9 @@ TEST_F(LedgerSchema, HoldsExactlyTheBaseTables)
     const QStringList base = {"Company", "Department", "Category", "Accounts", "Transactions", "TransactionTemp",
                               "Balances", "Budgets", "Control", "JournalNames", "Vendors", "VendorCategories",
                               "Invoices", "InvoiceDistributions", "InvoicesPending", "InvPendDistributions",
-                              "InvoiceHistory", "Memos", "ApChecks", "ApTrans", "CheckNumbers"};
+                              "InvoiceHistory", "Memos", "ApChecks", "ApTrans", "CheckNumbers",
+                              // a new folder has them from the start; older ones get them from the upgrade
+                              "ArLoaded", "PostedReconciliations"};
     QStringList tables = ledger->tableNames();
     tables.removeIf([](const QString& t) { return t.startsWith(QLatin1String("sqlite_")); });
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(base.begin(), base.end()));

@@ -159,6 +159,7 @@ void CloseYear::cmdClose_Click()
             sbStatus->setText(text);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
+        if (r.refused) lstAccounts->setFocus();
         if (r.staged > 0) m_staged = true;
         for (int i = 0; i < rows.size(); ++i)
             grdCompanies->setText(rows[i], YearCol, Vb::Format(qint64(r.yearsAfter[i]), QStringLiteral("0000")));

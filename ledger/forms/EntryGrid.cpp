@@ -140,7 +140,14 @@ std::vector<JournalEntry::Line> lines(const SpreadGrid* grid, bool unnamedIsBlan
 
 void showTotal(Tessary* total, const std::vector<JournalEntry::Line>& lines)
 {
-    total->letText(DorvGlobal::lpad(Vb::Format(JournalEntry::total(lines), QStringLiteral("#########0.00")), 13));
+    try {
+        total->letText(DorvGlobal::lpad(Vb::Format(JournalEntry::total(lines), QStringLiteral("#########0.00")), 13));
+    } catch (const AppError& error) {
+        // Amounts beyond the range: said, and no total rather than a wrong one.
+        total->letText(QString());
+        LogError::ReportError(error, QStringLiteral("The amounts add up to more than the largest amount allowed. "),
+                              Msg::OKOnly, total->window()->windowTitle());
+    }
 }
 
 void connectGrid(SpreadGrid* grid, QWidget* window, const std::function<void(int, int, int, int)>& leaveCell,

@@ -146,6 +146,21 @@ TEST_F(BudgetTest, RaisesAndTheirRefusals)
     }
 }
 
+TEST(BudgetMonths, JanuaryDividedByTwelveIsExactToTheTenThousandth)
+{
+    // Beyond what a double holds: the share is still the exact one, rounded once.
+    const struct { const char* january; const char* month; } cases[] = {
+        {"99999999999999.9999", "8333333333333.3333"},
+        {"100", "8.3333"},
+        {"0.0006", "0"},          // 0.00005: a half, to even
+        {"0.0018", "0.0002"},     // 0.00015: a half, to even
+        {"-100", "-8.3333"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(divideJanuary(Currency::parse(QString::fromLatin1(c.january)))[11], Currency::parse(QString::fromLatin1(c.month)))
+            << c.january;
+}
+
 TEST_F(BudgetTest, ARaiseIsOneTransaction)
 {
     budgetRow(1, 101, checking, "1000");

@@ -4,6 +4,7 @@
 #include "core/clsReport.h"
 #include "ledger/LedgerLoads.h"
 #include "platform/TextFiles.h"
+#include <QDir>
 #include <QFile>
 
 using namespace TavrelGlobal;
@@ -247,7 +248,7 @@ TEST_F(Receivables, ARecordThatCannotBeLoadedLeavesTheFileAndTheLedger)
     const QByteArray good = record("01", "002", "6100001", "070401", "Rent", "10");
     const struct { const char* name; QByteArray file; const char* says; } cases[] = {
         {"unknown company", good + record("07", "001", "6100001", "070401", "x", "5"), "Record 2: company 7 is not on file."},
-        {"short record", good + good.left(30), "Record 2: it is cut short (30 of 49 characters)."},
+        {"empty record", good + QByteArray(49, '\0') + good, "Record 2: it is empty."},
         {"bad date", good + record("01", "001", "6100001", "130401", "x", "5"), "Record 2: the date \"130401\""},
         {"bad amount", record("01", "001", "6100001", "070401", "x", "12x.50") + good, "Record 1: the amount \"12x.50\""},
         {"company not a number", good + record("A1", "001", "6100001", "070401", "x", "5"), "Record 2: the company \"A1\""},
@@ -289,6 +290,83 @@ TEST_F(Receivables, AGroupThatFailsStaysInTheFileWithItsAmounts)
     PostTenantReceivables();
     EXPECT_EQ(staged().size(), 2u);
     EXPECT_FALSE(QFile::exists(file()));
+}
+
+TEST_F(Receivables, TheDataFolderIsFoundTheWayTheSettingsWriteIt)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", folder.path().toLocal8Bit());
+    QDir(folder.path()).mkdir(QStringLiteral("hestrasys"));
+    QFile f(folder.file(QStringLiteral("hestrasys/artrans")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(record("01", "002", "6100001", "070401", "Rent", "10"));
+    f.close();
+    gDataFolder = QStringLiteral("\\hestrasys\\");
+    RecordingReportWindows windows;
+    PostTenantReceivables();
+    qputenv("HOME", home);
+    EXPECT_TRUE(messages.shown.empty()) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(staged().size(), 1u);
+    EXPECT_FALSE(f.exists());
+}
+
+TEST_F(Receivables, ARunStoppedBeforeItZeroedTheFileDoesNotStageAGroupTwice)
+{
+    const QByteArray original = record("01", "002", "6100001", "070401", "Rent", "10")
+                                + record("02", "001", "6100001", "070401", "Rent", "20")
+                                + record("01", "002", "6100001", "070501", "Rent", "30");
+    write(original);
+    ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TransactionTemp WHEN NEW.CompanyNumber = 2 "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    PostTenantReceivables();
+    ASSERT_EQ(staged().size(), 2u);
+    // As if the run had died after its commit but before it zeroed the records in the file.
+    write(original);
+    ledger().execute(QStringLiteral("DROP TRIGGER refuse"));
+    messages.shown.clear();
+    RecordingReportWindows windows;
+    PostTenantReceivables();
+    EXPECT_TRUE(messages.shown.empty()) << shownTexts().join('|').toStdString();
+    const auto rows = staged();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].amount, money("20"));
+    EXPECT_FALSE(QFile::exists(file()));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ArLoaded")), 0);
+
+    // A new file with records at the same places is a new file.
+    write(original);
+    PostTenantReceivables();
+    EXPECT_EQ(staged().size(), 6u);
+}
+
+TEST_F(Receivables, WholeRecordsBeforeTheEndOfFileByteOrAPartialRecordAreLoaded)
+{
+    const QByteArray two = record("01", "002", "6100001", "070401", "Rent", "10") + record("02", "001", "1010", "070401", "Rent", "20");
+    write(two + "\x1a");
+    RecordingReportWindows windows;
+    PostTenantReceivables();
+    EXPECT_TRUE(messages.shown.empty()) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(staged().size(), 2u);
+    EXPECT_FALSE(QFile::exists(file()));
+
+    // A record cut short is named, and the file kept with the loaded records zeroed.
+    write(two + two.left(30));
+    PostTenantReceivables();
+    EXPECT_EQ(staged().size(), 4u);
+    EXPECT_EQ(shownTexts(), QStringList{"The whole records of the receivables file were loaded. Record 3 is cut short "
+                                        "(30 of 49 characters). The file \"artrans\" is kept; have it written again to "
+                                        "bring in that record."});
+    const QByteArray kept = read();
+    ASSERT_EQ(kept.size(), 2 * 49 + 30);
+    EXPECT_EQ(kept.mid(36, 11), QByteArray("0          "));
+    EXPECT_EQ(kept.mid(49 + 36, 11), QByteArray("0          "));
+    EXPECT_EQ(kept.mid(98), two.left(30));
+    EXPECT_EQ(windows.previews.size(), 2u);
+
+    messages.shown.clear();
+    PostTenantReceivables();
+    EXPECT_EQ(staged().size(), 4u);
+    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 }  // namespace

@@ -250,6 +250,22 @@ TEST_F(Posting, SharedWriterAddsToTheMonthColumnsAndRefusesASumBeyondTheRange)
     EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month01"), 2, 4, 6), -largest);
 }
 
+TEST_F(Posting, EachRunReadsTheFiscalYearAsStored)
+{
+    // Company 1's year starts on 1 January 2026, and the cached record says so.
+    EXPECT_EQ(CurrentFiscalYear(1), QDate(2026, 1, 1));
+    stage({.company = 1, .account = 1, .date = QDate(2026, 3, 1), .amount = "10"});
+    postStagingRows(ledger());
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month03"), 1, 1, 1), money("10"));
+
+    // Another workstation closes the year into 2027: the next run files March 2026 as prior year.
+    db::Database::open(ledger().path())->execute(QStringLiteral("UPDATE Company SET CurrentFiscalYear = 2027 WHERE CompanyNumber = 1"));
+    stage({.company = 1, .account = 1, .date = QDate(2026, 3, 1), .amount = "5"});
+    postStagingRows(ledger());
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month03"), 1, 1, 1), money("10"));
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("P_Month03"), 1, 1, 1), money("5"));
+}
+
 TEST_F(Posting, WriterLeavingBudgetsRaisesOnlyBalances)
 {
     BalancesWriter writer(ledger(), BalancesWriter::BudgetActuals::Leave);

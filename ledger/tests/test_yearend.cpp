@@ -166,6 +166,45 @@ TEST_F(YearEndTest, ForwardModeAfterACloseWithoutItAndNeverTwice)
 
 }
 
+TEST_F(YearEndTest, OpeningRowsOfAnySpellingOfTheSourceCount)
+{
+    yearOfCompanyOne();
+    ASSERT_EQ(closeCompany(ledger(), company(1), request(Mode::Close, 2026, false)).outcome, Outcome::Closed);
+    post(1, 101, Cash, QDate(2026, 1, 1), "1");
+    ledger().execute(QStringLiteral("UPDATE Transactions SET Source = 'CLOSE YEAR' WHERE Date = '2026-01-01'"));
+    EXPECT_EQ(closeCompany(ledger(), company(1), request(Mode::Forward, 2026, true)).outcome, Outcome::AlreadyForward);
+}
+
+TEST_F(YearEndTest, BalancesForwardNeedAProfitAndLossAccountOnFile)
+{
+    yearOfCompanyOne();
+    addCompany(2, 12, 2025, QStringLiteral("Birch Lane"));
+    const struct { const char* name; QVariant account; Mode mode; bool forward; bool refused; } cases[] = {
+        {"none chosen", QVariant(), Mode::Close, true, true},
+        {"not on file", qint64(99), Mode::Close, true, true},
+        {"forward mode", QVariant(), Mode::Forward, true, true},
+        {"close without balances forward", QVariant(), Mode::Close, false, false},
+    };
+    for (const auto& c : cases) {
+        messages.shown.clear();
+        Request r = request(c.mode, c.mode == Mode::Close ? 2026 : 2025, false);
+        r.profitLossAccount = c.account;
+        // Only the second company brings balances forward: the whole run is refused all the same.
+        const RunResult out = run(ledger(), r, {{company(1), false}, {company(2), c.forward}});
+        EXPECT_EQ(out.refused, c.refused) << c.name;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TransactionTemp")), 0) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(shownTexts(), QStringList{"Choose the Account For Profit/Loss before bringing balances forward. "
+                                                "Nothing was closed."}) << c.name;
+            EXPECT_EQ(storedYear(1), 2025) << c.name;
+            EXPECT_EQ(yearSum("P_Month", 1, 101, Cash), money("0")) << c.name;
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << c.name;
+            EXPECT_EQ(storedYear(1), 2026) << c.name;
+        }
+    }
+}
+
 TEST_F(YearEndTest, AFailureInTheSecondCompanyLeavesItUntouched)
 {
     yearOfCompanyOne();
@@ -267,4 +306,20 @@ TEST_F(YearEndTest, TheWindowClosesTheTickedCompaniesAndShowsTheOpeningRows)
     EXPECT_EQ(forward.windowTitle(), QStringLiteral("Bring Prior Year Balances Forward"));
     EXPECT_TRUE(forward.grdCompanies->isColumnHidden(CloseYear::CloseCol - 1));
     TavrelGlobal::gCloseYearMode = false;
+
+    // Without a profit-and-loss account the window refuses the run and stages nothing.
+    ledger().execute(QStringLiteral("UPDATE Control SET GLProfitLossAcct = NULL"));
+    ledger().execute(QStringLiteral("DELETE FROM TransactionTemp"));
+    CloseYear unchosen;
+    unchosen.Form_Load();
+    EXPECT_EQ(unchosen.lstAccounts->currentRow(), -1);
+    unchosen.lstYear->setCurrentIndex(unchosen.lstYear->findText(QStringLiteral("2026")));
+    unchosen.lstYear_Click();
+    unchosen.grdCompanies_Click(2, CloseYear::CloseCol);
+    unchosen.grdCompanies_Click(2, CloseYear::ForwardCol);
+    messages.shown.clear();
+    unchosen.cmdClose_Click();
+    EXPECT_EQ(shownTexts(), QStringList{"Choose the Account For Profit/Loss before bringing balances forward. Nothing was closed."});
+    EXPECT_EQ(unchosen.grdCompanies->text(2, CloseYear::YearCol), QStringLiteral("2025"));
+    EXPECT_FALSE(unchosen.staged());
 }

@@ -64,10 +64,10 @@ const char* const kFrequencies[] = {"On-Demand", "Weekly", "Semi Monthly", "Mont
 
 }  // namespace
 
-Invoice::Invoice(QWidget* parent) : QDialog(parent)
+Invoice::Invoice(const InvoiceBook& book, QWidget* parent) : QDialog(parent), m_book(book)
 {
     setObjectName(QStringLiteral("Invoice"));
-    setWindowTitle(gBatchInvoiceMode ? QStringLiteral("Batch Invoice ") : QStringLiteral("Invoice"));
+    setWindowTitle(m_book.templates ? QStringLiteral("Batch Invoice ") : QStringLiteral("Invoice"));
     resize(582, 377);   // 8730 by 5655 twips
     lstVendors = fpList(this, "lstVendors");
     lstInvoices = new QComboBox(this);
@@ -108,11 +108,11 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("Vendor:"), this), r, 0);
     grid->addWidget(lstVendors, r, 1, 1, 3);
     grid->addWidget(lblComment, r++, 4, 2, 2);
-    grid->addWidget(new QLabel(gBatchInvoiceMode ? QStringLiteral("Description") : QStringLiteral("Invoice Number"), this), r, 0);
+    grid->addWidget(new QLabel(m_book.templates ? QStringLiteral("Description") : QStringLiteral("Invoice Number"), this), r, 0);
     grid->addWidget(lstInvoices, r++, 1, 1, 3);
-    grid->addWidget(new QLabel(gBatchInvoiceMode ? QStringLiteral("Frequency") : QStringLiteral("Invoice Date:"), this), r, 0);
-    grid->addWidget(gBatchInvoiceMode ? static_cast<QWidget*>(lstFrequency) : dtVendors[0], r, 1);
-    if (gBatchInvoiceMode) {
+    grid->addWidget(new QLabel(m_book.templates ? QStringLiteral("Frequency") : QStringLiteral("Invoice Date:"), this), r, 0);
+    grid->addWidget(m_book.templates ? static_cast<QWidget*>(lstFrequency) : dtVendors[0], r, 1);
+    if (m_book.templates) {
         lblLastPaid = new QLabel(QStringLiteral("Last Paid:"), this);
         lblLastPaid->setObjectName(QStringLiteral("lblLastPaid"));
         grid->addWidget(lblLastPaid, r, 2);
@@ -120,7 +120,7 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
     } else {
         lstFrequency->hide();
     }
-    grid->addWidget(new QLabel(gBatchInvoiceMode ? QStringLiteral("Next Due") : QStringLiteral("Due Date:"), this), r, 4);
+    grid->addWidget(new QLabel(m_book.templates ? QStringLiteral("Next Due") : QStringLiteral("Due Date:"), this), r, 4);
     grid->addWidget(dtVendors[1], r++, 5);
     grid->addWidget(new QLabel(QStringLiteral("Invoice Amount"), this), r, 0);
     grid->addWidget(txtInvoice[0], r, 1);
@@ -130,14 +130,14 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("(Amount NOT Subject to Discount)"), this), r++, 2, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Discount"), this), r, 0);
     grid->addWidget(txtInvoice[2], r, 1);
-    grid->addWidget(new QLabel(gBatchInvoiceMode ? QStringLiteral("%") : QStringLiteral("(amount if pre-paid; % if not pre-paid)"), this),
+    grid->addWidget(new QLabel(m_book.templates ? QStringLiteral("%") : QStringLiteral("(amount if pre-paid; % if not pre-paid)"), this),
                     r++, 2, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Company"), this), r, 0);
     grid->addWidget(lstCompanies, r, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Department"), this), r, 3);
     grid->addWidget(lstDepartments, r++, 4, 1, 2);
 
-    auto* memoFrame = new QGroupBox(gBatchInvoiceMode ? QStringLiteral("Memo Line") : QStringLiteral("Check Group / Memo Line"), this);
+    auto* memoFrame = new QGroupBox(m_book.templates ? QStringLiteral("Memo Line") : QStringLiteral("Check Group / Memo Line"), this);
     auto* memoRow = new QHBoxLayout(memoFrame);
     memoRow->addWidget(lstChkGrp);
     memoRow->addWidget(txtMemo, 1);
@@ -180,7 +180,7 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
     grid->addWidget(prePaid, r, 0, 1, 2);
     grid->addWidget(payFlag, r, 2, 1, 2);
     grid->addWidget(toPay, r++, 4, 1, 2);
-    if (gBatchInvoiceMode) {
+    if (m_book.templates) {
         payFlag->hide();
         toPay->hide();
     }
@@ -241,7 +241,8 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
         lstChkGrp->setCurrentIndex(0);
         if (gEditInvoice && !gInvoiceRs.eof()) {
             m_loadedKey = gInvoiceRs.integer(QStringLiteral("InvoiceKey"));
-            if (gBatchInvoiceMode) setWindowTitle(windowTitle() + QStringLiteral("EDIT"));
+            m_loadedVendor = qint32(gInvoiceRs.integer(QStringLiteral("VendorNumber")));
+            if (m_book.templates) setWindowTitle(windowTitle() + QStringLiteral("EDIT"));
             lstVendors->selectKey(qint64(gInvoiceRs.integer(QStringLiteral("VendorNumber"))));
             fillNumbers(qint32(gInvoiceRs.integer(QStringLiteral("VendorNumber"))));
             m_filling = true;
@@ -250,7 +251,7 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
             m_filling = false;
             gEditInvoice = false;
         } else {
-            if (gBatchInvoiceMode) setWindowTitle(windowTitle() + QStringLiteral("ENTRY"));
+            if (m_book.templates) setWindowTitle(windowTitle() + QStringLiteral("ENTRY"));
             if (gLastVendorIndex >= 0) {
                 lstVendors->setCurrentRow(gLastVendorIndex);
                 vendorChosen();
@@ -264,7 +265,7 @@ Invoice::Invoice(QWidget* parent) : QDialog(parent)
             dtVendors[1]->letText(gLastDueDate > NoDate ? dateText(gLastDueDate) : QString());
             lstInvoices->setCurrentText(QString());
             // A new template has not been paid yet: no "Last Paid:" date to show or store.
-            if (gBatchInvoiceMode) showLastPaid(false);
+            if (m_book.templates) showLastPaid(false);
         }
     } catch (const AppError& e) {
         MessageHost::current().beep();
@@ -291,7 +292,7 @@ bool Invoice::fillNumbers(qint32 vendor)
     lstInvoices->clear();
     bool read = true;
     try {
-        lstInvoices->addItems(invoiceNumbers(ledgerDb(), vendor));
+        lstInvoices->addItems(invoiceNumbers(ledgerDb(), m_book, vendor));
     } catch (const AppError& e) {
         read = false;
         LogError::ReportError(e, QStringLiteral("Error while reading Invoices table: "), Msg::Critical, LogError::currentProc());
@@ -321,9 +322,9 @@ void Invoice::fillAccounts(int order)
 
 qint32 Invoice::loadedBatch() const
 {
-    if (gBatchInvoiceMode) return gBatchKey;
+    if (m_book.templates) return m_book.batchKey;
     if (!m_loadedKey) return 0;
-    return qint32(ledgerDb().scalar(QStringLiteral("SELECT Batch FROM [%1] WHERE InvoiceKey = ?").arg(gInvoiceTable), {*m_loadedKey})
+    return qint32(ledgerDb().scalar(QStringLiteral("SELECT Batch FROM [%1] WHERE InvoiceKey = ?").arg(m_book.invoiceTable()), {*m_loadedKey})
                       .toLongLong());
 }
 
@@ -374,7 +375,7 @@ void Invoice::numberChosen()
     const std::optional<qint32> vendor = keyOf(lstVendors);
     if (!vendor) return;
     const QString number = lstInvoices->currentText();
-    if (GetInvoice(*vendor, number, 0) > 0) {
+    if (GetInvoice(m_book, *vendor, number, 0) > 0) {
         clearWindow(false);
         m_loadedKey = gInvoiceRs.integer(QStringLiteral("InvoiceKey"));
         unpack();
@@ -399,7 +400,7 @@ void Invoice::reloadMemo()
     if (!vendor || !company || !department) return;
     try {
         const MemoKey key = memoKey(*vendor, *company, *department, qint16(std::max(lstChkGrp->currentIndex(), 0)),
-                                    loadedBatch(), gBatchInvoiceMode);
+                                    loadedBatch(), m_book.templates);
         txtMemo->setText(readMemo(ledgerDb(), key).value_or(QString()));
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::Critical, Title);
@@ -422,13 +423,13 @@ void Invoice::unpack()
         GetDepartments(this, qint32(rs.integer(QStringLiteral("Company"))));
         if (!lstDepartments->selectKey(qint64(rs.integer(QStringLiteral("Department"))))) lstDepartments->setCurrentRow(-1);
         const qint64 flag = rs.integer(QStringLiteral("PayFlag"));
-        if (gBatchInvoiceMode) lstFrequency->setCurrentIndex(int(std::clamp<qint64>(flag, 0, 6)));
+        if (m_book.templates) lstFrequency->setCurrentIndex(int(std::clamp<qint64>(flag, 0, 6)));
         else lstPayFlag->setCurrentIndex(rs.isNull(QStringLiteral("PayFlag")) || flag > 4 || flag < 0 ? -1 : int(flag));
         showComment();
         lstChkGrp->setCurrentIndex(int(std::clamp<qint64>(rs.integer(QStringLiteral("CheckGroup")), 0, 99)));
-        txtMemo->setText(readMemo(ledgerDb(), memoKey(rs, gBatchInvoiceMode)).value_or(QString()));
+        txtMemo->setText(readMemo(ledgerDb(), memoKey(rs, m_book.templates)).value_or(QString()));
         readLines();
-        if (gBatchInvoiceMode) showLastPaid(rs.date(QStringLiteral("Date")).isValid());
+        if (m_book.templates) showLastPaid(rs.date(QStringLiteral("Date")).isValid());
     } catch (const AppError& e) {
         MessageHost::current().beep();
         LogError::ReportError(e, QString(), Msg::Critical, QStringLiteral("Invoice Edit"));
@@ -441,7 +442,7 @@ void Invoice::readLines()
     lstAccounts->setCurrentRow(-1);
     lstJournals->setCurrentRow(-1);
     if (!m_loadedKey) return;
-    const std::vector<DistributionEntry::Line> lines = DistributionEntry::readLines(ledgerDb(), *m_loadedKey);
+    const std::vector<DistributionEntry::Line> lines = DistributionEntry::readLines(ledgerDb(), m_book, *m_loadedKey);
     if (lines.size() == 1) {
         lstAccounts->selectKey(qint64(lines[0].account));
         if (!lines[0].journal.trimmed().isEmpty()) lstJournals->setCurrentRow(lstJournals->findRow(lines[0].journal.trimmed(), 0));
@@ -465,6 +466,8 @@ InvoiceEntry::Form Invoice::form() const
 {
     InvoiceEntry::Form f;
     f.vendor = keyOf(lstVendors);
+    // An invoice whose vendor was deleted keeps its number, so the save can say so.
+    if (!f.vendor && m_loadedKey && lstVendors->currentRow() < 0) f.vendor = m_loadedVendor;
     f.invoiceNumber = lstInvoices->currentText();
     f.date = dtVendors[0]->Text();
     f.dueDate = dtVendors[1]->Text();
@@ -477,7 +480,7 @@ InvoiceEntry::Form Invoice::form() const
     f.amountPaid = txtInvoice[5]->Text();
     f.company = keyOf(lstCompanies);
     f.department = keyOf(lstDepartments);
-    f.payFlag = gBatchInvoiceMode ? lstFrequency->currentIndex() : lstPayFlag->currentIndex();
+    f.payFlag = m_book.templates ? lstFrequency->currentIndex() : lstPayFlag->currentIndex();
     f.checkGroup = lstChkGrp->currentIndex();
     f.memo = txtMemo->text();
     f.account = keyOf(lstAccounts);
@@ -499,14 +502,15 @@ void Invoice::remember()
 InvoiceEntry::Context Invoice::context(const InvoiceEntry::Form& f)
 {
     InvoiceEntry::Context ctx;
-    ctx.templateMode = gBatchInvoiceMode;
-    ctx.batchKey = gBatchKey;
+    ctx.book = m_book;
     ctx.loadedKey = m_loadedKey;
     ctx.splitsOpen = m_splitsOpen;
-    ctx.showDistributions = [this, vendorText = lstVendors->currentText(), number = f.invoiceNumber,
-                             date = f.date](const DistributionEntry::Invoice& inv) {
-        InvoiceDistributions window(this, inv, vendorText, number, date);
-        window.exec();
+    ctx.showDistributions = [this, vendorText = lstVendors->currentText(), number = f.invoiceNumber, date = f.date](
+                                const DistributionEntry::Invoice& inv,
+                                const std::vector<DistributionEntry::Line>& lines) -> std::optional<std::vector<DistributionEntry::Line>> {
+        InvoiceDistributions window(this, inv, lines, vendorText, number, date);
+        if (window.exec() != QDialog::Accepted) return std::nullopt;
+        return window.chosenLines();
     };
     return ctx;
 }
@@ -526,7 +530,7 @@ void Invoice::showSplits()
     if (r.status != InvoiceEntry::Result::Saved) return;
     if (entry) numberSaved(Vb::Trim(f.invoiceNumber));
     m_loadedKey = r.invoiceKey;
-    if (!gBatchInvoiceMode && GetInvoice(0, QString(), qint32(r.invoiceKey)) > 0) unpack();
+    if (!m_book.templates && GetInvoice(m_book, 0, QString(), qint32(r.invoiceKey)) > 0) unpack();
     else readLines();
     emit invoiceSaved();
 }
@@ -565,10 +569,10 @@ void Invoice::Cmd_Click(int index)
     accept();
 }
 
-void Invoice::runEntryLoop(QWidget* parent, const QString& tag)
+void Invoice::runEntryLoop(QWidget* parent, const InvoiceBook& book, const QString& tag)
 {
     do {
-        Invoice window(parent);
+        Invoice window(book, parent);
         window.setProperty("Tag", tag);
         if (parent && tag != QLatin1String("Report"))
             connect(&window, &Invoice::invoiceSaved, parent, [parent] { QMetaObject::invokeMethod(parent, "GetInvoices"); });
@@ -578,10 +582,10 @@ void Invoice::runEntryLoop(QWidget* parent, const QString& tag)
     } while (gLastCompanyIndex != -1);
 }
 
-bool Invoice::editInvoice(QWidget* parent, qint64 key, const QString& tag)
+bool Invoice::editInvoice(QWidget* parent, const InvoiceBook& book, qint64 key, const QString& tag)
 {
-    if (GetInvoice(0, QString(), qint32(key)) <= 0) return false;
+    if (GetInvoice(book, 0, QString(), qint32(key)) <= 0) return false;
     gEditInvoice = true;
-    runEntryLoop(parent, tag);
+    runEntryLoop(parent, book, tag);
     return true;
 }

@@ -19,14 +19,16 @@ class Tessary;
 class Invoice : public QDialog {
     Q_OBJECT
 public:
-    explicit Invoice(QWidget* parent = nullptr);
+    // The window works on the book it is opened on, whatever the shared mode becomes meanwhile.
+    explicit Invoice(const TavrelGlobal::InvoiceBook& book, QWidget* parent = nullptr);
     ~Invoice() override;
 
     // The entry loop of an opener: shows the window modally until it ends with no company
     // remembered. Tag "Report" (the preview): closing does not refresh the invoice list.
-    static void runEntryLoop(QWidget* parent, const QString& tag = QString());
+    static void runEntryLoop(QWidget* parent, const TavrelGlobal::InvoiceBook& book, const QString& tag = QString());
     // Opens the invoice with the key for editing (the preview's double-click); false when it is gone.
-    static bool editInvoice(QWidget* parent, qint64 key, const QString& tag);
+    static bool editInvoice(QWidget* parent, const TavrelGlobal::InvoiceBook& book, qint64 key, const QString& tag);
+    const TavrelGlobal::InvoiceBook& book() const { return m_book; }
 
     InvoiceEntry::Form form() const;
     void Cmd_Click(int index);     // 0 NEW, 1 SAVE, 2 EXIT
@@ -72,7 +74,9 @@ private:
     bool fillNumbers(qint32 vendor);
     void numberSaved(const QString& number);
     qint32 loadedBatch() const;
+    TavrelGlobal::InvoiceBook m_book;
     std::optional<qint64> m_loadedKey;
+    std::optional<qint32> m_loadedVendor;   // the vendor of the invoice opened, also when it is no longer on file
     bool m_splitsOpen = false;
     bool m_filling = false;
     QMetaObject::Connection m_focusWatch;

@@ -28,8 +28,9 @@ QString amountText(Currency c) { return DorvGlobal::lpad(Vb::Format(c, QStringLi
 using GridLists::departments;
 using GridLists::items;
 
-InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoice, const QString& vendorText,
-                                           const QString& invoiceNumber, const QString& invoiceDate)
+InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoice, const std::vector<Line>& lines,
+                                           const QString& vendorText, const QString& invoiceNumber,
+                                           const QString& invoiceDate)
     : QDialog(parent), m_invoice(invoice)
 {
     setObjectName(QStringLiteral("InvoiceDistributions"));
@@ -93,7 +94,13 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
     });
     connect(grdDist, &SpreadGrid::focusLeft, this, &InvoiceDistributions::recomputeTotal);
     connect(grdDist, &SpreadGrid::leaveCell, this, [this](int, int col, int newRow, int newCol) {
-        if (col == AmountCol && newCol == AmountCol) m_remainder = m_invoice.amount - shownTotal(rows());
+        if (col == AmountCol && newCol == AmountCol) {
+            try {
+                m_remainder = m_invoice.amount - shownTotal(rows());
+            } catch (const AppError&) {
+                m_remainder = Currency();     // recomputeTotal below says why
+            }
+        }
         // The rest of the amount is offered once, into an empty amount cell.
         if (newCol == AmountCol && newRow > 0 && !m_remainder.isZero() && grdDist->currency(newRow, AmountCol).isZero()) {
             grdDist->setValue(newRow, AmountCol, QVariant::fromValue(m_remainder));
@@ -106,7 +113,6 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
     try {
         db::Database& d = TavrelGlobal::ledgerDb();
         Currency total;
-        const std::vector<Line> lines = readLines(d, invoice.key);
         grdDist->setMaxRows(GridLists::rowsFor(lines.size(), Page));
         int row = 0;
         for (const Line& l : lines) {
@@ -144,7 +150,16 @@ std::vector<Row> InvoiceDistributions::rows() const
     return out;
 }
 
-void InvoiceDistributions::recomputeTotal() { txtTotal->letText(amountText(shownTotal(rows()))); }
+void InvoiceDistributions::recomputeTotal()
+{
+    try {
+        txtTotal->letText(amountText(shownTotal(rows())));
+    } catch (const AppError& error) {
+        txtTotal->letText(QString());
+        LogError::ReportError(error, QStringLiteral("The lines add up to more than the largest amount allowed. "),
+                              Msg::OKOnly, Title);
+    }
+}
 
 void InvoiceDistributions::Cmd_Click(int index)
 {
@@ -163,5 +178,5 @@ void InvoiceDistributions::Cmd_Click(int index)
         return;
     }
     recomputeTotal();
-    if (save(TavrelGlobal::ledgerDb(), m_invoice, rows(), m_cmpDptMatch) == Result::Saved) accept();
+    if (chooseLines(TavrelGlobal::ledgerDb(), m_invoice, rows(), m_cmpDptMatch, m_chosen) == Result::Chosen) accept();
 }

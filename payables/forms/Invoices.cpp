@@ -20,18 +20,19 @@
 using namespace TavrelGlobal;
 using InvoiceList::Title;
 
-Invoices::Invoices(QWidget* parent) : QWidget(parent), m_batchMode(gBatchInvoiceMode)
+Invoices::Invoices(const InvoiceBook& book, QWidget* parent) : QWidget(parent), m_book(book)
 {
     setObjectName(QStringLiteral("Invoices"));
-    setWindowTitle(gBatchInvoiceMode ? QStringLiteral("Batch Invoices - ") + gBatchName : QStringLiteral("Invoices"));
+    setInvoiceMode(book);
+    setWindowTitle(book.templates ? QStringLiteral("Batch Invoices - ") + book.batchName : QStringLiteral("Invoices"));
     resize(783, 291);   // 11745 by 4365 twips
     ListGrid = new QTableWidget(this);
     ListGrid->setObjectName(QStringLiteral("ListGrid"));
     ListGrid->setColumnCount(InvoiceList::Columns);
     ListGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("Vendor"), QStringLiteral("Department"),
-                                         gBatchInvoiceMode ? QStringLiteral("Description") : QStringLiteral("Invoice Number"),
-                                         gBatchInvoiceMode ? QStringLiteral("LastPaid") : QStringLiteral("Date"),
-                                         gBatchInvoiceMode ? QStringLiteral("NextDue") : QStringLiteral("Due Date"),
+                                         book.templates ? QStringLiteral("Description") : QStringLiteral("Invoice Number"),
+                                         book.templates ? QStringLiteral("LastPaid") : QStringLiteral("Date"),
+                                         book.templates ? QStringLiteral("NextDue") : QStringLiteral("Due Date"),
                                          QStringLiteral("Amount"), QString()});
     ListGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -88,7 +89,7 @@ void Invoices::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
     // The batch's templates were reached from the batch window: back to it, unless another
     // window is taking the workspace or the program is ending.
-    if (!m_batchMode || gQuitting || PayablesWindows::closedForOther(this)) return;
+    if (!m_book.templates || gQuitting || PayablesWindows::closedForOther(this)) return;
     if (gMainForm) {
         // As the menu opens it, which also brings an open one forward.
         gMainForm->runEntry(QStringLiteral("mnutaskstasks_recurringinvoices"));
@@ -114,7 +115,7 @@ bool Invoices::fillList()
     ListGrid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section:nth-child(%1) { background: yellow; }").arg(m_sortColumn + 1));
     try {
-        const std::vector<InvoiceList::Row> rows = InvoiceList::rows(ledgerDb(), m_sortColumn);
+        const std::vector<InvoiceList::Row> rows = InvoiceList::rows(ledgerDb(), m_book, m_sortColumn);
         ListGrid->setRowCount(int(rows.size()));
         for (int r = 0; r < int(rows.size()); ++r) {
             const InvoiceList::Row& row = rows[size_t(r)];
@@ -159,19 +160,19 @@ void Invoices::Cmd_Click(int index)
                 return;
             }
             const qint64 key = ListGrid->item(rows.first().row(), 0)->data(Qt::UserRole).toLongLong();
-            if (!Invoice::editInvoice(this, key, QString())) {
+            if (!Invoice::editInvoice(this, m_book, key, QString())) {
                 MessageHost::current().beep();
                 LogError::ErrMsgBox(QStringLiteral("Invalid Invoice Record."), Msg::OKOnly, Title);
             }
             GetInvoices();
         } else if (index == 1) {
             gEditInvoice = false;
-            Invoice::runEntryLoop(this);
+            Invoice::runEntryLoop(this, m_book);
             GetInvoices();
         } else if (index == 2) {
             const int row = ListGrid->currentRow();
             if (row < 0) return;
-            if (InvoiceList::deleteInvoice(ledgerDb(), ListGrid->item(row, 0)->data(Qt::UserRole).toLongLong())) GetInvoices();
+            if (InvoiceList::deleteInvoice(ledgerDb(), m_book, ListGrid->item(row, 0)->data(Qt::UserRole).toLongLong())) GetInvoices();
         } else {
             close();
         }

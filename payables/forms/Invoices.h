@@ -1,6 +1,7 @@
 #pragma once
 // "Invoices": the unpaid invoices (in batch mode the templates of one batch), sorted by any
 // heading, and the way into the "Invoice" window for new and existing ones.
+#include "payables/PayablesGlobals.h"
 #include <QWidget>
 
 class QCheckBox;
@@ -9,7 +10,9 @@ class QTableWidget;
 class Invoices : public QWidget {
     Q_OBJECT
 public:
-    explicit Invoices(QWidget* parent = nullptr);
+    // The list shows, edits and deletes in the book it was opened on, and only there.
+    explicit Invoices(const TavrelGlobal::InvoiceBook& book, QWidget* parent = nullptr);
+    const TavrelGlobal::InvoiceBook& book() const { return m_book; }
 
     Q_INVOKABLE void GetInvoices();
     void headingClicked(int column);
@@ -24,8 +27,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    TavrelGlobal::InvoiceBook m_book;
     bool fillList();
-    bool m_batchMode = false;      // opened on a batch's templates
     bool m_opened = false;
     bool m_failed = false;         // opening failed: the window closes once shown
     int m_sortColumn = 1;

@@ -253,9 +253,8 @@ void InvoicesBatch::Cmd_Click(int index)
                 {
                     WaitPointer wait;
                     BatchRun::ProcessInvoices(d, batch, options, runState, prompt, [this](qint64 invoiceKey) {
-                        TavrelGlobal::setInvoiceMode(false);
                         QApplication::setOverrideCursor(Qt::ArrowCursor);
-                        Invoice::editInvoice(this, invoiceKey, QStringLiteral("Report"));
+                        Invoice::editInvoice(this, TavrelGlobal::InvoiceBook::invoices(), invoiceKey, QStringLiteral("Report"));
                         QApplication::restoreOverrideCursor();
                     });
                 }
@@ -284,10 +283,8 @@ void InvoicesBatch::Cmd_Click(int index)
 
 void InvoicesBatch::editBatch(int row)
 {
-    TavrelGlobal::gBatchName = lstBatch->item(row, ColName)->text();
-    TavrelGlobal::gBatchKey = qint32(lstBatch->item(row, ColKey)->data(Qt::UserRole).toInt());
-    TavrelGlobal::setInvoiceMode(true);
-    auto* list = new Invoices;
+    auto* list = new Invoices(TavrelGlobal::InvoiceBook::batch(qint32(lstBatch->item(row, ColKey)->data(Qt::UserRole).toInt()),
+                                                               lstBatch->item(row, ColName)->text()));
     if (TavrelGlobal::gMainForm) {
         TavrelGlobal::gMainForm->showChild(list, frmMain::Placing::Maximized);
     } else {

@@ -41,8 +41,7 @@ void install()
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_vendors"), [] { return new Vendors; });
     MenuRegistry::registerAction(QStringLiteral("yearend_vendor"), [] { TavrelGlobal::VendorClose(); });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_invoices"), [] {
-        TavrelGlobal::setInvoiceMode(false);
-        return new Invoices;
+        return new Invoices(TavrelGlobal::InvoiceBook::invoices());
     });
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_invoiceselection"), [] { return new InvoiceSelection; });
     MenuRegistry::registerAction(QStringLiteral("check_post"), [] { TavrelGlobal::Post_Invoices(); });
@@ -76,8 +75,8 @@ void install()
     });
     // A double-click on an invoice line of a preview opens that invoice by the key kept with the line.
     rptMaster::setDrillDownHandler(rptMaster::DrillDown::Invoice, [](const QVariant& key) {
-        TavrelGlobal::setInvoiceMode(false);
-        return Invoice::editInvoice(QApplication::activeWindow(), key.toLongLong(), QStringLiteral("Report"));
+        return Invoice::editInvoice(QApplication::activeWindow(), TavrelGlobal::InvoiceBook::invoices(), key.toLongLong(),
+                                    QStringLiteral("Report"));
     });
 }
 

@@ -274,6 +274,17 @@ TEST_F(InvoicePosting, APartPaymentPostsWhatTheCheckCarriedAndKeepsTheInvoice)
     EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM InvoiceHistory")), cur("100.00"));
 }
 
+TEST_F(InvoicePosting, APartPaymentsSharesAreRoundedOnceToTheCent)
+{
+    // A cent over 1.01 and 0.99: the first line's share is 0.00505, more than half a cent.
+    const qint32 key = addInvoice({acme, "P-2", "2.00", "0", 503, "0.01"});
+    addLine(key, 401, "1.01");
+    addLine(key, 402, "0.99");
+    EXPECT_EQ(postInvoices(ledger()).posted, 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Account, Amount FROM ApTrans ORDER BY rowid")),
+              (QStringList{QStringLiteral("401|0.01"), QStringLiteral("402|0"), QStringLiteral("900|-0.01")}));
+}
+
 TEST_F(InvoicePosting, ACreditUsedInPartStaysForTheRest)
 {
     const qint32 part = addInvoice({acme, "C-1", "-100.00", "0", 501, "-60.00"});

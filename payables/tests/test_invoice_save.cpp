@@ -1,5 +1,6 @@
 // Saving an invoice: what was typed, the discount rule, the default lines, the duplicate
-// warning and key, the distribution window inside the save, and a failure rolling all back.
+// warning and key, the distribution window before the write, no question while a write is
+// open, and a failure rolling all back.
 #include "PayablesFixture.h"
 #include "payables/DistributionEntry.h"
 
@@ -16,7 +17,10 @@ protected:
                                         "CheckNumber, AmountPaid, Company, Department) VALUES (1, ?, ?, '2026-01-05', 1201, ?, ?, ?)"),
                          {vendor, number, QVariant::fromValue(cur("1234.50")), company, department});
     }
-    std::vector<DistributionEntry::Line> lines(qint64 key) { return DistributionEntry::readLines(ledger(), key); }
+    std::vector<DistributionEntry::Line> lines(qint64 key)
+    {
+        return DistributionEntry::readLines(ledger(), InvoiceBook::invoices(), key);
+    }
     DistributionEntry::Row row(qint32 company, qint32 department, qint32 account, const QString& amount)
     {
         return {QStringLiteral("c"), company, QStringLiteral("d"), department, account, amount, QString()};
@@ -39,6 +43,13 @@ TEST_F(InvoiceSave, BadInputIsRefusedAndNothingIsStored)
         {[](InvoiceEntry::Form& f) { f.checkDate = QStringLiteral("13/01/2026"); }, "The Check Date is not a valid date."},
         {[](InvoiceEntry::Form& f) { f.checkNumber = QStringLiteral("12x"); }, "The Check Number must be a whole number."},
         {[](InvoiceEntry::Form& f) { f.memo = QString(61, QLatin1Char('m')); }, "The Memo Line may be at most 60 characters long."},
+        // Control characters would break the fixed-width lines of the check files and "aplaser.log".
+        {[](InvoiceEntry::Form& f) { f.invoiceNumber = QStringLiteral("B-1\t2"); },
+         "The Invoice Number may not contain control characters (line breaks, tabs or escapes)."},
+        {[](InvoiceEntry::Form& f) { f.invoiceNumber = QStringLiteral("\x1b[2JB-1"); },
+         "The Invoice Number may not contain control characters (line breaks, tabs or escapes)."},
+        {[](InvoiceEntry::Form& f) { f.memo = QStringLiteral("March\r\nrent"); },
+         "The Memo Line may not contain control characters (line breaks, tabs or escapes)."},
     };
     for (const auto& c : cases) {
         InvoiceEntry::Form f = form(acme, QStringLiteral("B-1"), QStringLiteral("100.00"));
@@ -50,6 +61,19 @@ TEST_F(InvoiceSave, BadInputIsRefusedAndNothingIsStored)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT GLBatchNumber FROM Control")), 0) << "a refused entry takes no batch number";
+}
+
+TEST(ControlCharacters, OnlyControlsAreRefused)
+{
+    const struct { const char16_t* text; bool refused; } cases[] = {
+        {u"Caf\u00e9 Ren\u00e9e \u20ac12 #4/5-A", false},   // accents, the euro sign and punctuation print
+        {u"", false},
+        {u"A\nB", true}, {u"A\rB", true}, {u"A\tB", true}, {u"\x1b[0m", true},
+        {u"A\x7f", true}, {u"A\u0085B", true}, {u"A\x01", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(controlCharacterRefusal(QString::fromUtf16(c.text), QStringLiteral("Name")).has_value(), c.refused)
+            << QString::fromUtf16(c.text).toUtf8().toHex().toStdString();
 }
 
 TEST_F(InvoiceSave, DiscountRule)
@@ -125,22 +149,32 @@ TEST_F(InvoiceSave, AmountZeroTakesTheSumOfSeveralDefaultLines)
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Company/Department numbers do not match between Invoice and Distributions"));
 }
 
-TEST_F(InvoiceSave, LinesThatDoNotAddUpOpenTheDistributionsInsideTheSave)
+TEST_F(InvoiceSave, LinesThatDoNotAddUpOpenTheDistributionsBeforeTheWrite)
 {
+    using DistributionEntry::Line;
     addDefaultLine(acme, 0, 0, 400, "60.00");
     addDefaultLine(acme, 0, 0, 401, "40.00");
     int shown = 0;
+    std::optional<std::vector<Line>> answer;    // left without balancing
     InvoiceEntry::Context ctx;
-    ctx.showDistributions = [&](const DistributionEntry::Invoice& inv) {
+    ctx.showDistributions = [&](const DistributionEntry::Invoice& inv, const std::vector<Line>& proposed) {
         ++shown;
-        EXPECT_EQ(ledger().transactionDepth(), 1) << "the window works inside the save's transaction";
+        EXPECT_EQ(ledger().transactionDepth(), 0) << "no write is open while the window is up";
         EXPECT_EQ(inv.amount, cur("90.00"));
-        // Leaving without balancing.
+        EXPECT_EQ(DistributionEntry::total(proposed), cur("100.00")) << "the window shows the default lines";
+        return answer;
     };
-    const Result r = save(form(acme, QStringLiteral("V-3"), QStringLiteral("90.00")), ctx);
+    Result r = save(form(acme, QStringLiteral("V-3"), QStringLiteral("90.00")), ctx);
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(r.allocationComplete);
+    EXPECT_EQ(lines(r.invoiceKey).size(), 2u) << "leaving the window keeps the default lines";
     EXPECT_FALSE(ledger().scalar(QStringLiteral("SELECT AllocationFlag FROM Invoices")).toBool());
+
+    answer = std::vector<Line>{{1, 10, 400, cur("50.00"), QStringLiteral("Repairs")}, {1, 10, 401, cur("40.00"), QString()}};
+    r = save(form(acme, QStringLiteral("V-4"), QStringLiteral("90.00")), ctx);
+    EXPECT_TRUE(r.allocationComplete);
+    ASSERT_EQ(lines(r.invoiceKey).size(), 2u);
+    EXPECT_EQ(lines(r.invoiceKey)[0].amount, cur("50.00")) << "what the window chose is stored with the invoice";
 }
 
 TEST_F(InvoiceSave, ASplitThatRemovesEveryLineLeavesATotalOfZero)
@@ -152,23 +186,28 @@ TEST_F(InvoiceSave, ASplitThatRemovesEveryLineLeavesATotalOfZero)
     InvoiceEntry::Context ctx;
     ctx.loadedKey = first.invoiceKey;
     ctx.splitsOpen = true;
-    ctx.showDistributions = [&](const DistributionEntry::Invoice& inv) { DistributionEntry::replaceLines(ledger(), inv.key, {}); };
+    ctx.showDistributions = [&](const DistributionEntry::Invoice&, const std::vector<DistributionEntry::Line>& stored) {
+        EXPECT_EQ(stored.size(), 1u);
+        EXPECT_EQ(ledger().transactionDepth(), 0) << "\"Show Splits\" opens on the saved invoice";
+        return std::optional<std::vector<DistributionEntry::Line>>(std::vector<DistributionEntry::Line>{});
+    };
     f.account.reset();
     const Result r = save(f, ctx);
     EXPECT_EQ(r.distributionTotal, Currency());
     EXPECT_FALSE(r.allocationComplete);
+    EXPECT_FALSE(ledger().scalar(QStringLiteral("SELECT AllocationFlag FROM Invoices")).toBool());
 }
 
-TEST_F(InvoiceSave, ShowSplitsChangesAreUndoneWithAFailedSave)
+TEST_F(InvoiceSave, AFailureStoringTheChosenLinesStoresNothingOfTheInvoice)
 {
+    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_lines BEFORE INSERT ON InvoiceDistributions WHEN NEW.Account = 401 "
+                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     InvoiceEntry::Form f = form(acme, QStringLiteral("S-2"), QStringLiteral("100.00"));
     f.memo = QStringLiteral("Memo");
     InvoiceEntry::Context ctx;
-    ctx.splitsOpen = true;
-    ctx.showDistributions = [&](const DistributionEntry::Invoice& inv) {
-        ASSERT_EQ(DistributionEntry::save(ledger(), inv, {row(1, 10, 400, QStringLiteral("100.00"))}, false),
-                  DistributionEntry::Result::Saved);
-        throw AppError(JetError::LockedByUser, QStringLiteral("Locked"));
+    ctx.showDistributions = [&](const DistributionEntry::Invoice&, const std::vector<DistributionEntry::Line>&) {
+        return std::optional<std::vector<DistributionEntry::Line>>(
+            std::vector<DistributionEntry::Line>{{1, 10, 401, cur("100.00"), QString()}});
     };
     const Result r = save(f, ctx);
     EXPECT_EQ(r.status, Result::Failed);
@@ -256,12 +295,115 @@ TEST_F(InvoiceSave, PrePaidAllocatedInvoiceGoesToPostingWithTheNetPaid)
     EXPECT_FALSE(save(f).posted) << "no check date: not paid beforehand";
 }
 
+TEST_F(InvoiceSave, NoQuestionOrWindowIsUpWhileTheSaveHoldsTheWriteLock)
+{
+    addHistory(acme, QStringLiteral("W-1"), 1, 10);           // the duplicate question
+    addDefaultLine(acme, 2, 20, 400, "60.00");                // "do not match" for this line
+    addDefaultLine(acme, 0, 0, 401, "30.00");                 // 90.00 against 100.00: the window
+    // Another workstation that waits a quarter of a second at most for the write lock.
+    const std::shared_ptr<db::Database> other = db::Database::open(ledger().path(), db::OpenOptions{false, false, 250});
+    int written = 0;
+    testsupport::ProbingMessageHost host;
+    host.probe = [&] {
+        other->execute(QStringLiteral("UPDATE Vendors SET Fax = ? WHERE VendorNumber = ?"), {QString::number(written), bolt});
+        ++written;
+    };
+    host.answer(Msg::Yes);                                    // store it anyway
+    const ScopedMessageHost scope(host);
+    InvoiceEntry::Context ctx;
+    ctx.showDistributions = [&](const DistributionEntry::Invoice&, const std::vector<DistributionEntry::Line>&) {
+        try {
+            host.probe();
+        } catch (const AppError& e) {
+            host.failures << QStringLiteral("distributions: ") + e.description();
+        }
+        return std::optional<std::vector<DistributionEntry::Line>>();
+    };
+    const Result r = save(form(acme, QStringLiteral("W-1"), QStringLiteral("100.00")), ctx);
+    EXPECT_EQ(r.status, Result::Saved);
+    ASSERT_EQ(host.shown.size(), 2u);
+    EXPECT_TRUE(host.shown[0].text.startsWith(QStringLiteral("This invoice may already have been paid")));
+    EXPECT_EQ(written, 3) << host.failures.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(InvoiceSave, WhatChangedWhileAskingIsCheckedAgainBeforeTheWrite)
+{
+    const struct { bool edit; const char* meanwhile; const char* refusal; } cases[] = {
+        {false, "DELETE FROM Vendors WHERE VendorNumber = %1",
+         "Vendor# %1 is no longer on file: this invoice cannot be saved. Delete it from the invoice list, "
+         "or enter it again for another vendor."},
+        {false, "INSERT INTO Invoices (VendorNumber, InvoiceNumber, Amount) VALUES (%1, 'C-1', 5)",
+         "This vendor already has an invoice numbered C-1."},
+        {true, "DELETE FROM Invoices WHERE VendorNumber = %1",
+         "Invoice C-1 was deleted or paid at another workstation while it was open here; it was not saved."},
+    };
+    addHistory(acme, QStringLiteral("C-1"), 1, 10);
+    const std::shared_ptr<db::Database> other = db::Database::open(ledger().path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        ledger().execute(QStringLiteral("DELETE FROM Invoices"));
+        const qint32 vendor = addVendor(QStringLiteral("Cedar Supply"));
+        ledger().execute(QStringLiteral("UPDATE InvoiceHistory SET VendorNumber = ?"), {vendor});
+        InvoiceEntry::Context ctx;
+        if (c.edit) ctx.loadedKey = save(form(vendor, QStringLiteral("C-1"), QStringLiteral("10.00"))).invoiceKey;
+        testsupport::ProbingMessageHost host;
+        bool changed = false;     // once, while the duplicate question is up
+        host.probe = [&] {
+            if (!std::exchange(changed, true)) other->execute(QString::fromLatin1(c.meanwhile).arg(vendor));
+        };
+        host.answer(Msg::Yes);
+        const ScopedMessageHost scope(host);
+        EXPECT_EQ(save(form(vendor, QStringLiteral("C-1"), QStringLiteral("12.00")), ctx).status, Result::Refused);
+        ASSERT_EQ(host.shown.size(), 2u);
+        EXPECT_TRUE(host.failures.isEmpty()) << host.failures.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(host.shown[1].text, QString::fromLatin1(c.refusal).arg(vendor));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices WHERE Amount <> 5")), 0);
+    }
+}
+
+TEST_F(InvoiceSave, AnInvoiceOfADeletedVendorIsRefusedWithThatReason)
+{
+    const Result first = save(form(bolt, QStringLiteral("G-1"), QStringLiteral("10.00")));
+    ledger().execute(QStringLiteral("DELETE FROM Vendors WHERE VendorNumber = ?"), {bolt});
+    InvoiceEntry::Context edit;
+    edit.loadedKey = first.invoiceKey;
+    EXPECT_EQ(save(form(bolt, QStringLiteral("G-1"), QStringLiteral("12.00")), edit).status, Result::Refused);
+    EXPECT_EQ(messages.shown.back().text,
+              QStringLiteral("Vendor# %1 is no longer on file: this invoice cannot be saved. Delete it from the invoice list, "
+                       "or enter it again for another vendor.").arg(bolt));
+    EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM Invoices")), cur("10.00"));
+}
+
+TEST_F(InvoiceSave, AFailedPrePaidPostingIsToldAndLeavesTheInvoiceUnposted)
+{
+    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_post BEFORE INSERT ON ApTrans BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    InvoiceEntry::Form f = form(acme, QStringLiteral("P-9"), QStringLiteral("100.00"));
+    f.account = 400;
+    f.checkNumber = QStringLiteral("502");
+    f.checkDate = QStringLiteral("03/10/2026");
+    const Result r = save(f);
+    EXPECT_EQ(r.status, Result::Saved);
+    EXPECT_FALSE(r.posted);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text,
+              QStringLiteral("Invoice P-9 was saved but not posted: the error log and \"aplaser.log\" say why. "
+                             "It stays among the unpaid invoices until \"Post Invoices\" posts it."));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices WHERE CheckNumber = 502 AND AllocationFlag <> 0")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceHistory")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ApChecks")), 0);
+}
+
 class Distributions : public InvoiceSave {
 protected:
     DistributionEntry::Invoice invoice(const char* amount)
     {
         const Result r = save(form(acme, QStringLiteral("I-1"), QString::fromLatin1(amount)));
-        return DistributionEntry::readInvoice(ledger(), r.invoiceKey);
+        return DistributionEntry::readInvoice(ledger(), InvoiceBook::invoices(), r.invoiceKey);
+    }
+    DistributionEntry::Result choose(const DistributionEntry::Invoice& inv, const std::vector<DistributionEntry::Row>& rows,
+                                     bool cmpDptMatch, std::vector<DistributionEntry::Line>& chosen)
+    {
+        return DistributionEntry::chooseLines(ledger(), inv, rows, cmpDptMatch, chosen);
     }
 };
 
@@ -270,43 +412,48 @@ TEST_F(Distributions, TheTotalIsCheckedOverTheRowsThatAreStored)
     const DistributionEntry::Invoice inv = invoice("100.00");
     DistributionEntry::Row incomplete = row(1, 10, 402, QStringLiteral("10.00"));
     incomplete.account = QVariant();
+    std::vector<DistributionEntry::Line> chosen;
     // 90 stored plus 10 on a row without account: the lines would not add up.
-    EXPECT_EQ(DistributionEntry::save(ledger(), inv, {row(1, 10, 400, QStringLiteral("90.00")), incomplete}, false),
+    EXPECT_EQ(choose(inv, {row(1, 10, 400, QStringLiteral("90.00")), incomplete}, false, chosen),
               DistributionEntry::Result::Mismatch);
-    EXPECT_TRUE(lines(inv.key).empty());
+    EXPECT_TRUE(chosen.empty());
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("Distribution TOTAL must match Invoice AMOUNT."));
 
-    EXPECT_EQ(DistributionEntry::save(ledger(), inv,
-                                      {row(1, 10, 400, QStringLiteral("60.00")), incomplete, row(1, 11, 401, QStringLiteral("40.00"))},
-                                      false),
-              DistributionEntry::Result::Saved);
-    const auto stored = lines(inv.key);
-    ASSERT_EQ(stored.size(), 2u);
-    EXPECT_EQ(stored[1].department, 11);
-    EXPECT_EQ(stored[0].journal, QStringLiteral("Repairs"));
-    EXPECT_TRUE(ledger().scalar(QStringLiteral("SELECT AllocationFlag FROM Invoices")).toBool());
+    EXPECT_EQ(choose(inv, {row(1, 10, 400, QStringLiteral("60.00")), incomplete, row(1, 11, 401, QStringLiteral("40.00"))},
+                     false, chosen),
+              DistributionEntry::Result::Chosen);
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[1].department, 11);
+    EXPECT_EQ(chosen[0].journal, QStringLiteral("Repairs"));
+    EXPECT_TRUE(lines(inv.key).empty()) << "the window writes nothing; the invoice save stores what it chose";
 }
 
 TEST_F(Distributions, MismatchingCompanyIsAskedOnce)
 {
     const DistributionEntry::Invoice inv = invoice("100.00");
     const std::vector<DistributionEntry::Row> rows{row(2, 20, 400, QStringLiteral("50.00")), row(2, 20, 401, QStringLiteral("50.00"))};
+    std::vector<DistributionEntry::Line> chosen;
     messages.answer(Msg::No);
-    EXPECT_EQ(DistributionEntry::save(ledger(), inv, rows, true), DistributionEntry::Result::Declined);
-    EXPECT_TRUE(lines(inv.key).empty());
+    EXPECT_EQ(choose(inv, rows, true, chosen), DistributionEntry::Result::Declined);
+    EXPECT_TRUE(chosen.empty());
     messages.shown.clear();
     messages.answer(Msg::Yes);
-    EXPECT_EQ(DistributionEntry::save(ledger(), inv, rows, true), DistributionEntry::Result::Saved);
+    EXPECT_EQ(choose(inv, rows, true, chosen), DistributionEntry::Result::Chosen);
     EXPECT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(lines(inv.key).size(), 2u);
+    EXPECT_EQ(chosen.size(), 2u);
 }
 
-TEST_F(Distributions, LettersInAnAmountStoreNothing)
+TEST_F(Distributions, LettersInAnAmountOrControlsInAJournalChooseNothing)
 {
     const DistributionEntry::Invoice inv = invoice("100.00");
-    EXPECT_EQ(DistributionEntry::save(ledger(), inv, {row(1, 10, 400, QStringLiteral("1OO.00"))}, false),
-              DistributionEntry::Result::NotAmount);
-    EXPECT_TRUE(lines(inv.key).empty());
+    std::vector<DistributionEntry::Line> chosen;
+    EXPECT_EQ(choose(inv, {row(1, 10, 400, QStringLiteral("1OO.00"))}, false, chosen), DistributionEntry::Result::NotAmount);
+    DistributionEntry::Row tab = row(1, 10, 400, QStringLiteral("100.00"));
+    tab.journal = QStringLiteral("Repairs\tMarch");
+    EXPECT_EQ(choose(inv, {tab}, false, chosen), DistributionEntry::Result::NotText);
+    EXPECT_EQ(messages.shown.back().text,
+              QStringLiteral("The Journal may not contain control characters (line breaks, tabs or escapes)."));
+    EXPECT_TRUE(chosen.empty());
 }
 
 }  // namespace

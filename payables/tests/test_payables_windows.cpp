@@ -47,12 +47,21 @@ protected:
                              {key, 400 + i % 40, QVariant::fromValue(Currency::fromUnits(i))});
         return key;
     }
-    QStringList storedLines(qint64 key)
+    static QStringList describe(const std::vector<DistributionEntry::Line>& lines)
     {
         QStringList out;
-        for (const DistributionEntry::Line& l : DistributionEntry::readLines(ledger(), key))
+        for (const DistributionEntry::Line& l : lines)
             out << QStringLiteral("%1/%2 %3 %4").arg(l.company).arg(l.department).arg(l.account).arg(l.amount.toString());
         return out;
+    }
+    std::vector<DistributionEntry::Line> lines(qint64 key)
+    {
+        return DistributionEntry::readLines(ledger(), InvoiceBook::invoices(), key);
+    }
+    QStringList storedLines(qint64 key) { return describe(lines(key)); }
+    DistributionEntry::Invoice invoice(qint64 key)
+    {
+        return DistributionEntry::readInvoice(ledger(), InvoiceBook::invoices(), key);
     }
 };
 
@@ -76,12 +85,12 @@ TEST_F(PayablesWindows, InvoiceDistributionsHoldEveryLineAndGrowWhileTyping)
 {
     const qint64 key = invoiceWithLines(25);
     const QStringList stored = storedLines(key);
-    InvoiceDistributions w(nullptr, DistributionEntry::readInvoice(ledger(), key), QStringLiteral("Acme Plumbing"),
-                           QStringLiteral("L-1"), QStringLiteral("03/15/2026"));
+    InvoiceDistributions w(nullptr, invoice(key), lines(key), QStringLiteral("Acme Plumbing"), QStringLiteral("L-1"),
+                           QStringLiteral("03/15/2026"));
     EXPECT_EQ(w.txtTotal->Text().trimmed(), QStringLiteral("325.00"));
     w.Cmd_Click(0);
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
-    EXPECT_EQ(storedLines(key), stored) << "saved unchanged";
+    EXPECT_EQ(describe(w.chosenLines()), stored) << "saved unchanged";
 
     // Entering the last row makes room for more.
     const int rows = w.grdDist->maxRows();
@@ -94,8 +103,8 @@ TEST_F(PayablesWindows, InvoiceDistributionsHoldEveryLineAndGrowWhileTyping)
 TEST_F(PayablesWindows, DistributionHeaderShowsTheInvoiceUnderItsCaptions)
 {
     const qint64 key = invoiceWithLines(1);
-    InvoiceDistributions w(nullptr, DistributionEntry::readInvoice(ledger(), key), QStringLiteral("Acme Plumbing"),
-                           QStringLiteral("L-1"), QStringLiteral("03/15/2026"));
+    InvoiceDistributions w(nullptr, invoice(key), lines(key), QStringLiteral("Acme Plumbing"), QStringLiteral("L-1"),
+                           QStringLiteral("03/15/2026"));
     QStringList captions;
     for (const QLabel* l : w.findChildren<QLabel*>()) captions << l->text();
     for (const char* caption : {"Invoice Number:", "Date:", "Amount:", "TOTAL:"})
@@ -133,10 +142,9 @@ TEST_F(PayablesWindows, VendorDetailIsNotModalAndSavesTheVendorItWasOpenedOn)
 TEST_F(PayablesWindows, TemplateLastPaidDateShowsOnlyWhenThereIsOne)
 {
     ledger().execute(QStringLiteral("INSERT INTO BatchControl (Name) VALUES ('Utilities')"));
-    setInvoiceMode(true);
-    gBatchKey = qint32(ledger().lastInsertId());
+    const InvoiceBook batch = InvoiceBook::batch(qint32(ledger().lastInsertId()), QStringLiteral("Utilities"));
     {
-        Invoice entry;
+        Invoice entry(batch);
         EXPECT_FALSE(entry.dtVendors[0]->isVisibleTo(&entry)) << "batch ENTRY";
         EXPECT_FALSE(entry.lblLastPaid->isVisibleTo(&entry));
         EXPECT_TRUE(entry.dtVendors[0]->Text().trimmed().isEmpty()) << "nothing paid yet";
@@ -146,12 +154,11 @@ TEST_F(PayablesWindows, TemplateLastPaidDateShowsOnlyWhenThereIsOne)
         InvoiceEntry::Form f = form(acme, QStringLiteral("Water %1").arg(QLatin1String(c.date)), QStringLiteral("40.00"));
         f.date = QString::fromLatin1(c.date);
         InvoiceEntry::Context ctx;
-        ctx.templateMode = true;
-        ctx.batchKey = gBatchKey;
+        ctx.book = batch;
         const InvoiceEntry::Result saved = save(f, ctx);
-        ASSERT_EQ(GetInvoice(0, QString(), qint32(saved.invoiceKey)), 1);
+        ASSERT_EQ(GetInvoice(batch, 0, QString(), qint32(saved.invoiceKey)), 1);
         gEditInvoice = true;
-        Invoice edit;
+        Invoice edit(batch);
         EXPECT_EQ(edit.dtVendors[0]->isVisibleTo(&edit), c.shown) << c.date;
         EXPECT_EQ(edit.lblLastPaid->isVisibleTo(&edit), c.shown) << c.date;
     }
@@ -162,7 +169,7 @@ TEST_F(PayablesWindows, LeavingTheCompanyDepartmentOrCheckGroupListReloadsTheMem
     ledger().execute(QStringLiteral("INSERT INTO Memos (VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, BatchNumber, "
                                     "Memo) VALUES (?, 1, 10, 0, 0, 'Stored memo')"),
                      {acme});
-    Invoice w;
+    Invoice w(InvoiceBook::invoices());
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -184,7 +191,7 @@ TEST_F(PayablesWindows, LeavingTheCompanyDepartmentOrCheckGroupListReloadsTheMem
 
 TEST_F(PayablesWindows, AReadErrorOfTheNumberListIsTitledWithTheProcedure)
 {
-    Invoice w;
+    Invoice w(InvoiceBook::invoices());
     ledger().execute(QStringLiteral("DROP TABLE Invoices"));
     w.lstVendors->selectKey(qint64(acme));
     w.vendorChosen();
@@ -201,14 +208,14 @@ TEST_F(PayablesWindows, InvoiceListOpensAloneAndClosesWhenItCannotOpen)
     auto* other = new QWidget;
     other->setAttribute(Qt::WA_DeleteOnClose);
     area.addSubWindow(other)->show();
-    auto* list = new Invoices;
+    auto* list = new Invoices(InvoiceBook::invoices());
     area.addSubWindow(list)->show();
     settle();
     ASSERT_EQ(area.subWindowList().size(), 1) << "every other window closes";
     EXPECT_EQ(area.subWindowList().front()->widget(), list);
 
     ledger().execute(QStringLiteral("DROP TABLE Invoices"));
-    Invoices failed;
+    Invoices failed(InvoiceBook::invoices());
     failed.show();
     settle();
     EXPECT_FALSE(failed.isVisible());
@@ -219,9 +226,8 @@ TEST_F(PayablesWindows, InvoiceListOpensAloneAndClosesWhenItCannotOpen)
 
 TEST_F(PayablesWindows, ClosingTheBatchInvoiceListShowsTheBatchWindowAgain)
 {
-    setInvoiceMode(true);
     {
-        Invoices list;
+        Invoices list(InvoiceBook::batch(1, QStringLiteral("Utilities")));
         list.show();
         list.close();
     }
@@ -232,9 +238,8 @@ TEST_F(PayablesWindows, ClosingTheBatchInvoiceListShowsTheBatchWindowAgain)
     batches->close();
     settle();
 
-    setInvoiceMode(false);
     {
-        Invoices list;
+        Invoices list(InvoiceBook::invoices());
         list.show();
         list.close();
     }

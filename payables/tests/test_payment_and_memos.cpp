@@ -57,10 +57,10 @@ TEST_F(Memos, WrittenBySaveFoundByTheRowsKeyAndRemovedWithTheLastInvoiceOfItsGro
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Memos")), 1);
 
     messages.answer(Msg::Yes);
-    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), first.invoiceKey));
+    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), first.invoiceKey));
     EXPECT_TRUE(readMemo(ledger(), key).has_value()) << "another invoice of the group still needs it";
     messages.answer(Msg::Yes);
-    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), second.invoiceKey));
+    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), second.invoiceKey));
     EXPECT_FALSE(readMemo(ledger(), key).has_value());
 }
 
@@ -86,13 +86,10 @@ TEST_F(Memos, BlankTextDeletesAndNoDepartmentStoresNothing)
 
 TEST_F(Memos, TemplatesKeepTheirMemoUnderTheNegatedVendorAndTheirBatch)
 {
-    setInvoiceMode(true);
-    gBatchKey = 7;
     InvoiceEntry::Form f = form(acme, QStringLiteral("Monthly rent"), QStringLiteral("500.00"));
     f.memo = QStringLiteral("Rent memo");
     InvoiceEntry::Context ctx;
-    ctx.templateMode = true;
-    ctx.batchKey = 7;
+    ctx.book = InvoiceBook::batch(7, QStringLiteral("Rent"));
     const InvoiceEntry::Result saved = save(f, ctx);
     ASSERT_EQ(saved.status, InvoiceEntry::Result::Saved);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoicesBatch WHERE Batch = 7")), 1);
@@ -103,7 +100,7 @@ TEST_F(Memos, TemplatesKeepTheirMemoUnderTheNegatedVendorAndTheirBatch)
     // A memo of the same group in another batch is that batch's own.
     writeMemo(ledger(), memoKey(acme, 1, 10, 0, 8, true), QStringLiteral("Other batch"), true);
     messages.answer(Msg::Yes);
-    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), saved.invoiceKey));
+    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), ctx.book, saved.invoiceKey));
     EXPECT_FALSE(readMemo(ledger(), memoKey(acme, 1, 10, 0, 7, true)).has_value());
     EXPECT_TRUE(readMemo(ledger(), memoKey(acme, 1, 10, 0, 8, true)).has_value());
 }

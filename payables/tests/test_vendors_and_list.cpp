@@ -89,6 +89,60 @@ TEST_F(Vendors, SaveRefusesTooLongAndNonMoneyFieldsAndTrimsPadding)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Vendors WHERE VendorName = 'Cedar Supply' AND Journal = 'General'")), 1);
 }
 
+TEST_F(Vendors, ControlCharactersInNamesAndAddressesAreRefused)
+{
+    const struct { QString VendorMaster::VendorFields::*field; const char* text; const char* refusal; } cases[] = {
+        {&VendorMaster::VendorFields::VendorName, "Cedar\r\nSupply", "Vendor Name"},
+        {&VendorMaster::VendorFields::Street, "12\tHarbor Way", "Street"},
+        {&VendorMaster::VendorFields::City, "\x1b[2JSeattle", "City"},
+    };
+    db::Recordset rs = ledger().openTable(QStringLiteral("Vendors"));
+    for (const auto& c : cases) {
+        VendorMaster::VendorFields typed;
+        typed.VendorName = QStringLiteral("Cedar Supply");
+        typed.*c.field = QString::fromLatin1(c.text);
+        EXPECT_FALSE(VendorMaster::saveVendor(rs, true, typed, {}, std::nullopt)) << c.refusal;
+        EXPECT_EQ(messages.shown.back().text,
+                  QStringLiteral("The %1 may not contain control characters (line breaks, tabs or escapes).")
+                      .arg(QLatin1String(c.refusal)));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Vendors")), 2);
+}
+
+TEST_F(Vendors, DeleteFirstSaysHowManyInvoicesAndTemplatesStayBehind)
+{
+    ASSERT_EQ(save(form(acme, QStringLiteral("A-1"), QStringLiteral("5.00"))).status, InvoiceEntry::Result::Saved);
+    ASSERT_EQ(save(form(acme, QStringLiteral("A-2"), QStringLiteral("6.00"))).status, InvoiceEntry::Result::Saved);
+    ledger().execute(QStringLiteral("INSERT INTO InvoicesBatch (VendorNumber, InvoiceNumber, Batch) VALUES (?, 'Rent', 1)"), {acme});
+    const char* const kThree = "This vendor has 2 open invoices and 1 recurring invoice template. They stay on file with no "
+                               "vendor when the vendor is deleted: they cannot be paid or saved again, only deleted from the "
+                               "invoice list.";
+    const struct { qint32 vendor; int answer; const char* warning; } cases[] = {
+        {acme, Msg::No, kThree},
+        {bolt, Msg::Yes, nullptr},
+        {acme, Msg::Yes, kThree},
+    };
+    for (const auto& c : cases) {
+        messages.shown.clear();
+        if (c.warning) messages.answer(Msg::OK);
+        messages.answer(c.answer);
+        EXPECT_EQ(VendorMaster::deleteVendor(ledger(), c.vendor, QStringLiteral("Entry")), c.answer == Msg::Yes);
+        QStringList expected;
+        if (c.warning) expected << QString::fromLatin1(c.warning);
+        expected << QStringLiteral("Delete Vendor (Entry)");
+        EXPECT_EQ(shownTexts(), expected);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Vendors")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 2) << "the invoices stay, as they were told";
+    ledger().execute(QStringLiteral("DELETE FROM InvoicesBatch"));
+    ledger().execute(QStringLiteral("DELETE FROM Invoices WHERE InvoiceNumber = 'A-2'"));
+    const qint32 cedar = addVendor(QStringLiteral("Cedar"));
+    ledger().execute(QStringLiteral("UPDATE Invoices SET VendorNumber = ?"), {cedar});
+    EXPECT_EQ(VendorMaster::invoicesLeftBehind(ledger(), cedar),
+              QStringLiteral("This vendor has 1 open invoice. It stays on file with no vendor when the vendor is deleted: it "
+                             "cannot be paid or saved again, only deleted from the invoice list."));
+}
+
 class InvoiceListing : public PayablesTest {};
 
 TEST_F(InvoiceListing, HeadingsOrderFromTheFixedTable)
@@ -104,12 +158,12 @@ TEST_F(InvoiceListing, HeadingsOrderFromTheFixedTable)
     ASSERT_EQ(save(form(gone, QStringLiteral("G-1"), QStringLiteral("7.00"))).status, InvoiceEntry::Result::Saved);
     ledger().execute(QStringLiteral("DELETE FROM Vendors WHERE VendorNumber = ?"), {gone});
 
-    const auto byAmount = InvoiceList::rows(ledger(), 6);
+    const auto byAmount = InvoiceList::rows(ledger(), InvoiceBook::invoices(), 6);
     ASSERT_EQ(byAmount.size(), 3u);
     EXPECT_EQ(byAmount[0].invoiceNumber, QStringLiteral("B-1"));
     EXPECT_EQ(byAmount[1].vendorName, QString()) << "an invoice of a deleted vendor still shows";
     EXPECT_EQ(byAmount[2].departmentName, QStringLiteral("Pier 9"));
-    EXPECT_EQ(InvoiceList::rows(ledger(), 1)[1].vendorName, QStringLiteral("Acme Plumbing"));
+    EXPECT_EQ(InvoiceList::rows(ledger(), InvoiceBook::invoices(), 1)[1].vendorName, QStringLiteral("Acme Plumbing"));
 }
 
 TEST_F(InvoiceListing, DeleteTakesHistoryLinesAndMemoInOneTransaction)
@@ -122,20 +176,45 @@ TEST_F(InvoiceListing, DeleteTakesHistoryLinesAndMemoInOneTransaction)
     ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions")), 1);
 
     messages.answer(Msg::No);
-    EXPECT_FALSE(InvoiceList::deleteInvoice(ledger(), r.invoiceKey));
+    EXPECT_FALSE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), r.invoiceKey));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 1);
 
     ledger().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON Memos BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     messages.answer(Msg::Yes);
-    EXPECT_FALSE(InvoiceList::deleteInvoice(ledger(), r.invoiceKey));
+    EXPECT_FALSE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), r.invoiceKey));
     for (const char* table : {"Invoices", "InvoiceDistributions", "Memos", "InvoiceHistory"})
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 1) << table << " rolled back";
 
     ledger().execute(QStringLiteral("DROP TRIGGER refuse_delete"));
     messages.answer(Msg::Yes);
-    EXPECT_TRUE(InvoiceList::deleteInvoice(ledger(), r.invoiceKey));
+    EXPECT_TRUE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), r.invoiceKey));
     for (const char* table : {"Invoices", "InvoiceDistributions", "Memos", "InvoiceHistory"})
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+}
+
+TEST_F(InvoiceListing, EachBookListsAndDeletesOnlyItsOwnRows)
+{
+    // An invoice and a template with the same key, vendor and number.
+    InvoiceEntry::Form f = form(acme, QStringLiteral("R-1"), QStringLiteral("100.00"));
+    f.account = 400;
+    const InvoiceBook invoices = InvoiceBook::invoices(), batch = InvoiceBook::batch(5, QStringLiteral("Rents"));
+    InvoiceEntry::Context templates;
+    templates.book = batch;
+    const qint64 invoiceKey = save(f).invoiceKey;
+    ASSERT_EQ(save(f, templates).invoiceKey, invoiceKey);
+    ledger().execute(QStringLiteral("INSERT INTO InvoiceHistory (InvoiceKey, VendorNumber, InvoiceNumber) VALUES (9, ?, 'R-1')"), {acme});
+    setInvoiceMode(false);    // what another window leaves the shared mode in
+    ASSERT_EQ(InvoiceList::rows(ledger(), batch, 1).size(), 1u);
+    EXPECT_TRUE(InvoiceList::rows(ledger(), InvoiceBook::batch(6, QString()), 1).empty()) << "another batch's templates";
+
+    messages.answer(Msg::Yes);
+    ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), batch, invoiceKey));
+    for (const char* table : {"InvoicesBatch", "InvBatchDistributions"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+    for (const char* table : {"Invoices", "InvoiceDistributions", "InvoiceHistory"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 1)
+            << table << ": a template's delete leaves the invoices and their history";
+    EXPECT_EQ(InvoiceList::rows(ledger(), invoices, 1).size(), 1u);
 }
 
 class VendorListReport : public PayablesTest {

@@ -1,7 +1,10 @@
 #include "platform/Currency.h"
 #include "platform/Error.h"
+#include "platform/testsupport/TestSupport.h"
 #include <QVariant>
 #include <gtest/gtest.h>
+#include <functional>
+#include <limits>
 
 TEST(CurrencyParse, AcceptedForms)
 {
@@ -111,4 +114,42 @@ TEST(CurrencyVariant, TravelsThroughQVariant)
     EXPECT_EQ(v.toString(), QStringLiteral("-1234.5"));
     EXPECT_EQ(v, QVariant::fromValue(Currency::fromRaw(-12345000)));
     EXPECT_EQ(QMetaType::fromName("Currency").id(), qMetaTypeId<Currency>());
+}
+
+TEST(CurrencySums, BeyondTheRangeIsOverflowNeverAWrappedValue)
+{
+    const Currency largest = Currency::fromRaw(std::numeric_limits<std::int64_t>::max());
+    const Currency smallest = Currency::fromRaw(std::numeric_limits<std::int64_t>::min());
+    const Currency one = Currency::fromUnits(1);
+    EXPECT_EQ(Currency::checkedAdd(largest, one), std::nullopt);
+    EXPECT_EQ(Currency::checkedAdd(largest, -one), largest - one);
+    const std::function<Currency()> overflowing[] = {
+        [&] { return largest + Currency::fromRaw(1); },
+        [&] { return smallest - Currency::fromRaw(1); },
+        [&] { Currency c = smallest; return c += -one; },
+        [&] { return -smallest; },
+        [&] { return largest * 2; },
+    };
+    for (const auto& f : overflowing) EXPECT_EQ(testsupport::errorNumber([&] { f(); }), JetError::Overflow);
+}
+
+TEST(CurrencyMulDiv, ExactProductRoundedOnce)
+{
+    const auto c = [](const char* text) { return Currency::parse(QString::fromLatin1(text)); };
+    const struct { const char *value, *numerator, *denominator; int decimals; const char* expected; } cases[] = {
+        {"0.01", "1.01", "2.00", 2, "0.01"},         // 0.00505: past half a cent (truncating first gave 0.00)
+        {"0.01", "0.99", "2.00", 2, "0"},            // 0.00495
+        {"0.01", "1", "2", 2, "0"},                  // a half exactly: to even
+        {"0.03", "1", "2", 2, "0.02"},
+        {"-0.03", "1", "2", 2, "-0.02"},
+        {"-0.01", "1.01", "2", 2, "-0.01"},
+        {"1000", "2", "100", 2, "20"},               // 2% of 1000
+        {"10", "1", "3", 4, "3.3333"},
+        {"922337203685477", "2", "2", 4, "922337203685477"},   // the product is wider than 64 bits
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(Currency::mulDiv(c(t.value), c(t.numerator), c(t.denominator), t.decimals), c(t.expected))
+            << t.value << " * " << t.numerator << " / " << t.denominator;
+    EXPECT_EQ(testsupport::errorNumber([&] { Currency::mulDiv(c("922337203685477"), c("2"), c("1")); }), JetError::Overflow);
+    EXPECT_EQ(testsupport::errorNumber([&] { Currency::mulDiv(c("1"), c("1"), Currency()); }), JetError::DivisionByZero);
 }
