@@ -51,8 +51,8 @@ RecRow newAdjustment(AdjustmentKind kind, const QDate& statementDate);
 
 // The open items of the cash account up to the statement date (the day included): ledger rows
 // without a check number not yet reconciled, by date, then the printed checks not yet
-// reconciled, by number, each at the total of its detail rows. A check whose vendor is gone
-// keeps its place, named "* Not On File *".
+// reconciled, by number, each at the total of its detail rows (which its header then holds,
+// TavrelGlobal::CheckTotals). A check whose vendor is gone keeps its place, named "* Not On File *".
 Rows openItems(db::Database& ledger, qint32 company, qint32 department, qint32 cashAccount,
                const QDate& statementDate);
 // Retrieving again keeps the adjustment rows at the top and replaces every other row.
