@@ -4,7 +4,8 @@
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoicePayment.h"
+#include "payables/Memos.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/Paths.h"
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <tuple>
 
 namespace CheckRun {
 
@@ -248,27 +248,11 @@ private:
     }
 
     struct Distribution { qint32 department; qint32 account; Currency amount; };
-    using GroupKey = std::tuple<qint32, qint32, qint32, qint16>;
     struct Vendor { QVariantMap text; bool payroll = false; };
 
-    // Memos are few: all are read at the start. A group's memo is found by vendor, company,
-    // department and check group, whatever batch the invoice came in.
-    std::optional<QString> readMemo(const TavrelGlobal::MemoKey& key)
-    {
-        if (!m_memosLoaded) {
-            m_memosLoaded = true;
-            db::Query q(m_db, QStringLiteral("SELECT VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, Memo FROM Memos"));
-            while (q.next()) {
-                const GroupKey k{qint32(q.integer(QStringLiteral("VendorNumber"))), qint32(q.integer(QStringLiteral("CompanyNumber"))),
-                                 qint32(q.integer(QStringLiteral("DepartmentNumber"))),
-                                 qint16(q.integer(QStringLiteral("CheckGroup")))};
-                m_memos.emplace(k, q.text(QStringLiteral("Memo")));   // the first row of a group counts
-            }
-        }
-        const auto it = m_memos.find(GroupKey{key.vendor, key.company, key.department, key.checkGroup});
-        if (it == m_memos.end()) return std::nullopt;
-        return it->second;
-    }
+    // A group's memo is found by vendor, company, department and check group, whatever batch
+    // the invoice came in: the one the payment list shows.
+    std::optional<QString> readMemo(const TavrelGlobal::MemoKey& key) { return TavrelGlobal::readMemo(m_db, key, false); }
 
     // The distribution rows of every selected invoice, read in one pass in table order.
     void loadDistributions()
@@ -415,8 +399,6 @@ private:
     std::optional<TavrelGlobal::MemoKey> m_memo;
     std::map<qint32, std::vector<Distribution>> m_distributions;
     std::map<qint32, Vendor> m_vendors;
-    bool m_memosLoaded = false;
-    std::map<GroupKey, QString> m_memos;
     bool m_skipGroup = false;
     QStringList m_notices;
     std::map<qint32, QString> m_departments;

@@ -66,8 +66,8 @@ bool apply(db::Database& ledger, const OptionsState& chosen, bool batchPageVisit
 {
     const Proc proc("frmOptions_cmdApply_Click");
     if (chosen.batchDesc.size() > BatchDescWidth) {
-        LogError::ErrMsgBox(QStringLiteral("The batch description may be at most %1 characters long.").arg(BatchDescWidth),
-                            Msg::Exclamation, QStringLiteral("Options"));
+        MsgBox(QStringLiteral("The batch description may be at most %1 characters long.").arg(BatchDescWidth),
+               Msg::Exclamation, QStringLiteral("Options"));
         return false;
     }
     try {

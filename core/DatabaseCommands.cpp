@@ -169,8 +169,8 @@ void CopyDatabase()
         const QString to = chooseFile(QStringLiteral("Copy TO"), QString(), false);
         if (to.isEmpty()) break;
         if (canonical(from) == canonical(to)) {
-            if (LogError::ErrMsgBox(QStringLiteral("FROM file cannot be the same as the TO file.  Do you want to try again?"),
-                                    Msg::YesNo, title) == Msg::Yes)
+            if (MsgBox(QStringLiteral("FROM file cannot be the same as the TO file.  Do you want to try again?"),
+                       Msg::YesNo, title) == Msg::Yes)
                 continue;
             break;
         }

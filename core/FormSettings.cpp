@@ -39,4 +39,10 @@ QString recall(const QString& formName, const QString& controlName, std::optiona
     return Settings::GetSetting(TavrelGlobal::AppTitle, section(formName), keyFor(controlName, index), defaultFor(kind));
 }
 
+bool isStored(const QString& formName, const QString& controlName, std::optional<int> index)
+{
+    const QString none = QStringLiteral("\x01");   // no text a control stores
+    return Settings::GetSetting(TavrelGlobal::AppTitle, section(formName), keyFor(controlName, index), none) != none;
+}
+
 }  // namespace FormSettings

@@ -26,5 +26,7 @@ QString defaultFor(Kind kind);
 // Errors of the store are swallowed: a control that cannot be saved is skipped.
 void store(const QString& formName, const QString& controlName, std::optional<int> index, const QString& value);
 QString recall(const QString& formName, const QString& controlName, std::optional<int> index, Kind kind);
+// Whether anything is stored for the control: a dialog opened the first time has nothing.
+bool isStored(const QString& formName, const QString& controlName, std::optional<int> index);
 
 }  // namespace FormSettings

@@ -9,7 +9,6 @@
 
 namespace TavrelGlobal {
 
-bool gCashAccountsOnly = false;
 
 namespace {
 
@@ -94,10 +93,7 @@ AccountRows accountRows(bool fp, int orderCode, const QString& majorCategory)
         "FROM Accounts");
     QVariantList params;
     const QString category = Vb::Trim(majorCategory);
-    if (gCashAccountsOnly) {
-        sql += QStringLiteral(" WHERE MajorCategory = ?");
-        params << QStringLiteral("001_");
-    } else if (!category.isEmpty()) {
+    if (!category.isEmpty()) {
         sql += QStringLiteral(" WHERE MajorCategory = ?");
         params << category;
     }

@@ -17,9 +17,8 @@ namespace TavrelGlobal {
 // The tag of a two-column list.
 inline const QString FPTag = QStringLiteral("FP");
 
-// Set by the options dialog while it fills its cash-account list: accounts of major
-// category "001_" only.
-extern bool gCashAccountsOnly;
+// The major category of the cash accounts (the options dialog's cash-account list).
+inline const QString CashCategory = QStringLiteral("001_");
 
 struct ListRow {
     QString text;     // the plain row, or column 0 of a two-column row

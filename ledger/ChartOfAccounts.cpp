@@ -127,7 +127,8 @@ int showMoveRefusal(MoveCheck refusal)
     switch (refusal) {
     case MoveCheck::BaseCategory: return say(QStringLiteral("Cannot move Base category"));
     case MoveCheck::OwnDescendant:
-        return say(QStringLiteral("A node can't be made a child of its own children."), Msg::OKCancel | Msg::Exclamation);
+        // A plain box: the tree refuses the drop, nothing to log.
+        return MsgBox(QStringLiteral("A node can't be made a child of its own children."), Msg::OKCancel | Msg::Exclamation);
     case MoveCheck::Allowed: break;
     }
     return Msg::OK;

@@ -171,7 +171,7 @@ QStringList getRecords(Mode mode, const Options& options, const Progress& progre
 {
     const Proc proc("frmMaintenance_Cmd_Click");
     if (progress) progress(0, 0);
-    if (LogError::ErrMsgBox(QStringLiteral("Continue?"), Msg::YesNo, Title) != Msg::Yes) return {};
+    if (MsgBox(QStringLiteral("Continue?"), Msg::YesNo, Title) != Msg::Yes) return {};
     const QString setting = Settings::GetSetting(DataFolder::HestraApp, DataFolder::HestraSection, DataFolder::HestraKey);
     if (setting.trimmed().isEmpty()) {
         LogError::ErrMsgBox(QStringLiteral("Invalid Input Database"), Msg::OKOnly, Title);

@@ -18,7 +18,7 @@ db::Recordset rowOf(db::Database& d, const QString& stored)
 bool refuse(Refusal refusal, const QString& name)
 {
     if (refusal == Refusal::None) return false;
-    LogError::ErrMsgBox(refusalText(refusal, name), Msg::Exclamation, Title);
+    MsgBox(refusalText(refusal, name), Msg::Exclamation, Title);   // a notice, not an error to log
     return true;
 }
 

@@ -307,12 +307,12 @@ void PostTransactions()
     }
     const QString posted = Vb::Format(qint64(outcome.posted), QStringLiteral("####0"));
     if (outcome.errors == 0) {
-        LogError::ErrMsgBox(QStringLiteral("Transaction Posting Complete. %1 transactions posted.").arg(posted),
-                            Msg::OKOnly, kTitle);
+        MsgBox(QStringLiteral("Transaction Posting Complete. %1 transactions posted.").arg(posted),
+               Msg::OKOnly, kTitle);
     } else {
-        LogError::ErrMsgBox(QStringLiteral("There were %1 errors.  %2 transactions posted successfully.")
-                                .arg(Vb::Format(qint64(outcome.errors), QStringLiteral("#####")), posted),
-                            Msg::OKOnly, kTitle);
+        MsgBox(QStringLiteral("There were %1 errors.  %2 transactions posted successfully.")
+                   .arg(Vb::Format(qint64(outcome.errors), QStringLiteral("#####")), posted),
+               Msg::OKOnly, kTitle);
     }
 }
 

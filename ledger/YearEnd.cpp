@@ -241,7 +241,7 @@ RunResult run(db::Database& ledger, const Request& request, const QList<Ticked>&
             const Result r = closeCompany(ledger, t.company, one);
             out.yearsAfter[i] = r.yearAfter;
             if (r.outcome != Outcome::Closed) {
-                LogError::ErrMsgBox(refusal(r.outcome, t.company.name), Msg::OKOnly, TavrelGlobal::AppTitle);
+                MsgBox(refusal(r.outcome, t.company.name), Msg::OKOnly, TavrelGlobal::AppTitle);
                 continue;
             }
             out.staged += r.staged;

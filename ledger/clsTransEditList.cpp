@@ -108,7 +108,7 @@ void clsTransEditList::print_report(clsReport& report)
     if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order;
     db::Query rows(ledger, sql);
     if (!rows.next()) {
-        LogError::ErrMsgBox(QStringLiteral("No Transactions to post."), Msg::OKOnly, QStringLiteral("Transaction Edit List"));
+        MsgBox(QStringLiteral("No Transactions to post."), Msg::OKOnly, QStringLiteral("Transaction Edit List"));
         m_run.reset();   // no preview of its own is shown; an open preview keeps its run
         return;
     }
@@ -182,8 +182,8 @@ void clsTransEditList::onRelease()
 {
     const Proc proc("clsTransEditList_Terminate");
     if (m_pageCount > 0
-        && LogError::ErrMsgBox(QStringLiteral("Do you want to post these transactions to the G/L."), Msg::YesNo,
-                               QStringLiteral("Post G/L Transactions")) == Msg::Yes)
+        && MsgBox(QStringLiteral("Do you want to post these transactions to the G/L."), Msg::YesNo,
+                  QStringLiteral("Post G/L Transactions")) == Msg::Yes)
         TavrelGlobal::PostTransactions();
     m_run.reset();
 }

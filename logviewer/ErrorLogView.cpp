@@ -86,7 +86,7 @@ db::Database& ErrorLogView::database() const
 
 void ErrorLogView::report(const AppError& e) const
 {
-    MessageHost::current().msgBox(e.description(), Msg::OKOnly, Title);
+    MsgBox(e.description(), Msg::OKOnly, Title);
 }
 
 ErrorLogView::Opened ErrorLogView::load(const QString& loginName, const Startup::PasswordPrompt& askPassword,
@@ -148,7 +148,7 @@ bool ErrorLogView::refresh(bool alertOn)
 
 int ErrorLogView::clear()
 {
-    if (MessageHost::current().msgBox(QStringLiteral("Clear Error Log?"), Msg::YesNo, Title) != Msg::Yes) return 0;
+    if (MsgBox(QStringLiteral("Clear Error Log?"), Msg::YesNo, Title) != Msg::Yes) return 0;
     if (!isOpen() || m_shownUpTo <= 0) return 0;
     try {
         const int deleted = m_hestraDb->execute(QStringLiteral("DELETE FROM \"Error Log\" WHERE \"Key\" <= ?"),
@@ -166,6 +166,14 @@ void ErrorLogView::print(Printer& printer) const
     printer.setFontName(QStringLiteral("Courier New"));
     printer.setFontSize(8);
     printer.setFontBold(false);
+    // Letter paper whatever the device's own; the other programs' documents keep theirs.
+    const int paper = printer.PaperSize();
+    printer.setPaperSize(1);
+    struct RestorePaper {
+        Printer& p;
+        int size;
+        ~RestorePaper() { p.setPaperSize(size); }
+    } restore{printer, paper};
     // Courier's characters are 0.6 of the point size wide.
     const double charTwips = printer.FontSize() * 20 * 0.6;
     const int pageChars = int(printer.ScaleWidth() / charTwips);

@@ -1,6 +1,7 @@
 #include "payables/DistributionEntry.h"
 #include "core/LogError.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/EntryText.h"
+#include "payables/InvoiceBook.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
 
@@ -30,6 +31,14 @@ Currency storedTotal(db::Database& d, const InvoiceBook& book, qint64 invoiceKey
 {
     return total(readLines(d, book, invoiceKey));
 }
+
+std::vector<Line> openingLines(Currency invoiceAmount, std::vector<Line> lines)
+{
+    if (lines.size() == 1) lines[0].amount = invoiceAmount;
+    return lines;
+}
+
+bool cmpDptMatch(db::Database& d) { return d.scalar(QStringLiteral("SELECT CmpDptMatch FROM Control")).toBool(); }
 
 void replaceLines(db::Database& d, const InvoiceBook& book, qint64 invoiceKey, const std::vector<Line>& lines)
 {
@@ -90,8 +99,8 @@ Result chooseLines(db::Database& d, const Invoice& invoice, const std::vector<Ro
     for (const Row& r : rows) {
         if (!TavrelGlobal::typedMoney(r.amount)) {
             MessageHost::current().beep();
-            LogError::ErrMsgBox(QStringLiteral("The amount \"%1\" is not an amount.").arg(Vb::Trim(r.amount)), Msg::OKOnly,
-                                Title);
+            LogError::ErrMsgBox(QStringLiteral("The amount \"%1\" %2").arg(Vb::Trim(r.amount), TavrelGlobal::amountRefusal(r.amount)),
+                                Msg::OKOnly, Title);
             return Result::NotAmount;
         }
         if (const std::optional<QString> refusal = TavrelGlobal::controlCharacterRefusal(r.journal, QStringLiteral("Journal"))) {

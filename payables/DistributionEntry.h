@@ -3,7 +3,7 @@
 // invoice, the totals, and which grid rows SAVE hands back. The window writes nothing itself:
 // the invoice save that opened it stores the chosen lines in its own short transaction, so no
 // write is held open while the window is up.
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
 #include <QString>
@@ -27,6 +27,10 @@ std::vector<Line> readLines(db::Database& d, const InvoiceBook& book, qint64 inv
 // Sum of the lines' amounts; 0 when there are none.
 Currency total(const std::vector<Line>& lines);
 Currency storedTotal(db::Database& d, const InvoiceBook& book, qint64 invoiceKey);
+// The lines the window opens with: a single stored line takes the invoice amount.
+std::vector<Line> openingLines(Currency invoiceAmount, std::vector<Line> lines);
+// Control.CmpDptMatch: SAVE asks when a line's company or department differs from the invoice's.
+bool cmpDptMatch(db::Database& d);
 // Replaces the invoice's lines (a template's lines carry its batch key).
 void replaceLines(db::Database& d, const InvoiceBook& book, qint64 invoiceKey, const std::vector<Line>& lines);
 

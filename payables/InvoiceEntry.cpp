@@ -2,7 +2,11 @@
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "payables/InvoicePosting.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/EntryText.h"
+#include "payables/InvoiceBook.h"
+#include "payables/InvoiceLookups.h"
+#include "payables/InvoicePayment.h"
+#include "payables/Memos.h"
 #include "payables/VendorMaster.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
@@ -115,12 +119,12 @@ std::optional<QString> check(const Form& f)
     const struct { const QString& text; const char* label; bool signedAmount; } amounts[] = {
         {f.amount, "Invoice Amount", true}, {f.allowance, "Allowance", false}, {f.discount, "Discount", false},
         {f.amountToPay, "Amount to Pay", false}, {f.amountPaid, "Amount Paid", false}};
-    const Currency limit = Currency::fromUnits(100000000);
     for (const auto& a : amounts) {
         const std::optional<Currency> value = typedMoney(a.text);
-        if (!value) return QStringLiteral("The %1 must be an amount.").arg(QLatin1String(a.label));
-        if (!a.signedAmount && *value < Currency()) return QStringLiteral("The %1 may not be negative.").arg(QLatin1String(a.label));
-        if (*value >= limit || *value <= -limit) return QStringLiteral("The %1 is too large.").arg(QLatin1String(a.label));
+        if (value && !a.signedAmount && *value < Currency())
+            return QStringLiteral("The %1 may not be negative.").arg(QLatin1String(a.label));
+        const QString wrong = TavrelGlobal::amountRefusal(a.text, LargestAmount);
+        if (!wrong.isEmpty()) return QStringLiteral("The %1 %2").arg(QLatin1String(a.label), wrong);
     }
     if (!wholeNumber(f.checkNumber)) return QStringLiteral("The Check Number must be a whole number.");
     return std::nullopt;

@@ -15,6 +15,8 @@ namespace InvoiceEntry {
 inline const QString Title = QStringLiteral("Invoices");
 inline const QString PackTitle = QStringLiteral("Invoice");     // a failure packing the window into the row
 constexpr int NumberWidth = 32;
+// The largest amount an invoice field takes: below 100,000,000, as the invoice window always has.
+constexpr Currency LargestAmount = Currency::fromRaw(100000000LL * Currency::Scale - 1);
 constexpr int MemoWidth = 60;
 
 // The window's fields as typed; an empty date or amount is empty text.

@@ -1,6 +1,7 @@
 #include "payables/InvoiceList.h"
 #include "core/LogError.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
+#include "payables/Memos.h"
 #include "platform/MessageHost.h"
 
 namespace InvoiceList {

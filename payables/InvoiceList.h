@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the "Invoices" list apart from the window: the order of each heading, the rows
 // of the current table (templates of one batch in batch mode) and DELETE.
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
 #include "platform/Currency.h"
 #include "platform/Db.h"
 #include <QDate>

@@ -8,7 +8,9 @@
 // What is posted is what the check paid: invoicePayment() of the invoice row. A partly paid
 // invoice (AmountToPay below what is left) spreads the check's net over its lines, keeps its
 // lines, and goes back among the unpaid invoices (check number 0) with AmountPaid raised.
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoicePayment.h"
+#include "platform/Currency.h"
+#include <QDate>
 #include <QString>
 
 namespace db { class Database; }
@@ -22,6 +24,25 @@ inline const QString PostInvoiceProc = QStringLiteral("TavrelGlobal_Post_Invoice
 constexpr qint16 PostedOrSkipped = 0;
 constexpr qint16 NoDistributionLines = -1;
 constexpr qint16 PostingFailed = -2;
+
+// What the caller of Post_Invoice fills (field order as posting reads it).
+struct PaymentRecord {
+    QString InvoiceNumber;   // 20 characters, blank-filled or cut
+    qint32 Company = 0;
+    qint32 VendorNumber = 0;
+    qint16 MethodFlag = 0;
+    Currency AmountPaid;
+    Currency AmountToPay;
+    qint32 Batch = 0;
+    qint32 CheckNumber = 0;
+    QDate PostingDate;
+    QDate CheckDate;
+    qint16 PayFlag = 4;
+};
+// Posts one paid invoice in its own transaction: 0 posted, or skipped (no such unposted
+// invoice, PayFlag not 4, check number below 1); -1 not posted for want of distribution lines;
+// -2 not posted because of an error.
+qint16 Post_Invoice(qint32 invoiceKey, qint32 batch, qint32 cashAccount, const PaymentRecord& payment);
 
 // Where "aplaser.log" is: in the database folder gDataFolder.
 QString postingLogPath();

@@ -1,7 +1,7 @@
 #include "payables/PaymentSelection.h"
 #include "core/LogError.h"
 #include "payables/InvoiceEntry.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoicePayment.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
 #include <algorithm>

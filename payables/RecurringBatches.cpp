@@ -1,6 +1,6 @@
 #include "payables/RecurringBatches.h"
 #include "core/LogError.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/Memos.h"
 #include "platform/Clock.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"

@@ -1,5 +1,6 @@
 #include "payables/VendorMaster.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/EntryText.h"
+#include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
@@ -41,7 +42,8 @@ std::optional<QString> checkFields(const VendorFields& f)
     const struct { const QString& text; const char* label; } amounts[] = {
         {f.CurrentPurchases, "Current Purchases"}, {f.PriorYearPurchases, "Prior Year Purchases"}};
     for (const auto& a : amounts)
-        if (!typedMoney(a.text)) return QStringLiteral("%1 must be an amount.").arg(QLatin1String(a.label));
+        if (const QString wrong = TavrelGlobal::amountRefusal(a.text); !wrong.isEmpty())
+            return QStringLiteral("%1 %2").arg(QLatin1String(a.label), wrong);
     return std::nullopt;
 }
 
@@ -122,6 +124,23 @@ bool deleteVendor(db::Database& d, qint32 vendor, const QString& listEntry)
         return false;
     }
 }
+
+QString vendorName(db::Database& d, qint32 vendor)
+{
+    return d.scalar(QStringLiteral("SELECT VendorName FROM Vendors WHERE VendorNumber = ?"), {vendor}).toString();
+}
+
+QString vendorComment(db::Database& d, qint32 vendor)
+{
+    return DorvGlobal::noNulls(d.scalar(QStringLiteral("SELECT Comment FROM Vendors WHERE VendorNumber = ?"), {vendor}));
+}
+
+db::Recordset openVendor(db::Database& d, qint32 vendor)
+{
+    return d.openTable(QStringLiteral("Vendors"), QStringLiteral("VendorNumber = ?"), {vendor});
+}
+
+db::Recordset openVendorsForAdd(db::Database& d) { return d.openTable(QStringLiteral("Vendors")); }
 
 std::vector<CategoryLine> readCategories(db::Database& d, qint32 vendor)
 {

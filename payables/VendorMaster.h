@@ -34,6 +34,13 @@ using FillRecord = std::function<void(db::Recordset&)>;
 bool saveVendor(db::Recordset& record, bool addMode, const VendorFields& typed, const FillRecord& fill,
                 const std::optional<QString>& journal);
 
+// The vendor's VendorName and Comment; empty when the vendor or the field is missing.
+QString vendorName(db::Database& d, qint32 vendor);
+QString vendorComment(db::Database& d, qint32 vendor);
+// The record the detail window edits: the vendor's row (EDIT), or the table to add to (ADD).
+db::Recordset openVendor(db::Database& d, qint32 vendor);
+db::Recordset openVendorsForAdd(db::Database& d);
+
 // What deleting the vendor leaves behind: how many open invoices and templates it has, and
 // that they stay; nullopt when it has none.
 std::optional<QString> invoicesLeftBehind(db::Database& d, qint32 vendor);

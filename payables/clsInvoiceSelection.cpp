@@ -3,7 +3,8 @@
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/clsReport.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoicePayment.h"
+#include "payables/Memos.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/VbRuntime.h"
@@ -285,10 +286,8 @@ void clsInvoiceSelection::print_report(clsReport& r)
             report_header(r);
             vendor_header(r);
         }
-        const std::optional<QString> memo =
-            firstText(QStringLiteral("SELECT Memo FROM Memos WHERE VendorNumber = ? AND CompanyNumber = ? AND "
-                                     "DepartmentNumber = ? AND CheckGroup = ?"),
-                      {vendor, company, department, group});
+        const std::optional<QString> memo = TavrelGlobal::readMemo(
+            TavrelGlobal::ledgerDb(), TavrelGlobal::memoKey(vendor, company, department, group, 0, false), false);
         const TavrelGlobal::PaymentAmounts pay = TavrelGlobal::invoicePayment(q);
         Totals line{pay.gross, q.currency(QStringLiteral("Allowance")), pay.discount, pay.net};
         QString text = Space(13) + rtpad(Vb::Left(q.text(QStringLiteral("InvoiceNumber")), 17), 18) +

@@ -119,6 +119,21 @@ std::optional<Currency> Currency::tryParse(QStringView text)
     return fromRaw(raw);
 }
 
+Currency::Refusal Currency::refusalOf(QStringView text)
+{
+    if (tryParse(text)) return Refusal::None;
+    // What is left of a number without its money marks must read as one, in any notation.
+    QString plain = text.toString();
+    plain.remove(QLatin1Char('$')).remove(QLatin1Char(',')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    plain = plain.trimmed();
+    if (plain.endsWith(QLatin1String("CR"), Qt::CaseInsensitive)) plain.chop(2);
+    plain.remove(QLatin1Char(' '));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(plain, &ok);
+    // Within the range a refused number was written in a form money is not typed in ("1e3").
+    return ok && std::isfinite(value) && std::fabs(value) >= 9.2e14 ? Refusal::TooLarge : Refusal::NotANumber;
+}
+
 Currency Currency::parse(QStringView text)
 {
     return tryParse(text).value_or(Currency());

@@ -22,6 +22,11 @@ public:
     static std::optional<Currency> tryParse(QStringView text);
     // Like tryParse, but an unreadable text is zero.
     static Currency parse(QStringView text);
+    // Why tryParse refuses a text: a number beyond the currency's range (written out or as
+    // "1e20"), or no number at all. None when it reads.
+    enum class Refusal { None, NotANumber, TooLarge };
+    static Refusal refusalOf(QStringView text);
+    static constexpr Currency largest() { return fromRaw(INT64_MAX); }
 
     constexpr std::int64_t raw() const { return m_raw; }
     double toDouble() const { return double(m_raw) / double(Scale); }

@@ -8,6 +8,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
+#include <algorithm>
+#include <vector>
 
 namespace db {
 
@@ -232,10 +234,80 @@ void Database::setAuthorizer(Authorizer authorizer)
     };
 }
 
+QString caseBlindFunctions(const QString& sql)
+{
+    static const QStringList kTextFunctions{QStringLiteral("trim"),  QStringLiteral("ltrim"), QStringLiteral("rtrim"),
+                                            QStringLiteral("upper"), QStringLiteral("lower"), QStringLiteral("substr"),
+                                            QStringLiteral("substring"), QStringLiteral("replace")};
+    static const QStringList kRowStatements{QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                            QStringLiteral("DELETE"), QStringLiteral("WITH"), QStringLiteral("REPLACE")};
+    qsizetype first = 0;
+    while (first < sql.size() && !sql[first].isLetter()) ++first;
+    qsizetype last = first;
+    while (last < sql.size() && sql[last].isLetter()) ++last;
+    const QString head = sql.mid(first, last - first);
+    if (!kRowStatements.contains(head, Qt::CaseInsensitive)) return sql;   // table definitions keep their text
+    const qsizetype n = sql.size();
+    // The end of a quoted run starting at i: '...', "...", [...] or `...`.
+    const auto skipQuoted = [&](qsizetype i) {
+        const QChar open = sql[i];
+        const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
+        for (++i; i < n; ++i) {
+            if (sql[i] != close) continue;
+            if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close) { ++i; continue; }   // doubled quote
+            return i + 1;
+        }
+        return n;
+    };
+    const auto isQuote = [](QChar c) {
+        return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`');
+    };
+    const auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    std::vector<qsizetype> insertAfter;   // positions just past the closing parenthesis of a call
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (isQuote(c)) { i = skipQuoted(i); continue; }
+        if (!isWord(c)) { ++i; continue; }
+        qsizetype end = i;
+        while (end < n && isWord(sql[end])) ++end;
+        const bool call = (i == 0 || sql[i - 1] != QLatin1Char('.')) && kTextFunctions.contains(sql.mid(i, end - i), Qt::CaseInsensitive);
+        qsizetype open = end;
+        while (open < n && sql[open].isSpace()) ++open;
+        if (call && open < n && sql[open] == QLatin1Char('(')) {
+            int depth = 0;
+            qsizetype j = open;
+            for (; j < n; ) {
+                if (isQuote(sql[j])) { j = skipQuoted(j); continue; }
+                if (sql[j] == QLatin1Char('(')) ++depth;
+                else if (sql[j] == QLatin1Char(')') && --depth == 0) break;
+                ++j;
+            }
+            if (j < n) {
+                qsizetype next = j + 1;
+                while (next < n && sql[next].isSpace()) ++next;
+                if (sql.mid(next, 7).compare(QLatin1String("COLLATE"), Qt::CaseInsensitive) != 0) insertAfter.push_back(j + 1);
+            }
+        }
+        i = end;
+    }
+    if (insertAfter.empty()) return sql;
+    std::sort(insertAfter.begin(), insertAfter.end());
+    QString out;
+    out.reserve(n + qsizetype(insertAfter.size()) * 15);
+    qsizetype from = 0;
+    for (const qsizetype at : insertAfter) {
+        out += QStringView(sql).mid(from, at - from);
+        out += QLatin1String(" COLLATE NOCASE");
+        from = at;
+    }
+    out += QStringView(sql).mid(from);
+    return out;
+}
+
 sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& params)
 {
     if (!m_handle) throw AppError::objectInvalid();
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = caseBlindFunctions(sql).toUtf8();
     sqlite3_stmt* st = nullptr;
     m_preparing = ++m_statementSerial;   // the guard sees which statement asks
     const int rc = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &st, nullptr);

@@ -8,6 +8,11 @@ MessageHost* g_current = nullptr;
 MessageHost& MessageHost::current() { return g_current ? *g_current : g_fallback; }
 void MessageHost::install(MessageHost* host) { g_current = host; }
 
+int MsgBox(const QString& text, int flags, const QString& title)
+{
+    return MessageHost::current().msgBox(text, flags, title);
+}
+
 int ScriptedMessageHost::firstButton(int flags)
 {
     switch (flags & 7) {

@@ -17,6 +17,11 @@ enum Flags : int {
 enum Answer : int { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 }
 
+// A plain message box: the text exactly as written, line breaks kept, and no error-log row
+// whatever the icon. Notices and questions that are not errors to be logged use this; the
+// message routine (LogError::ErrMsgBox) is for what must be logged or reports an error.
+int MsgBox(const QString& text, int flags = Msg::OKOnly, const QString& title = QString());
+
 class MessageHost {
 public:
     virtual ~MessageHost() = default;

@@ -83,6 +83,7 @@ struct Printer::State {
     double fontSize = 12.0;
     bool bold = false;
     bool underline = false;
+    int paperSize = 0;
 
     // The open document.
     std::unique_ptr<QPrinter> printer;
@@ -119,6 +120,8 @@ struct Printer::State {
     double pitch() const { return fontSize * TwipsPerPoint; }
     QPageSize pageOf(const QString& device) const
     {
+        if (paperSize == 1) return QPageSize(QPageSize::Letter);
+        if (paperSize == 5) return QPageSize(QPageSize::Legal);
         return writesPdf(device) ? fanfoldPage() : printerPage(device);
     }
     double pageHeightOf(const QString& device) const
@@ -330,6 +333,8 @@ void Printer::setFontSize(double points)
     if (points > 0) d->fontSize = points;
 }
 double Printer::FontSize() const { return d->fontSize; }
+void Printer::setPaperSize(int size) { d->paperSize = size == 1 || size == 5 ? size : 0; }
+int Printer::PaperSize() const { return d->paperSize; }
 void Printer::setFontBold(bool bold) { d->bold = bold; }
 bool Printer::FontBold() const { return d->bold; }
 void Printer::setFontUnderline(bool underline) { d->underline = underline; }

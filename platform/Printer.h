@@ -54,6 +54,11 @@ public:
     void setFontUnderline(bool underline);
     bool FontUnderline() const;
 
+    // Paper by the Windows numbers: 1 letter, 5 legal; 0 (the start) is each device's own paper.
+    // It applies to the documents begun after it is set.
+    void setPaperSize(int size);
+    int PaperSize() const;
+
     // Height of the current device's page and width from the left margin, in twips.
     int ScaleHeight() const;
     int ScaleWidth() const;

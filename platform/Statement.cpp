@@ -1,4 +1,5 @@
 #include "platform/Statement.h"
+#include "platform/DbInternal.h"
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <sqlite3.h>
@@ -8,7 +9,7 @@ namespace db {
 Statement::Statement(Database& db, const QString& sql) : m_db(&db), m_sql(sql)
 {
     if (!db.handle()) throw AppError::objectInvalid();
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = caseBlindFunctions(sql).toUtf8();
     const int rc = sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &m_st, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_st);

@@ -177,6 +177,7 @@ QByteArray recordBytes(const QVariantList& record)
 ReadResult readRecords(const QByteArray& bytes)
 {
     ReadResult result;
+    QStringList leftOut;
     qsizetype at = 0;
     const auto have = [&](qsizetype n) { return at + n <= bytes.size(); };
     const auto get16 = [&] {
@@ -184,62 +185,80 @@ ReadResult readRecords(const QByteArray& bytes)
         at += 2;
         return v;
     };
-    const auto fail = [&](int entry, const QString& what) {
-        result.records.clear();
-        result.error = QStringLiteral("This batch list cannot be read: entry %1 %2.").arg(entry).arg(what);
+    const auto finish = [&] {
+        const auto recalled = std::count_if(result.records.begin(), result.records.end(),
+                                            [](const QVariantList& r) { return !r.isEmpty(); });
+        if (!leftOut.isEmpty())
+            result.error = QStringLiteral("%1 %2 recalled. Left out: %3.")
+                               .arg(recalled)
+                               .arg(recalled == 1 ? QStringLiteral("entry was") : QStringLiteral("entries were"))
+                               .arg(leftOut.join(QStringLiteral("; ")));
         return result;
+    };
+    // Nothing after a record whose length is unknown can be found again.
+    const auto stop = [&](int entry, const QString& what) {
+        leftOut << QStringLiteral("entry %1 %2, and anything after it").arg(entry).arg(what);
+        return finish();
     };
     for (int entry = 1; at < bytes.size(); ++entry) {
         QVariantList record;
+        QString bad;
         for (int e = 0; e < RecordElements; ++e) {
-            if (!have(2)) return fail(entry, QStringLiteral("is cut short"));
+            if (!have(2)) return stop(entry, QStringLiteral("is cut short"));
             const quint16 type = get16();
             switch (type) {
             case Empty:
             case Null: record.append(QVariant()); break;
             case Short:
-                if (!have(2)) return fail(entry, QStringLiteral("is cut short"));
+                if (!have(2)) return stop(entry, QStringLiteral("is cut short"));
                 record.append(QVariant::fromValue(qint16(get16())));
                 break;
             case Long:
-                if (!have(4)) return fail(entry, QStringLiteral("is cut short"));
+                if (!have(4)) return stop(entry, QStringLiteral("is cut short"));
                 record.append(QVariant::fromValue(qFromLittleEndian<qint32>(bytes.constData() + at)));
                 at += 4;
                 break;
             case Date: {
-                if (!have(8)) return fail(entry, QStringLiteral("is cut short"));
+                if (!have(8)) return stop(entry, QStringLiteral("is cut short"));
                 const double days = qFromLittleEndian<double>(bytes.constData() + at);
                 at += 8;
-                if (!(days > -657435.0 && days < 2958466.0))   // years 100 to 9999
-                    return fail(entry, QStringLiteral("holds a date out of range"));
-                record.append(kDayZero.addDays(qint64(std::floor(days))));
+                if (!(days > -657435.0 && days < 2958466.0)) {   // years 100 to 9999
+                    if (bad.isEmpty()) bad = QStringLiteral("holds a date out of range");
+                    record.append(QVariant());
+                } else {
+                    record.append(kDayZero.addDays(qint64(std::floor(days))));
+                }
                 break;
             }
             case Text: {
-                if (!have(2)) return fail(entry, QStringLiteral("is cut short"));
+                if (!have(2)) return stop(entry, QStringLiteral("is cut short"));
                 const quint16 n = get16();
-                if (!have(n)) return fail(entry, QStringLiteral("is cut short"));
+                if (!have(n)) return stop(entry, QStringLiteral("is cut short"));
                 record.append(fromCp1252(bytes.mid(at, n)));
                 at += n;
                 break;
             }
             case Boolean: {
-                if (!have(2)) return fail(entry, QStringLiteral("is cut short"));
+                if (!have(2)) return stop(entry, QStringLiteral("is cut short"));
                 record.append(get16() != 0);
                 break;
             }
             default:
-                return fail(entry, QStringLiteral("has an unknown value type %1").arg(type));
+                return stop(entry, QStringLiteral("has an unknown value type %1").arg(type));
             }
         }
-        if (record[0].typeId() != QMetaType::QString) return fail(entry, QStringLiteral("names no report"));
-        if (const Kind* k = kind(record[0].toString()); k && k->monthElement >= 0) {
+        if (bad.isEmpty() && record[0].typeId() != QMetaType::QString) bad = QStringLiteral("names no report");
+        if (const Kind* k = kind(record[0].toString()); bad.isEmpty() && k && k->monthElement >= 0) {
             const int month = record[k->monthElement].toInt();
-            if (month < 1 || month > 12) return fail(entry, QStringLiteral("has the month %1").arg(month));
+            if (month < 1 || month > 12) bad = QStringLiteral("has the month %1").arg(month);
+        }
+        if (!bad.isEmpty()) {
+            leftOut << QStringLiteral("entry %1 %2").arg(entry).arg(bad);
+            record.clear();
         }
         result.records.push_back(std::move(record));
     }
-    return result;
+    return finish();
 }
 
 QString folder() { return Paths::userDataFolder(); }
@@ -262,10 +281,10 @@ std::optional<QString> listPath(const QString& name, const QString& title)
     for (const QChar c : plain)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32) ok = false;
     if (!ok) {
-        LogError::ErrMsgBox(QStringLiteral("\"%1\" is not a valid batch list name: use letters, digits and blanks, "
-                                           "without a folder or drive.")
-                                .arg(plain),
-                            Msg::OKOnly, title);
+        MsgBox(QStringLiteral("\"%1\" is not a valid batch list name: use letters, digits and blanks, "
+                              "without a folder or drive.")
+                   .arg(plain),
+               Msg::OKOnly, title);
         return std::nullopt;
     }
     return QDir(folder()).filePath(plain + FileSuffix);
@@ -366,7 +385,7 @@ void JobList::edit(int node)
 bool JobList::remove(int node)
 {
     if (node < 0 || node >= int(m_nodes.size())) return false;
-    if (LogError::ErrMsgBox(QStringLiteral("Delete this report?"), Msg::YesNo, m_title) != Msg::Yes) return false;
+    if (MsgBox(QStringLiteral("Delete this report?"), Msg::YesNo, m_title) != Msg::Yes) return false;
     const int slot = slotOfKey(m_nodes[size_t(node)].key);
     StopReports stop;
     m_nodes.erase(m_nodes.begin() + node);
@@ -403,7 +422,7 @@ void JobList::print(const std::function<bool(int node)>& done)
 void JobList::askSaveOnExit()
 {
     if (!m_nodes.empty() && m_changed
-        && LogError::ErrMsgBox(QStringLiteral("Save Report List"), Msg::YesNo, QStringLiteral("Batch Reporting")) == Msg::Yes)
+        && MsgBox(QStringLiteral("Save Report List"), Msg::YesNo, QStringLiteral("Batch Reporting")) == Msg::Yes)
         save();
 }
 
@@ -417,8 +436,8 @@ void JobList::save()
     const std::optional<QString> path = listPath(gBatchListName, m_title);
     if (!path) return;
     if (QFile::exists(*path)
-        && LogError::ErrMsgBox(QStringLiteral("List with this name already exists. Do you want to replace it?"), Msg::YesNo,
-                               m_title)
+        && MsgBox(QStringLiteral("List with this name already exists. Do you want to replace it?"), Msg::YesNo,
+                  m_title)
                != Msg::Yes)
         return;
     try {
@@ -441,40 +460,33 @@ void JobList::save()
     }
 }
 
-void JobList::recall()
+void JobList::recall(const std::function<void()>& recalled)
 {
     const Proc proc("frmBatch_cmdRecall_Click");
     if (!m_nodes.empty() && m_changed
-        && LogError::ErrMsgBox(QStringLiteral("Save Current Report List"), Msg::YesNo, QStringLiteral("Batch Reporting"))
+        && MsgBox(QStringLiteral("Save Current Report List"), Msg::YesNo, QStringLiteral("Batch Reporting"))
                == Msg::Yes)
         save();
     gBatchListName.clear();
     gAdjustDates = false;
     if (listDialog()) listDialog()(true);
     if (gBatchListName.isEmpty()) {
-        LogError::ErrMsgBox(QStringLiteral("This Batch List name is not on file."), Msg::OKOnly, m_title);
+        MsgBox(QStringLiteral("This Batch List name is not on file."), Msg::OKOnly, m_title);
         return;
     }
     if (gAdjustDates && datesDialog()) datesDialog()();
+    clear();
     const std::optional<QString> path = listPath(gBatchListName, m_title);
     if (!path) return;
     QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LogError::ErrMsgBox(QStringLiteral("This Batch List name is not on file."), Msg::OKOnly, m_title);
-        return;
-    }
+    if (!file.open(QIODevice::ReadOnly)) return;   // nothing to recall: the tree stays empty
     const ReadResult read = readRecords(file.readAll());
     file.close();
-    // A damaged or foreign file changes nothing: the list on the screen stays.
-    if (!read.error.isEmpty()) {
-        LogError::ErrMsgBox(read.error + QStringLiteral(" (") + gBatchListName + QStringLiteral(")"), Msg::Critical, kFormName);
-        return;
-    }
-    clear();
     for (const QVariantList& record : read.records) {
-        gBatchRecord = record;
         ++m_highest;
         m_slots.resize(size_t(m_highest + 1));
+        if (record.isEmpty()) continue;   // an entry left out keeps its slot empty
+        gBatchRecord = record;
         const Kind* k = kind(record[0].toString());
         if (!k) continue;   // a report this program does not print: no job
         m_slots[size_t(m_highest)] = k->create();
@@ -482,6 +494,10 @@ void JobList::recall()
         if (gAdjustDates) k->setDates(*m_slots[size_t(m_highest)]);
         addNode(m_highest, *k, true);
     }
+    if (recalled) recalled();
+    if (!read.error.isEmpty())
+        MsgBox(QStringLiteral("The batch list \"%1\" is damaged. %2").arg(gBatchListName, read.error),
+               Msg::OKOnly | Msg::Exclamation, m_title);
 }
 
 // ---- the financial reports ----

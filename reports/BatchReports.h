@@ -75,10 +75,12 @@ void serialize(const Kind& kind, const ReportObject& job, QVariantList& record);
 // One record's bytes: every element by its value's type (short, int, QDate, text, bool, empty).
 QByteArray recordBytes(const QVariantList& record);
 
-// The records of a file. A damaged or foreign file (an unknown type code, a record cut short,
-// a month outside 1 to 12) gives an error naming the entry, and no records.
+// The records of a file. Reading ends at a record cut short or with an unknown type code
+// (its length cannot be known): the whole records before it are kept. A whole record that
+// holds a value no report can take (a month outside 1 to 12, a date out of range, no report
+// code) is kept empty, so its slot stays empty. error names every entry left out.
 struct ReadResult {
-    std::vector<QVariantList> records;
+    std::vector<QVariantList> records;  // an empty record: an entry left out
     QString error;
 };
 ReadResult readRecords(const QByteArray& bytes);
@@ -128,7 +130,9 @@ public:
     // EXIT's question; false when the window should stay (never: EXIT always closes).
     void askSaveOnExit();
     void save();
-    void recall();
+    // recalled() runs once the nodes are made, before a note on what a damaged list left out,
+    // so the window shows the jobs behind the note.
+    void recall(const std::function<void()>& recalled = {});
 
 private:
     void addNode(int slot, const Kind& kind, bool recallForm);

@@ -7,6 +7,7 @@
 #include "platform/TextFiles.h"
 #include "platform/VbRuntime.h"
 #include <QDir>
+#include <QFile>
 
 namespace DisbSettings {
 
@@ -60,14 +61,42 @@ Record decode(const QByteArray& bytes)
     return r;
 }
 
+namespace {
+bool accountFieldValid(const QString& field)
+{
+    const QString text = Vb::Trim(field);
+    if (!text.startsWith(QLatin1Char('*'))) return true;   // blank, or the older numbering
+    for (const QChar c : text.mid(1))
+        if (!c.isDigit()) return false;
+    return true;
+}
+
+void refuseDamaged(const QString& path)
+{
+    throw AppError(JetError::BadFileFormat,
+                   QStringLiteral("The disbursement report settings file %1 is damaged or is not a settings file "
+                                  "of this program. It was not read and is left as it is.")
+                       .arg(QDir::toNativeSeparators(path)));
+}
+}  // namespace
+
 Record read(const QString& path)
 {
-    FixedRecordFile file(RecordLength);
-    if (!file.open(path, FixedRecordFile::Mode::ReadWriteCreate) && !file.open(path, FixedRecordFile::Mode::Read))
-        return Record{};
-    const std::optional<QByteArray> bytes = file.read(1);
-    if (bytes) return decode(*bytes);
-    return decode(QByteArray());
+    QFile file(path);
+    // Opening for writing creates a missing file, as the report's dialog always has.
+    if (!file.open(QIODevice::ReadWrite) && !file.open(QIODevice::ReadOnly)) return Record{};
+    const QByteArray bytes = file.read(RecordLength);
+    file.close();
+    // NUL is what a record never written holds; any other control character is not ours.
+    for (const char c : bytes.left(kUsed)) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u > 0 && u < 32) || u == 127) refuseDamaged(path);
+    }
+    const Record record = decode(bytes.left(kUsed));
+    if (!accountFieldValid(record.balanceAccount) || !accountFieldValid(record.collectionAccount1)
+        || !accountFieldValid(record.collectionAccount2))
+        refuseDamaged(path);
+    return record;
 }
 
 void write(const QString& path, const Record& record)

@@ -28,7 +28,11 @@ QString path();                        // in gDataFolder
 QByteArray encode(const Record& record);
 Record decode(const QByteArray& bytes);
 
-// Record 1; the file is created empty when missing. A missing or short record reads blank.
+// Record 1; the file is created empty when missing. A record shorter than 128 bytes (older
+// writers leave its 121 used bytes alone) reads as far as it goes; nothing at all reads blank.
+// A record with control characters, or an account field of "*" and something not a key, is
+// not one this program or its older version wrote: raises (BadFileFormat) naming the file,
+// which is left as it is.
 Record read(const QString& path);
 // Writes record 1; raises when the file cannot be written.
 void write(const QString& path, const Record& record);

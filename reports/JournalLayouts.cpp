@@ -66,9 +66,13 @@ void ensureTable(db::Database& d)
 
 QStringList layoutNames(db::Database& d)
 {
+    // Every layout with a row, also one whose first grid row was saved empty: its rows can
+    // still be opened, printed and deleted. Names compare without regard to case, as the key does.
     QStringList names;
-    for (db::Query q(d, QStringLiteral("SELECT Layout FROM Journals WHERE [Column] = 0 ORDER BY rowid")); q.next();)
-        names << q.text(QStringLiteral("Layout"));
+    for (db::Query q(d, QStringLiteral("SELECT Layout FROM Journals ORDER BY rowid")); q.next();) {
+        const QString name = q.text(QStringLiteral("Layout"));
+        if (!names.contains(name, Qt::CaseInsensitive)) names << name;
+    }
     return names;
 }
 
@@ -77,7 +81,7 @@ std::optional<QString> checkedName(const QString& typed, const QString& title)
     const QString name = Vb::Trim(typed);
     if (name.isEmpty()) return std::nullopt;
     if (name.size() > NameWidth) {
-        LogError::ErrMsgBox(QStringLiteral("A layout name may have at most %1 characters.").arg(NameWidth), Msg::OKOnly, title);
+        MsgBox(QStringLiteral("A layout name may have at most %1 characters.").arg(NameWidth), Msg::OKOnly, title);
         return std::nullopt;
     }
     return name;
@@ -119,10 +123,10 @@ bool checkRows(const std::vector<Column>& rows, const QString& title)
 {
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].field != Amount || rows[i].size >= MinAmountSize) continue;
-        LogError::ErrMsgBox(QStringLiteral("The amount column in row %1 must be at least %2 characters wide.")
-                                .arg(i + 1)
-                                .arg(MinAmountSize),
-                            Msg::OKOnly, title);
+        MsgBox(QStringLiteral("The amount column in row %1 must be at least %2 characters wide.")
+                   .arg(i + 1)
+                   .arg(MinAmountSize),
+               Msg::OKOnly, title);
         return false;
     }
     return true;
@@ -155,9 +159,9 @@ void applyFirstRanges(db::Database& d, const QString& name, const std::vector<Co
     const QString owner = rangeName(name);
     const std::vector<qint32> accounts = AccountRanges::sectionKeys(d, owner, 0);
     if (accounts.empty()) {
-        if (LogError::ErrMsgBox(QStringLiteral("There are currently no Account Ranges set up for the first field.  Do you "
-                                               "want to clear all Account Ranges?"),
-                                Msg::YesNo, title)
+        if (MsgBox(QStringLiteral("There are currently no Account Ranges set up for the first field.  Do you "
+                                  "want to clear all Account Ranges?"),
+                   Msg::YesNo, title)
             == Msg::Yes && d.tableExists(AccountRanges::TableName)) {
             db::Transaction t(d);
             d.execute(QStringLiteral("DELETE FROM AccountRanges WHERE ReportName = ?"), {owner});

@@ -38,7 +38,7 @@ struct Column {
 
 // Creates the table with its "PrimaryKey" index when it is missing.
 void ensureTable(db::Database& d);
-// Every layout that has a column 0, in stored order.
+// Every layout that has a row, once each, in stored order.
 QStringList layoutNames(db::Database& d);
 // A layout name as it is stored: trimmed; nullopt (with a message) when empty or too long.
 std::optional<QString> checkedName(const QString& typed, const QString& title);

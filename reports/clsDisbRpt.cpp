@@ -193,9 +193,9 @@ void clsDisbRpt::offerPosting(Currency newBalance)
         if (text.isEmpty()) return;
         amount = Currency::tryParse(text);
         if (amount) break;
-        LogError::ErrMsgBox(QStringLiteral("\"%1\" is not an amount. Enter the amount to post, or leave it empty to post "
-                                           "nothing.").arg(text),
-                            Msg::OKOnly + Msg::Exclamation, kTitle);
+        MsgBox(QStringLiteral("\"%1\" is not an amount. Enter the amount to post, or leave it empty to post "
+                              "nothing.").arg(text),
+               Msg::OKOnly + Msg::Exclamation, kTitle);
         proposal = text;
     }
     const QString name = TavrelGlobal::balanceColumn(column->priorYear, column->month);

@@ -85,7 +85,7 @@ struct JournalsRun {
                 for (const qint32 a : AccountRanges::sectionKeys(d, owner, c)) col.accounts.insert(a);
             }
         }
-        if (!any) LogError::ErrMsgBox(QStringLiteral("Layout not found."), Msg::OKOnly, jr.ReportName);
+        if (!any) MsgBox(QStringLiteral("Layout not found."), Msg::OKOnly, jr.ReportName);
         totals.assign(columns.size(), Currency());
     }
 

@@ -182,17 +182,17 @@ struct OperatingStatementRun {
         Section income, expense;
         income.sign = -1;
         if (!readSection(income, OpStmt::IncomeSection)) {
-            LogError::ErrMsgBox(QStringLiteral("You have not entered Income accounts for this report."), Msg::OKOnly, kTitle);
+            MsgBox(QStringLiteral("You have not entered Income accounts for this report."), Msg::OKOnly, kTitle);
             return;
         }
         if (!readSection(expense, OpStmt::ExpenseSection)) {
-            LogError::ErrMsgBox(QStringLiteral("You have not entered Expense accounts for this report."), Msg::OKOnly, kTitle);
+            MsgBox(QStringLiteral("You have not entered Expense accounts for this report."), Msg::OKOnly, kTitle);
             return;
         }
         const clsOperatingStatement::Periods p = os.periods();
         if (!p.valid) {
-            LogError::ErrMsgBox(QStringLiteral("The report year must be the current or the prior fiscal year."), Msg::OKOnly,
-                                kTitle);
+            MsgBox(QStringLiteral("The report year must be the current or the prior fiscal year."), Msg::OKOnly,
+                   kTitle);
             return;
         }
         // Three grouped queries for the run instead of three per account.

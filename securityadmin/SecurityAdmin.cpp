@@ -16,7 +16,7 @@ bool engineAccount(const QString& name)
 
 void show(const QString& text, const QString& title)
 {
-    MessageHost::current().msgBox(text, Msg::OKOnly | Msg::Exclamation, title);
+    MsgBox(text, Msg::OKOnly | Msg::Exclamation, title);
 }
 
 const QString kPasswordTitle = QStringLiteral("Set Password");
@@ -149,7 +149,7 @@ std::optional<QString> SecurityAdmin::newUser(const NewPasswordPrompt& askPasswo
 bool SecurityAdmin::deleteUser(const QString& user)
 {
     if (user.isEmpty()) return false;
-    if (MessageHost::current().msgBox(QStringLiteral("Delete the user %1?").arg(user), Msg::YesNo | Msg::Question,
+    if (MsgBox(QStringLiteral("Delete the user %1?").arg(user), Msg::YesNo | Msg::Question,
                                       AccountsTitle) != Msg::Yes)
         return false;
     return attempt(AccountsTitle, [&] { m_workgroup->deleteUser(user); });
@@ -179,7 +179,7 @@ bool SecurityAdmin::deleteGroup(const QString& group)
         show(QStringLiteral("You cannot delete the Admins group."), AccountsTitle);
         return false;
     }
-    if (MessageHost::current().msgBox(QStringLiteral("Delete the group %1?").arg(group), Msg::YesNo | Msg::Question,
+    if (MsgBox(QStringLiteral("Delete the group %1?").arg(group), Msg::YesNo | Msg::Question,
                                       AccountsTitle) != Msg::Yes)
         return false;
     return attempt(AccountsTitle, [&] { m_workgroup->deleteGroup(group); });

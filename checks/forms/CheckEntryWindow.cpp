@@ -261,7 +261,6 @@ void CheckRegister::txtCheck_Validate()
 void CheckRegister::Cmd_Click(int index)
 {
     const Proc proc("CheckRegister_Cmd_Click");
-    TavrelGlobal::gReportStop = true;
     db::Database& d = TavrelGlobal::ledgerDb();
     switch (index) {
     case 0: {

@@ -375,15 +375,17 @@ TEST_F(CheckRunTest, PayeesThatDoNotFitArePrintedCutAndLogged)
     }
 }
 
-// A group's memo is found without the invoice's batch, printed, and deleted by the run.
+// A group's memo is found without the invoice's batch (the lowest batch first, as the payment
+// list shows it), printed, and the group's memos are deleted by the run.
 TEST_F(CheckRunTest, MemoOfTheGroupWhateverTheBatch)
 {
     setNextNumber(1, 10, 10);
     const qint32 key = invoice(acme, QStringLiteral("A-1"), "10");
     ledger().execute(QStringLiteral("UPDATE Invoices SET Batch = 7 WHERE InvoiceKey = ?"), {key});
-    ledger().execute(QStringLiteral("INSERT INTO Memos (VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, BatchNumber, "
-                                    "Memo) VALUES (?, 1, 10, 0, 0, 'March rent')"),
-                     {acme});
+    for (const auto& [batch, text] : {std::pair<int, const char*>{5, "Batch five"}, {0, "March rent"}})
+        ledger().execute(QStringLiteral("INSERT INTO Memos (VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, "
+                                        "BatchNumber, Memo) VALUES (?, 1, 10, 0, ?, ?)"),
+                         {acme, batch, QString::fromLatin1(text)});
     Printer::instance().setInstalledPrintersForTest({QStringLiteral("PrintBoss Laser")});
     QStringList transcript;
     Printer::instance().setTranscript(&transcript);

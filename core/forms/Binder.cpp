@@ -111,8 +111,8 @@ bool writeDateText(db::Recordset& record, const QString& field, const QString& t
     const QString typed = text.trimmed();
     const QDate date = Vb::parseDate(typed);
     if (!date.isValid()) {
-        LogError::ErrMsgBox(QStringLiteral("%1 is not a valid date. Enter the date as MM/DD/YYYY.").arg(typed),
-                            Msg::OKOnly, TavrelGlobal::AppTitle);   // a notice, not an error to log
+        MsgBox(QStringLiteral("%1 is not a valid date. Enter the date as MM/DD/YYYY.").arg(typed),
+               Msg::OKOnly, TavrelGlobal::AppTitle);   // a notice, not an error to log
         return false;
     }
     record.setValue(field, date);

@@ -203,4 +203,10 @@ void RecallForm(QWidget* form)
     });
 }
 
+bool IsStored(const QWidget* form, const QWidget* control)
+{
+    return form && control
+           && FormSettings::isStored(formName(form), ControlArray::nameOf(control), ControlArray::indexOf(control));
+}
+
 }  // namespace TavrelGlobal

@@ -500,12 +500,12 @@ void frmMain::runEntry(const QString& name)
         const MenuRegistry::Action act = MenuRegistry::action(name);
         if (!act) return;
         if (name == QLatin1String("mnutaskstasks_receivable")) {
-            if (LogError::ErrMsgBox(QStringLiteral("Post From Accounts Receivable to General Ledger?"), Msg::YesNo,
-                                    QStringLiteral("Post From Accounts Rreceivable")) != Msg::Yes)
+            if (MsgBox(QStringLiteral("Post From Accounts Receivable to General Ledger?"), Msg::YesNo,
+                       QStringLiteral("Post From Accounts Rreceivable")) != Msg::Yes)
                 return;
         } else if (name == QLatin1String("mnutaskstasks_payable")) {
-            if (LogError::ErrMsgBox(QStringLiteral("Post From Accounts Payable to General Ledger?"), Msg::YesNo,
-                                    QStringLiteral("Post From Accounts Payable")) != Msg::Yes)
+            if (MsgBox(QStringLiteral("Post From Accounts Payable to General Ledger?"), Msg::YesNo,
+                       QStringLiteral("Post From Accounts Payable")) != Msg::Yes)
                 return;
         }
         if (name == QLatin1String("check_post")) {
@@ -556,7 +556,7 @@ void frmMain::runBuiltin(const QString& name)
     } else if (name == QLatin1String("mnuWindowTileVertical")) {
         tileVertical();
     } else if (name == QLatin1String("mnuHelpContents") || name == QLatin1String("mnuHelpSearchForHelpOn")) {
-        LogError::ErrMsgBox(kNoHelp, Msg::Information, windowTitle());
+        MsgBox(kNoHelp, Msg::Information, windowTitle());
     } else if (name == QLatin1String("mnuHelpAbout")) {
         frmAbout about(this);
         about.exec();

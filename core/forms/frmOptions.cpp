@@ -210,12 +210,7 @@ bool frmOptions::Form_Load()
         const int invoice = s.recurInvoice.toInt();
         if (!s.recurInvoice.isNull() && invoice >= 0 && invoice < 6) optInvoice[size_t(invoice)]->setChecked(true);
 
-        {
-            // Only cash accounts while the list fills; the flag never outlives the fill.
-            gCashAccountsOnly = true;
-            struct Clear { ~Clear() { gCashAccountsOnly = false; } } clear;
-            getAccounts(lstAccounts);
-        }
+        getAccounts(lstAccounts, 0, CashCategory);
         if (s.cashAccount > 0 && lstAccounts->rowCount() > 0)
             SearchList(lstAccounts, QString::number(s.cashAccount), 1, 1);
         GetJournals(this);

@@ -1,5 +1,6 @@
 #include "core/forms/rptMaster.h"
 #include "core/LogError.h"
+#include "core/TavrelGlobal.h"
 #include "core/forms/frmMessage.h"
 #include "platform/Printer.h"
 #include "platform/Settings.h"
@@ -269,7 +270,7 @@ void rptMaster::lstView_DblClick()
     const int row = lstView->currentRow();
     QListWidgetItem* item = row >= 0 ? lstView->item(row) : nullptr;
     if (!item || !item->isSelected()) {
-        LogError::ErrMsgBox(QStringLiteral("No record was selected."), Msg::OKOnly, reportName);
+        MsgBox(QStringLiteral("No record was selected."), Msg::OKOnly, reportName);
         return;
     }
     const QVariant key = item->data(KeyRole);
@@ -282,12 +283,12 @@ void rptMaster::lstView_DblClick()
     } else if (reportName == QStringLiteral("InvoiceSelectionList")) {
         const QString title = QStringLiteral("InvoiceSelectionList");
         if (key.isNull()) {
-            LogError::ErrMsgBox(QStringLiteral("You must select the main invoice line to edit."), Msg::OKOnly, title);
+            MsgBox(QStringLiteral("You must select the main invoice line to edit."), Msg::OKOnly, title);
             return;
         }
         if (const auto* open = handlerFor(DrillDown::Invoice)) {
             if (!(*open)(key)) {
-                LogError::ErrMsgBox(QStringLiteral("Invalid Invoice."), Msg::OKOnly, title);
+                MsgBox(QStringLiteral("Invalid Invoice."), Msg::OKOnly, title);
                 return;
             }
         }
@@ -296,12 +297,12 @@ void rptMaster::lstView_DblClick()
         const QString checkKey = key.toString();
         const qsizetype p = key.isNull() ? -1 : checkKey.indexOf(QStringLiteral("(*"));
         if (p < 0) {
-            LogError::ErrMsgBox(QStringLiteral("You must select the first line of a check entry to edit."),
-                                Msg::OKOnly, title);
+            MsgBox(QStringLiteral("You must select the first line of a check entry to edit."),
+                   Msg::OKOnly, title);
             return;
         }
         if (checkKey.indexOf(QLatin1Char('/'), p) < 0) {
-            LogError::ErrMsgBox(QStringLiteral("Cannot obtain department number."), Msg::OKOnly, title);
+            MsgBox(QStringLiteral("Cannot obtain department number."), Msg::OKOnly, title);
             return;
         }
         if (const auto* open = handlerFor(DrillDown::Check)) (*open)(checkKey);
@@ -316,6 +317,9 @@ void rptMaster::rerunInPlace(int row)
     const std::shared_ptr<clsReport> report = ctlObject;
     const std::shared_ptr<ReportObject> object = rptObject;
     if (!report || !object) return;
+    // The re-run after an edit writes into this preview and never opens another; the flag stays,
+    // so the report's option dialog does not come back when this preview closes.
+    TavrelGlobal::gReportStop = true;
     lstView->clear();
     RunReport([&] {
         report->setTarget(clsReport::PreviewTarget);

@@ -43,7 +43,6 @@ protected:
     void TearDown() override
     {
         gLedgerDb.reset();
-        gCashAccountsOnly = false;
     }
     void exec(const char* sql, const QVariantList& params = {}) { gLedgerDb->execute(QString::fromLatin1(sql), params); }
 
@@ -132,8 +131,7 @@ TEST_F(ListLoaders, AccountsOfOneMajorCategoryOrCashOnly)
     EXPECT_EQ(income.count, 1);
     EXPECT_EQ(accountRows(false, 0, QStringLiteral("   ")).count, 3);   // a blank category is no filter
 
-    gCashAccountsOnly = true;
-    EXPECT_EQ(keys(accountRows(false).rows), (QList<qint64>{42, 43}));
+    EXPECT_EQ(keys(accountRows(false, 0, CashCategory).rows), (QList<qint64>{42, 43}));
 }
 
 TEST_F(ListLoaders, VendorsWithTheirOldNumbers)

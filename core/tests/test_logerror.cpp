@@ -250,3 +250,18 @@ TEST_F(MessageRoutine, FailedLogWriteIsSwallowed)
     EXPECT_NO_THROW(LogError::WriteErrorLog(QStringLiteral("x"), 0, QStringLiteral("p")));
     EXPECT_EQ(host.shown.size(), 2u);
 }
+
+// A plain box shows the text as written, line breaks included, and logs nothing whatever its
+// icon; the message routine drops the breaks and logs what carries the critical bit.
+TEST_F(MessageRoutine, PlainBoxKeepsLineBreaksAndWritesNoRow)
+{
+    const QString text = QStringLiteral("Alder Court has already had it's year closed.\r\nCannot close year again.");
+    for (const int flags : {int(Msg::OKOnly), int(Msg::Critical), int(Msg::Exclamation), int(Msg::YesNo | Msg::Critical)})
+        MsgBox(text, flags, QStringLiteral("Tavrel"));
+    ASSERT_EQ(host.shown.size(), 4u);
+    for (const auto& shown : host.shown) EXPECT_EQ(shown.text, text);
+    EXPECT_TRUE(rows().empty());
+    LogError::ErrMsgBox(text, Msg::Exclamation, QStringLiteral("Tavrel"));
+    EXPECT_EQ(host.shown.back().text, QStringLiteral("Alder Court has already had it's year closed.Cannot close year again."));
+    EXPECT_EQ(rows().size(), 1u);
+}

@@ -182,7 +182,6 @@ TEST_F(PreviewTest, DoubleClickOpensTheRecordBehindTheLineByItsKey)
     for (auto kind : {rptMaster::DrillDown::StagingRow, rptMaster::DrillDown::Invoice, rptMaster::DrillDown::Check})
         rptMaster::setDrillDownHandler(kind, [&, kind](const QVariant& key) {
             calls.push_back({kind, key});
-            gReportStop = true;                        // as the edit windows leave it
             return answer;
         });
 
@@ -236,6 +235,7 @@ TEST_F(PreviewTest, DoubleClickOpensTheRecordBehindTheLineByItsKey)
             EXPECT_EQ(calls[0].key, c.key);
         }
         EXPECT_EQ(report->runs, c.refreshed ? 2 : 1);
+        EXPECT_EQ(gReportStop, c.refreshed) << "the re-run is kept to this preview";
         EXPECT_EQ(w->lstView->count(), 3);              // refreshed in place, not appended
         if (c.refreshed) {
             EXPECT_EQ(w->lstView->currentRow(), c.row);

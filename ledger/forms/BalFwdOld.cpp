@@ -119,7 +119,7 @@ void BalFwdOld::process()
     }
     m_overall->setValue(m_overall->maximum());
     QApplication::restoreOverrideCursor();
-    if (!results.empty()) LogError::ErrMsgBox(OldBalances::summary(results), Msg::Information, OldBalances::Title);
+    if (!results.empty()) MsgBox(OldBalances::summary(results), Msg::Information, OldBalances::Title);
 }
 
 void BalFwdOld::keyPressEvent(QKeyEvent* event)

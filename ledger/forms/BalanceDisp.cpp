@@ -225,7 +225,14 @@ BalanceByAcct::BalanceByAcct(QWidget* parent)
 void BalanceByAcct::Form_Load()
 {
     fillAccounts();
-    const QList<int> years = BalanceWindows::yearColumns();
+    setColumns(BalanceWindows::yearColumns());
+    lstMonths->setCurrentIndex(Clock::today().month() - 1);
+}
+
+// The year columns follow the postings: a posting into a new year while the window is open
+// adds a column, and every heading moves with it.
+void BalanceByAcct::setColumns(const QList<int>& years)
+{
     grdBalance->setMaxCols(3 + int(years.size()));
     grdBalance->setColumnHeader(1, QStringLiteral("Company"));
     grdBalance->setColumnHeader(2, QStringLiteral("Dpt"));
@@ -236,7 +243,6 @@ void BalanceByAcct::Form_Load()
         grdBalance->setColumnHeader(4 + i, Vb::Format(qint64(years[i]), QStringLiteral("0000")));
         grdBalance->setColumnWidth(3 + i, 80);
     }
-    lstMonths->setCurrentIndex(Clock::today().month() - 1);
 }
 
 void BalanceByAcct::showBalances()
@@ -244,7 +250,7 @@ void BalanceByAcct::showBalances()
     if (account() < 0 || lstMonths->currentIndex() < 0) return;
     reported(this, [this] {
         const BalanceWindows::AccountGrid g = BalanceWindows::byAccount(account(), lstMonths->currentIndex() + 1);
-        grdBalance->setMaxCols(3 + int(g.years.size()));
+        setColumns(g.years);
         grdBalance->setMaxRows(int(g.rows.size()) + 1);
         grdBalance->setLocked(SpreadGrid::AllRows, SpreadGrid::AllCols, true);
         for (int i = 0; i < g.rows.size(); ++i) {
@@ -263,7 +269,7 @@ void BalanceByAcct::showBalances()
 void BalanceByAcct::printGrid()
 {
     if (account() < 0 || lstMonths->currentIndex() < 0) {
-        LogError::ErrMsgBox(QStringLiteral("You must select an account to print."), Msg::OKOnly, windowTitle());
+        MsgBox(QStringLiteral("You must select an account to print."), Msg::OKOnly, windowTitle());
         return;
     }
     // Into a preview of its own, which prints on any of the program's devices.

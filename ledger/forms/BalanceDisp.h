@@ -44,4 +44,7 @@ public:
 
     QComboBox* lstMonths;
     QPushButton* cmdPrint;
+
+private:
+    void setColumns(const QList<int>& years);
 };

@@ -158,10 +158,10 @@ void BatchJrnEdit::lstBatch_Click()
             EntryGrid::selectItemByKey(grdEntries, row, AccountCol, line.account);
             EntryGrid::selectItemByKey(grdEntries, row, DepartmentCol, line.department);
             grdEntries->setText(row, DescriptionCol, line.description);
-            if (!line.amount.isEmpty()) grdEntries->setText(row, AmountCol, Vb::Trim(line.amount));
+            if (!line.amount.isEmpty()) grdEntries->setText(row, AmountCol, line.amount);   // right-aligned in 11
         }
     } catch (const AppError& error) {
-        LogError::ReportError(error, QStringLiteral(" While getting Batch Journal Entries"), Msg::OKOnly, QString());
+        MsgBox(error.description() + QStringLiteral(" While getting Batch Journal Entries"), Msg::OKOnly, QString());
     }
     lstBatch->setCurrentRow(picked);
     grdEntries->setRedraw(true);
@@ -217,7 +217,7 @@ void BatchJrnEdit::cmdBatch_Click(int index)
         case 0:   // DELETE
             if (lstBatch->currentRow() < 0) {
                 LogError::ErrMsgBox(Templates::NoBatchToDelete);
-            } else if (LogError::ErrMsgBox(Templates::DeleteQuestion, Msg::YesNo) == Msg::Yes) {
+            } else if (MsgBox(Templates::DeleteQuestion, Msg::YesNo) == Msg::Yes) {
                 Templates::remove(lstBatch->currentKey().toLongLong());
             }
             resetWindow();
@@ -230,7 +230,7 @@ void BatchJrnEdit::cmdBatch_Click(int index)
         case 2: {   // SAVE the new name
             const QString refusal = Templates::nameRefusal(txtBatch->text());
             if (!refusal.isEmpty()) {
-                LogError::ErrMsgBox(refusal, Msg::OKOnly, kCaption);
+                MsgBox(refusal, Msg::OKOnly, kCaption);
                 return;
             }
             const qint64 key = Templates::addNew(txtBatch->text());
@@ -253,14 +253,14 @@ void BatchJrnEdit::saveLines()
 {
     const Proc proc("BatchJrnEdit_Save");
     if (lstBatch->currentRow() < 0) {
-        LogError::ErrMsgBox(Templates::NoBatchToSave, Msg::OKOnly, kCaption);
+        MsgBox(Templates::NoBatchToSave, Msg::OKOnly, kCaption);
         return;
     }
     recomputeTotal();
     const std::vector<JournalEntry::Line> entered = lines();
     if (!JournalEntry::total(entered).isZero()) {
-        const int answer = LogError::ErrMsgBox(QStringLiteral("Entries do not balance.  Save anyway?"), Msg::YesNoCancel,
-                                               JournalEntry::Title);
+        const int answer = MsgBox(QStringLiteral("Entries do not balance.  Save anyway?"), Msg::YesNoCancel,
+                                  JournalEntry::Title);
         if (answer == Msg::Cancel) return;
         if (answer == Msg::No) {
             clearEntry();

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -64,6 +65,9 @@ BudgetDisp::BudgetDisp(QWidget* parent) : QWidget(parent)
     connect(lstDepartments, QOverload<int>::of(&QComboBox::activated), this, [this] { lstDepartments_Click(); });
     connect(grdOverview, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { grdOverview_DblClick(i.row() + 1); });
     connect(Cmd, &QPushButton::clicked, this, [this] { Cmd_Click(); });
+    // EXIT is the cancel button: Escape presses it (back to the overview, or closes).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, Cmd, &QPushButton::click);
     try {
         TavrelGlobal::fillList(lstCompanies, BalanceWindows::companies());
     } catch (const AppError& error) {

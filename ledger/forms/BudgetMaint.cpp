@@ -115,7 +115,12 @@ void BudgetMaint::Form_Load()
             grdCompDept->setText(row, CompanyNumberCol, QString::number(rows[i].companyNumber));
             grdCompDept->setText(row, DepartmentNumberCol,
                                  rows[i].departmentNumber.isNull() ? QString() : rows[i].departmentNumber.toString());
-            for (int c = 1; c <= 4; ++c) grdCompDept->setCellBackground(row, c, kLightCyan);
+            for (int c = 1; c <= 4; ++c) {
+                grdCompDept->setCellBackground(row, c, kLightCyan);
+                // Each company's last row closes its group with a line.
+                grdCompDept->setCellBottomBorder(row, c, rows[i].lastOfCompany ? palette().color(QPalette::ButtonText)
+                                                                               : QColor());
+            }
         }
         if (!rows.isEmpty()) grdCompDept->setActiveCell(1, CompanyNumberCol);
     } catch (const AppError& error) {
@@ -196,8 +201,8 @@ void BudgetMaint::Cmd3_Click(int index)
     if (row < 1 || grdBudgets->isLocked(row, JanuaryCol)) return;
     const std::optional<Currency> january = Budgets::cellAmount(grdBudgets->value(row, JanuaryCol));
     if (!january) {
-        LogError::ErrMsgBox(Budgets::notANumber(grdBudgets->text(row, AccountCol), 1, grdBudgets->value(row, JanuaryCol)),
-                            Msg::OKOnly, Budgets::Title);
+        MsgBox(Budgets::notANumber(grdBudgets->text(row, AccountCol), 1, grdBudgets->value(row, JanuaryCol)),
+               Msg::OKOnly, Budgets::Title);
         return;
     }
     const Budgets::Months months = index == 0 ? Budgets::copyJanuary(*january) : Budgets::divideJanuary(*january);
@@ -217,7 +222,7 @@ bool BudgetMaint::saveGrid()
             const QString text = grdBudgets->value(row, JanuaryCol + m - 1);
             const std::optional<Currency> amount = Budgets::cellAmount(text);
             if (!amount) {
-                LogError::ErrMsgBox(Budgets::notANumber(grdBudgets->text(row, AccountCol), m, text), Msg::OKOnly, Budgets::Title);
+                MsgBox(Budgets::notANumber(grdBudgets->text(row, AccountCol), m, text), Msg::OKOnly, Budgets::Title);
                 grdBudgets->setActiveCell(row, JanuaryCol + m - 1);
                 return false;
             }
@@ -264,7 +269,7 @@ void BudgetMaint::Cmd1_Click(int index)
     // Refused before the question, so a Yes never does nothing.
     const QString refusal = Budgets::raiseRefusal(p);
     if (!refusal.isEmpty()) {
-        LogError::ErrMsgBox(refusal, Msg::OKOnly, Budgets::Title);
+        MsgBox(refusal, Msg::OKOnly, Budgets::Title);
         return;
     }
     if (LogError::ErrMsgBox(Budgets::raiseQuestion(p, scope), Msg::YesNo, Budgets::Title) != Msg::Yes) return;

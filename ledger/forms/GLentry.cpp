@@ -201,15 +201,15 @@ void GLentry::save()
     const JournalEntry::Entry e = entry();
     const JournalEntry::Check result = JournalEntry::check(e);
     if (result == JournalEntry::Check::Unbalanced) {
-        const int answer = LogError::ErrMsgBox(JournalEntry::message(result), Msg::YesNoCancel, Title);
+        const int answer = MsgBox(JournalEntry::message(result), Msg::YesNoCancel, Title);
         if (answer == Msg::Cancel) return;
         if (answer == Msg::No) {
             clearEntry();
             return;
         }
     } else if (result != JournalEntry::Check::Ready) {
-        LogError::ErrMsgBox(JournalEntry::message(result, JournalEntry::lineWithoutDepartment(e.lines)), Msg::OKOnly,
-                            Title);
+        MsgBox(JournalEntry::message(result, JournalEntry::lineWithoutDepartment(e.lines)), Msg::OKOnly,
+               Title);
         return;
     }
     try {

@@ -107,8 +107,6 @@ bool edtTransEditList::Form_Activate()
 {
     const Proc proc("edtTransEditList_Form_Activate");
     m_loaded = true;
-    // The preview re-runs into itself when this window closes.
-    TavrelGlobal::gReportStop = true;
     lblIndex->setText(property("Tag").toString());
     try {
         db::Recordset row = TransEditList::stagingRow(TavrelGlobal::ledgerDb(), indexNumber());
@@ -140,14 +138,14 @@ void edtTransEditList::save()
     // An empty or impossible date would leave the row without a month to post into.
     const QString dateText = field(QStringLiteral("Date"))->Text().trimmed();
     if (!Vb::parseDate(dateText).isValid()) {
-        LogError::ErrMsgBox(QStringLiteral("Please enter a valid date (MM/DD/YYYY)."), Msg::OKOnly, kTitle);
+        MsgBox(QStringLiteral("Please enter a valid date (MM/DD/YYYY)."), Msg::OKOnly, kTitle);
         field(QStringLiteral("Date"))->setFocus();
         return;
     }
     try {
         db::Recordset row = TransEditList::stagingRow(TavrelGlobal::ledgerDb(), indexNumber());
         if (row.eof()) {
-            LogError::ErrMsgBox(QStringLiteral("This transaction is no longer in the edit list."), Msg::OKOnly, kTitle);
+            MsgBox(QStringLiteral("This transaction is no longer in the edit list."), Msg::OKOnly, kTitle);
             done(QDialog::Rejected);
             return;
         }

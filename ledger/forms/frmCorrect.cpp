@@ -73,7 +73,7 @@ void frmCorrect::search()
     QApplication::restoreOverrideCursor();
     frmMessage::UnloadMessage();
     if (m_orphans.empty()) {
-        LogError::ErrMsgBox(QStringLiteral("There are no orphaned transactions"), Msg::OKOnly, QString());
+        MsgBox(QStringLiteral("There are no orphaned transactions"), Msg::OKOnly, QString());
         return;
     }
     m_grid->setMaxRows(int(m_orphans.size()));
@@ -106,8 +106,8 @@ void frmCorrect::process()
 {
     const std::vector<OrphanRepair::Repair> repairs = chosenRepairs();
     if (repairs.empty()) {
-        LogError::ErrMsgBox(QStringLiteral("You have not associated any orphan transactions with new accounts."),
-                            Msg::OKOnly, QString());
+        MsgBox(QStringLiteral("You have not associated any orphan transactions with new accounts."),
+               Msg::OKOnly, QString());
         close();
         return;
     }
@@ -127,7 +127,7 @@ void frmCorrect::process()
         LogError::ReportError(e, QString(), Msg::Critical, TavrelGlobal::AppTitle);
         return;
     }
-    LogError::ErrMsgBox(QStringLiteral("Updates are Done!"), Msg::OKOnly, QString());
+    MsgBox(QStringLiteral("Updates are Done!"), Msg::OKOnly, QString());
     close();
 }
 

@@ -133,6 +133,29 @@ TEST_F(BalanceWindowTest, TheWindowsShowTheFiguresAndShareTheAccountOrder)
     EXPECT_EQ(departmentsWindow.grdBalance->text(2, 3), QStringLiteral("100.00"));
 }
 
+TEST_F(BalanceWindowTest, ByAccountHeadingsFollowAPostingIntoANewYear)
+{
+    BalanceByAcct window;
+    ASSERT_TRUE(window.lstAccounts->selectKey(qint64(1)));
+    window.lstMonths->setCurrentIndex(2);
+    window.showBalances();
+    EXPECT_EQ(window.grdBalance->columnHeader(4), QStringLiteral("2026"));
+    // Posted while the window is open: a new year column comes first and the headings move.
+    Staged next;
+    next.company = 1;
+    next.department = 101;
+    next.account = 1;
+    next.date = QDate(2027, 2, 1);
+    next.amount = "30";
+    stage(next);
+    TavrelGlobal::postStagingRows(ledger());
+    window.showBalances();
+    const QStringList headings{"2027", "2026", "2025", "2024"};
+    for (int i = 0; i < headings.size(); ++i) EXPECT_EQ(window.grdBalance->columnHeader(4 + i), headings[i]) << i;
+    EXPECT_EQ(window.grdBalance->text(4, 4), QStringLiteral("30.00"));
+    EXPECT_EQ(window.grdBalance->text(4, 6), QStringLiteral("220.00"));
+}
+
 TEST_F(BalanceWindowTest, PrintShowsTheAccountsBalancesWithAHeadingInAPreview)
 {
     RecordingReportWindows windows;

@@ -9,6 +9,7 @@
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
 #include <QPushButton>
+#include <QTest>
 
 using namespace Budgets;
 
@@ -77,6 +78,17 @@ TEST_F(BudgetTest, TheDisplayShowsYearlyFiguresAndTheMonths)
     EXPECT_EQ(w.Cmd->text(), QStringLiteral("EXIT"));
     EXPECT_EQ(w.grdOverview->maxRows(), 1);
     EXPECT_EQ(w.lstCompanies->currentKey().toLongLong(), 1);
+
+    // EXIT is the cancel button: Escape returns from the months, then closes.
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.grdOverview_DblClick(1);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(w.Cmd->text(), QStringLiteral("EXIT"));
+    EXPECT_TRUE(w.isVisible());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(BudgetTest, TheGridFollowsTheChartAndSavesInOneGo)
@@ -120,6 +132,17 @@ TEST_F(BudgetTest, TheGridFollowsTheChartAndSavesInOneGo)
     EXPECT_EQ(stored(budgetColumn(6), 1, 101, petty), money("7"));
     EXPECT_EQ(stored(QStringLiteral("Actual03"), 1, 101, checking), money("4"));   // actuals kept
     EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT COUNT(*) FROM Budgets WHERE CompanyNumber = 1 AND DepartmentNumber = 101")).toLongLong(), 4);
+}
+
+// Alder Court's two departments, then Birch Lane without one: a line under each company's last row.
+TEST_F(BudgetTest, EachCompanysLastListRowHasABottomBorder)
+{
+    BudgetMaint w;
+    ASSERT_EQ(w.grdCompDept->maxRows(), 3);
+    const bool bordered[] = {false, true, true};
+    for (int row = 1; row <= 3; ++row)
+        for (int col = 1; col <= 4; ++col)
+            EXPECT_EQ(w.grdCompDept->cellBottomBorder(row, col).isValid(), bordered[row - 1]) << row << " " << col;
 }
 
 TEST_F(BudgetTest, RaisesAndTheirRefusals)

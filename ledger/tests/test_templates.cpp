@@ -161,6 +161,26 @@ TEST_F(TemplateTest, ManualEntryLoadsATemplateSavedByTheTemplateWindow)
     EXPECT_EQ(shownTexts(), QStringList{Templates::NoBatchToDelete});
 }
 
+// The read error names what failed first, then where; a plain notice, not logged.
+TEST_F(TemplateTest, AReadErrorOfTheLinesPutsTheErrorTextFirst)
+{
+    BatchJrnEdit edit;
+    edit.Form_Load();
+    edit.cmdBatch_Click(1);
+    edit.txtBatch->setText(QStringLiteral("Monthly rent"));
+    edit.cmdBatch_Click(2);
+    const qint64 key = edit.lstBatch->currentKey().toLongLong();
+    ledger().execute(QStringLiteral("DROP TABLE BatchJrnEntries"));
+    messages.shown.clear();
+    ASSERT_TRUE(edit.lstBatch->selectKey(key));
+    edit.lstBatch_Click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString text = messages.shown[0].text;
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" While getting Batch Journal Entries"))) << text.toStdString();
+    EXPECT_FALSE(text.startsWith(QLatin1Char(' '))) << text.toStdString();
+    EXPECT_EQ(messages.shown[0].flags, Msg::OKOnly);
+}
+
 TEST_F(TemplateTest, NoCompanyLocksTheDepartmentsAndStoresZero)
 {
     BatchJrnEdit edit;

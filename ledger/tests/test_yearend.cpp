@@ -133,7 +133,7 @@ TEST_F(YearEndTest, CloseWithBalancesForwardRollsTheColumnsAndStagesRowsThatSumT
     messages.shown.clear();
     const RunResult again = run(ledger(), request(Mode::Close, 2026, true), {{company(1), true}});
     EXPECT_EQ(again.staged, 0);
-    EXPECT_EQ(shownTexts(), QStringList{"Alder Court has already had it's year closed.Cannot close year again."});
+    EXPECT_EQ(shownTexts(), QStringList{"Alder Court has already had it's year closed.\r\nCannot close year again."});
     EXPECT_EQ(staged().size(), 7);
     EXPECT_EQ(yearSum("P_Month", 1, 101, Cash), money("400"));
 }
@@ -146,7 +146,7 @@ TEST_F(YearEndTest, ForwardModeAfterACloseWithoutItAndNeverTwice)
 
     messages.shown.clear();
     EXPECT_EQ(run(ledger(), request(Mode::Forward, 2027, true), {{company(1), true}}).staged, 0);
-    EXPECT_EQ(shownTexts(), QStringList{"Alder Court has not had it's year closed.Cannot bring balances forward yet."});
+    EXPECT_EQ(shownTexts(), QStringList{"Alder Court has not had it's year closed.\r\nCannot bring balances forward yet."});
 
     // Into an older year: staged, and the company's year is not moved back.
     EXPECT_EQ(closeCompany(ledger(), company(1), request(Mode::Forward, 2025, true)).outcome, Outcome::Closed);
@@ -162,7 +162,7 @@ TEST_F(YearEndTest, ForwardModeAfterACloseWithoutItAndNeverTwice)
     messages.shown.clear();
     EXPECT_EQ(run(ledger(), request(Mode::Forward, 2026, true), {{company(1), true}}).staged, 0);
     EXPECT_EQ(shownTexts(),
-              QStringList{"Alder Court has had it's balances brought forward.Cannot bring balances forward again."});
+              QStringList{"Alder Court has had it's balances brought forward.\r\nCannot bring balances forward again."});
 
 }
 

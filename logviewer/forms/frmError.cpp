@@ -74,7 +74,7 @@ void frmError::refreshGrid()
         for (qint64 r = 1; r <= 7; ++r) names.insert(r, Faultlens::resultName(r));
         m_grid->setValueNames(8, names);
     } catch (const AppError& e) {
-        MessageHost::current().msgBox(e.description(), Msg::OKOnly, Faultlens::Title);
+        MsgBox(e.description(), Msg::OKOnly, Faultlens::Title);
     }
 }
 
@@ -89,7 +89,7 @@ void frmError::Cmd_Click(int index)
         try {
             m_view.print(Printer::instance());
         } catch (const AppError& e) {
-            MessageHost::current().msgBox(e.description(), Msg::OKOnly, Faultlens::Title);
+            MsgBox(e.description(), Msg::OKOnly, Faultlens::Title);
         }
         QApplication::restoreOverrideCursor();
         m_cmd[0]->setFocus();

@@ -9,6 +9,7 @@
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/BoundGrid.h"
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -288,6 +289,13 @@ TEST_F(ErrorLogTest, PrintsTheListedRowsWithAPageFooter)
     EXPECT_EQ(transcript[10], QString());
     EXPECT_EQ(transcript[11].trimmed(), QStringLiteral("Page 1"));
     EXPECT_FALSE(printer.documentOpen());
+    // On letter paper (8 1/2 by 11 inches), not the PDF device's fanfold; the device keeps its own.
+    QFile pdf(printer.lastPdfFile());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    const qsizetype at = bytes.indexOf("/MediaBox");
+    EXPECT_TRUE(bytes.mid(at).startsWith("/MediaBox [0 0 612.000000 792.000000]")) << bytes.mid(at, 40).toStdString();
+    EXPECT_EQ(printer.PaperSize(), 0);
 }
 
 }  // namespace

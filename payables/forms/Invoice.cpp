@@ -4,7 +4,10 @@
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/ListFill.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
+#include "payables/InvoiceLookups.h"
+#include "payables/Memos.h"
+#include "payables/VendorMaster.h"
 #include "payables/forms/InvoiceDistributions.h"
 #include "platform/Clock.h"
 #include "platform/MessageHost.h"
@@ -322,10 +325,7 @@ void Invoice::fillAccounts(int order)
 
 qint32 Invoice::loadedBatch() const
 {
-    if (m_book.templates) return m_book.batchKey;
-    if (!m_loadedKey) return 0;
-    return qint32(ledgerDb().scalar(QStringLiteral("SELECT Batch FROM [%1] WHERE InvoiceKey = ?").arg(m_book.invoiceTable()), {*m_loadedKey})
-                      .toLongLong());
+    return memoBatch(ledgerDb(), m_book, m_loadedKey);
 }
 
 void Invoice::showComment()
@@ -335,8 +335,7 @@ void Invoice::showComment()
     lblComment->setStyleSheet(QStringLiteral("background-color: #C0FFFF;"));
     const std::optional<qint32> vendor = keyOf(lstVendors);
     if (!vendor || *vendor <= 0) return;
-    const QString comment =
-        DorvGlobal::noNulls(ledgerDb().scalar(QStringLiteral("SELECT Comment FROM Vendors WHERE VendorNumber = ?"), {*vendor}));
+    const QString comment = VendorMaster::vendorComment(ledgerDb(), *vendor);
     if (comment.isEmpty()) return;
     lblComment->setText(comment);
     lblComment->setFrameShape(QFrame::Box);
@@ -565,7 +564,6 @@ void Invoice::Cmd_Click(int index)
         gLastInvoiceDate = gLastDueDate = NoDate;
     }
     gInvoiceRs.close();
-    gReportStop = true;
     accept();
 }
 

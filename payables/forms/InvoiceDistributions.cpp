@@ -3,7 +3,6 @@
 #include "core/LedgerDb.h"
 #include "core/ListLoaders.h"
 #include "core/LogError.h"
-#include "payables/PayablesGlobals.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/ListSearch.h"
@@ -112,21 +111,17 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
     const Proc proc("InvoiceDistributions_Form_Load");
     try {
         db::Database& d = TavrelGlobal::ledgerDb();
-        Currency total;
-        grdDist->setMaxRows(GridLists::rowsFor(lines.size(), Page));
+        const std::vector<Line> shown = openingLines(invoice.amount, lines);
+        grdDist->setMaxRows(GridLists::rowsFor(shown.size(), Page));
         int row = 0;
-        for (const Line& l : lines) {
+        for (const Line& l : shown) {
             ++row;
             GridLists::showLine(grdDist, row, l.company, l.department, l.account, l.amount, l.journal);
-            total += l.amount;
         }
-        if (lines.size() == 1 && invoice.amount != total) {
-            grdDist->setValue(1, AmountCol, QVariant::fromValue(invoice.amount));
-            total = invoice.amount;
-        }
-        txtTotal->letText(amountText(total));
-        m_remainder = invoice.amount - total;
-        m_cmpDptMatch = d.scalar(QStringLiteral("SELECT CmpDptMatch FROM Control")).toBool();
+        const Currency shownSum = total(shown);
+        txtTotal->letText(amountText(shownSum));
+        m_remainder = invoice.amount - shownSum;
+        m_cmpDptMatch = cmpDptMatch(d);
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::Critical, Title);
     }

@@ -2,7 +2,7 @@
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "payables/InvoiceList.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
 #include "payables/forms/Invoice.h"
 #include "payables/forms/InvoicesBatch.h"
 #include "payables/forms/PayablesWindows.h"

@@ -1,7 +1,7 @@
 #pragma once
 // "Invoices": the unpaid invoices (in batch mode the templates of one batch), sorted by any
 // heading, and the way into the "Invoice" window for new and existing ones.
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
 #include <QWidget>
 
 class QCheckBox;

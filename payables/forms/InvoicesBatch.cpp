@@ -3,7 +3,7 @@
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/frmMain.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
 #include "payables/RecurringBatches.h"
 #include "payables/forms/Invoice.h"
 #include "payables/forms/InvoiceNumber.h"

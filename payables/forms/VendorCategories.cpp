@@ -50,7 +50,7 @@ VendorCategories::VendorCategories(QWidget* owner, qint32 vendor) : QWidget(owne
 
     try {
         db::Database& d = TavrelGlobal::ledgerDb();
-        txtVendor->setText(d.scalar(QStringLiteral("SELECT VendorName FROM Vendors WHERE VendorNumber = ?"), {vendor}).toString());
+        txtVendor->setText(VendorMaster::vendorName(d, vendor));
         const std::vector<VendorMaster::CategoryLine> lines = VendorMaster::readCategories(d, vendor);
         grdCategories->setMaxRows(GridLists::rowsFor(lines.size(), Page));
         int row = 0;

@@ -3,7 +3,7 @@
 #include "core/forms/Binder.h"
 #include "core/forms/ListFill.h"
 #include "ledger/forms/TaggedField.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
 #include "payables/VendorMaster.h"
 #include "payables/forms/VendorCategories.h"
 #include "platform/ui/MultiColumnCombo.h"

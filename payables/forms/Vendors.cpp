@@ -2,7 +2,7 @@
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/forms/ListFill.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
 #include "payables/VendorMaster.h"
 #include "payables/forms/VendorCategories.h"
 #include "payables/forms/VendorDetail.h"
@@ -74,8 +74,7 @@ void Vendors::edit()
     const Proc proc("Vendors_Edit");
     if (lstVendors->currentRow() < 0) return refuse(Refusal::Edit);
     try {
-        gVendorDetailRs = TavrelGlobal::ledgerDb().openTable(QStringLiteral("Vendors"), QStringLiteral("VendorNumber = ?"),
-                                                             {lstVendors->currentKey()});
+        gVendorDetailRs = openVendor(TavrelGlobal::ledgerDb(), qint32(lstVendors->currentKey().toLongLong()));
         auto* detail = new VendorDetail(this, DetailWindow::Mode::Edit);
         connect(detail, &DetailWindow::saved, this, &Vendors::fillVendors);
         detail->open(window()->mapToGlobal(QPoint(0, 0)), Qt::NonModal);
@@ -88,7 +87,7 @@ void Vendors::add()
 {
     const Proc proc("Vendors_Add");
     try {
-        gVendorDetailRs = TavrelGlobal::ledgerDb().openTable(QStringLiteral("Vendors"));
+        gVendorDetailRs = openVendorsForAdd(TavrelGlobal::ledgerDb());
         auto* detail = new VendorDetail(this, DetailWindow::Mode::Add);
         connect(detail, &DetailWindow::saved, this, &Vendors::fillVendors);
         detail->open(window()->mapToGlobal(QPoint(0, 0)), Qt::NonModal);

@@ -7,7 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageHost.h"
 #include "platform/ui/ControlArray.h"
-#include "platform/ui/MultiColumnCombo.h"
+#include "platform/ui/MultiColumnList.h"
 #include "reports/forms/ReportDialogs.h"
 #include "platform/ui/DatePicker.h"
 #include <QCheckBox>
@@ -73,7 +73,7 @@ frmF1099::frmF1099(QWidget* parent) : QDialog(parent)
     auto* panel = new QGridLayout(m_panel);
     panel->addWidget(new QLabel(QStringLiteral("INDIVIDUAL VENDORS"), m_panel), 0, 0, 1, 3, Qt::AlignHCenter);
     panel->addWidget(new QLabel(QStringLiteral("Vendor:"), m_panel), 1, 0);
-    lstVendors = new MultiColumnCombo(m_panel);
+    lstVendors = new MultiColumnList(m_panel);
     lstVendors->setObjectName(QStringLiteral("lstVendors"));
     lstVendors->setProperty("Tag", TavrelGlobal::FPTag);
     lstVendors->setColumns({QStringLiteral("Vendor"), QStringLiteral("Number")});
@@ -91,6 +91,7 @@ frmF1099::frmF1099(QWidget* parent) : QDialog(parent)
     lstVendPrint->setObjectName(QStringLiteral("lstVendPrint"));
     panel->addWidget(lstVendPrint, 3, 0, 1, 3);
     connect(cmdAdd, &QPushButton::clicked, this, [this] { AddVendor_Click(); });
+    connect(lstVendors, &MultiColumnList::rowActivated, this, [this] { AddVendor_Click(); });   // a double-click is ADD
     connect(cmdRemove, &QPushButton::clicked, this, [this] { Remove_Click(); });
 
     auto* layout = new QHBoxLayout(this);
@@ -154,7 +155,7 @@ void frmF1099::Command1_Click(int index)
     clas->Vendors.clear();
     if (wide()) {
         if (lstVendPrint->count() == 0) {
-            LogError::ErrMsgBox(QStringLiteral("There are no vendors in the print list."), Msg::OKOnly, kTitle);
+            MsgBox(QStringLiteral("There are no vendors in the print list."), Msg::OKOnly, kTitle);
             return;
         }
         for (int row = 0; row < lstVendPrint->count(); ++row) {
@@ -178,7 +179,7 @@ void frmF1099::Remove_Click()
     const int row = lstVendPrint->currentRow();
     if (row < 0 || !lstVendPrint->item(row)->isSelected()) {
         MessageHost::current().beep();
-        LogError::ErrMsgBox(QStringLiteral("You must select a Vendor from the list."), Msg::OKOnly, kTitle);
+        MsgBox(QStringLiteral("You must select a Vendor from the list."), Msg::OKOnly, kTitle);
         return;
     }
     delete lstVendPrint->takeItem(row);

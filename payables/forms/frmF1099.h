@@ -5,7 +5,7 @@
 #include <array>
 
 class clsF1099;
-class MultiColumnCombo;
+class MultiColumnList;
 class QCheckBox;
 class QDateEdit;
 class QListWidget;
@@ -32,7 +32,7 @@ public:
     QCheckBox* chkDetail;
     QCheckBox* chkAddress;
     std::array<QPushButton*, 3> Command1{};
-    MultiColumnCombo* lstVendors;
+    MultiColumnList* lstVendors;
     QListWidget* lstVendPrint;
     QPushButton* cmdAdd;
     QPushButton* cmdRemove;

@@ -2,7 +2,7 @@
 // A new ledger with two companies, their departments and three vendors, in invoice mode.
 #include "ledger/testsupport/LedgerFixture.h"
 #include "payables/InvoiceEntry.h"
-#include "payables/PayablesGlobals.h"
+#include "payables/InvoiceBook.h"
 
 class PayablesTest : public LedgerTest {
 protected:

@@ -2,6 +2,7 @@
 // Recurring batches on the payables ledger: a batch, its templates with lines and memos.
 #include "PayablesFixture.h"
 #include "payables/RecurringBatches.h"
+#include "payables/Memos.h"
 
 class RecurringTest : public PayablesTest {
 protected:

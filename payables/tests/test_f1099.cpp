@@ -5,7 +5,8 @@
 #include "ledger/testsupport/LedgerFixture.h"
 #include "payables/clsF1099.h"
 #include "payables/forms/frmF1099.h"
-#include "platform/ui/MultiColumnCombo.h"
+#include "platform/ui/MultiColumnList.h"
+#include <QTest>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QListWidget>
@@ -140,6 +141,18 @@ TEST_F(F1099Test, DialogListsOnlyTheChosenVendorsWhileThePanelIsOpen)
     EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("There are no vendors in the print list."),
                                          QStringLiteral("You must select a Vendor from the list.")}));
     EXPECT_EQ(f->vendorNumbers(), QList<qint64>{4});
+
+    // A double-click in the vendor list is ADD.
+    dialog.show();
+    if (!dialog.wide()) dialog.Command1_Click(1);
+    const int before = dialog.lstVendPrint->count();
+    QTreeWidgetItem* item = dialog.lstVendors->topLevelItem(0);
+    ASSERT_NE(item, nullptr);
+    const QRect cell = dialog.lstVendors->visualItemRect(item);
+    QTest::mouseClick(dialog.lstVendors->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());   // the first click
+    QTest::mouseDClick(dialog.lstVendors->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_EQ(dialog.lstVendPrint->count(), before + 1);
+    EXPECT_EQ(dialog.lstVendPrint->item(before)->text(), dialog.lstVendors->text(0, 0) + QLatin1Char('\t') + dialog.lstVendors->text(0, 1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // open, and a failure rolling all back.
 #include "PayablesFixture.h"
 #include "payables/DistributionEntry.h"
+#include "payables/EntryText.h"
 
 using namespace TavrelGlobal;
 using InvoiceEntry::Result;
@@ -29,16 +30,21 @@ protected:
 
 TEST_F(InvoiceSave, BadInputIsRefusedAndNothingIsStored)
 {
+    static const char* const kTooLarge = "The Invoice Amount is too large: the largest amount allowed is 99,999,999.99.";
     const struct { void (*spoil)(InvoiceEntry::Form&); const char* message; } cases[] = {
         {[](InvoiceEntry::Form& f) { f.vendor.reset(); }, "No Invoice Number has been entered."},
         {[](InvoiceEntry::Form& f) { f.invoiceNumber = QStringLiteral("  "); }, "No Invoice Number has been entered."},
         {[](InvoiceEntry::Form& f) { f.invoiceNumber = QString(33, QLatin1Char('9')); },
          "The Invoice Number may be at most 32 characters long."},
-        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("12a.00"); }, "The Invoice Amount must be an amount."},
-        {[](InvoiceEntry::Form& f) { f.discount = QStringLiteral("two"); }, "The Discount must be an amount."},
+        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("12a.00"); }, "The Invoice Amount is not a number."},
+        {[](InvoiceEntry::Form& f) { f.discount = QStringLiteral("two"); }, "The Discount is not a number."},
         {[](InvoiceEntry::Form& f) { f.allowance = QStringLiteral("-5.00"); }, "The Allowance may not be negative."},
-        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("100000000.00"); }, "The Invoice Amount is too large."},
-        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("-100000000.00"); }, "The Invoice Amount is too large."},
+        // Every amount out of range says so alike, with the largest allowed, however it was written.
+        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("100000000.00"); }, kTooLarge},
+        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("-100000000.00"); }, kTooLarge},
+        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("922337203685477.5807"); }, kTooLarge},
+        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("922337203685478"); }, kTooLarge},
+        {[](InvoiceEntry::Form& f) { f.amount = QStringLiteral("1e20"); }, kTooLarge},
         {[](InvoiceEntry::Form& f) { f.date = QStringLiteral("02/30/2026"); }, "The Invoice Date is not a valid date."},
         {[](InvoiceEntry::Form& f) { f.checkDate = QStringLiteral("13/01/2026"); }, "The Check Date is not a valid date."},
         {[](InvoiceEntry::Form& f) { f.checkNumber = QStringLiteral("12x"); }, "The Check Number must be a whole number."},
@@ -61,6 +67,13 @@ TEST_F(InvoiceSave, BadInputIsRefusedAndNothingIsStored)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT GLBatchNumber FROM Control")), 0) << "a refused entry takes no batch number";
+    // The largest amounts themselves are taken; the currency's own limit for fields without one.
+    using TavrelGlobal::amountRefusal;
+    EXPECT_EQ(amountRefusal(QStringLiteral("$99,999,999.99"), InvoiceEntry::LargestAmount), QString());
+    EXPECT_EQ(amountRefusal(QStringLiteral("922337203685477.5807")), QString());
+    EXPECT_EQ(amountRefusal(QStringLiteral("(922337203685478)")),
+              QStringLiteral("is too large: the largest amount allowed is 922,337,203,685,477.58."));
+    EXPECT_EQ(amountRefusal(QStringLiteral("1e3")), QStringLiteral("is not a number."));
 }
 
 TEST(ControlCharacters, OnlyControlsAreRefused)
@@ -454,6 +467,24 @@ TEST_F(Distributions, LettersInAnAmountOrControlsInAJournalChooseNothing)
     EXPECT_EQ(messages.shown.back().text,
               QStringLiteral("The Journal may not contain control characters (line breaks, tabs or escapes)."));
     EXPECT_TRUE(chosen.empty());
+}
+
+// The window opens a single stored line at the invoice amount; several lines as stored.
+TEST(DistributionLines, ASingleLineOpensAtTheInvoiceAmount)
+{
+    using DistributionEntry::Line;
+    const auto cur = [](const char* text) { return Currency::parse(QString::fromLatin1(text)); };
+    const auto amounts = [](const std::vector<Line>& lines) {
+        QStringList out;
+        for (const Line& l : lines) out << l.amount.toString();
+        return out;
+    };
+    const Line forty{1, 10, 400, cur("40.00"), QStringLiteral("Ops")};
+    const Line sixty{1, 11, 401, cur("60.00"), QString()};
+    EXPECT_EQ(amounts(DistributionEntry::openingLines(cur("100.00"), {forty})), QStringList{cur("100.00").toString()});
+    EXPECT_EQ(amounts(DistributionEntry::openingLines(cur("90.00"), {forty, sixty})),
+              (QStringList{cur("40.00").toString(), cur("60.00").toString()}));
+    EXPECT_TRUE(DistributionEntry::openingLines(cur("100.00"), {}).empty());
 }
 
 }  // namespace

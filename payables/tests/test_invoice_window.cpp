@@ -2,6 +2,7 @@
 // and its invoice, lines and memo are found again when the window opens on it. The "Invoices"
 // lists: two open at once on the two books each work on their own.
 #include "PayablesFixture.h"
+#include "payables/InvoiceLookups.h"
 #include "payables/forms/Invoice.h"
 #include "payables/forms/Invoices.h"
 #include <QApplication>
@@ -38,6 +39,7 @@ TEST_F(InvoiceWindow, AFailedSaveKeepsTheWindowAndWhatWasTyped)
     ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description) VALUES (400, 'Repairs')"));
     ledger().execute(QStringLiteral("CREATE TRIGGER refuse_lines BEFORE INSERT ON InvoiceDistributions "
                                     "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    gReportStop = false;
     Invoice w(InvoiceBook::invoices());
     w.show();
     type(w, QStringLiteral("A-1001"));
@@ -57,6 +59,7 @@ TEST_F(InvoiceWindow, AFailedSaveKeepsTheWindowAndWhatWasTyped)
     EXPECT_EQ(gLastCompanyIndex, 0) << "the next blank invoice keeps the company";
     EXPECT_GE(w.lstInvoices->findText(QStringLiteral("A-1001")), 0) << "the new number joins the number list";
     EXPECT_EQ(w.lstInvoices->currentText(), QStringLiteral("A-1001"));
+    EXPECT_FALSE(gReportStop) << "an invoice entered from the menu leaves an open report's dialog loop alone";
 }
 
 TEST_F(InvoiceWindow, OpensOnAStoredInvoiceWithItsMemoAndLine)

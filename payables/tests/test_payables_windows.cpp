@@ -2,6 +2,7 @@
 // detail beside its list, the invoice window's template date and memo, and how the invoice
 // list opens and closes.
 #include "PayablesFixture.h"
+#include "payables/InvoiceLookups.h"
 #include "payables/VendorMaster.h"
 #include "payables/forms/Invoice.h"
 #include "payables/forms/InvoiceDistributions.h"

@@ -1,6 +1,8 @@
 // What an invoice is paid, and the memo key that every reader and writer of Memos shares.
 #include "PayablesFixture.h"
 #include "payables/InvoiceList.h"
+#include "payables/InvoicePayment.h"
+#include "payables/Memos.h"
 
 using namespace TavrelGlobal;
 
@@ -62,6 +64,23 @@ TEST_F(Memos, WrittenBySaveFoundByTheRowsKeyAndRemovedWithTheLastInvoiceOfItsGro
     messages.answer(Msg::Yes);
     ASSERT_TRUE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), second.invoiceKey));
     EXPECT_FALSE(readMemo(ledger(), key).has_value());
+}
+
+// The payment list and the check run find a group's memo in any batch: the lowest batch first,
+// a memo from before batches were kept (no BatchNumber) counting as batch 0.
+TEST_F(Memos, AGroupsMemoInAnyBatchIsTheFirstInKeyOrder)
+{
+    for (const auto& [batch, text] : {std::pair<QVariant, const char*>{5, "Batch five"}, {QVariant(), "Before batches"},
+                                      {3, "Batch three"}})
+        ledger().execute(QStringLiteral("INSERT INTO Memos (VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, "
+                                        "BatchNumber, Memo) VALUES (?, 1, 10, 0, ?, ?)"),
+                         {acme, batch, QString::fromLatin1(text)});
+    EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, 5, false)), QStringLiteral("Batch five"));
+    EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, 9, false)), std::nullopt);
+    EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, 9, false), false), QStringLiteral("Before batches"));
+    ledger().execute(QStringLiteral("DELETE FROM Memos WHERE BatchNumber IS NULL"));
+    EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, 9, false), false), QStringLiteral("Batch three"));
+    EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 1, 3, false), false), std::nullopt) << "another check group";
 }
 
 TEST_F(Memos, BlankTextDeletesAndNoDepartmentStoresNothing)

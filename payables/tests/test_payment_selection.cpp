@@ -186,6 +186,20 @@ TEST_F(SelectionLists, PrintedListsHaveNoKeys)
     testsupport::expectLines(printed(QStringLiteral("A")), QStringLiteral("payables/tests/expected/distributionlist.txt"));
 }
 
+// The memo line is the group's memo whatever batch it was written in, the lowest batch first.
+TEST_F(SelectionLists, AGroupsMemoOfAnyBatchIsListed)
+{
+    ledger().execute(QStringLiteral("UPDATE Invoices SET Batch = 7 WHERE InvoiceKey = ?"), {keys[1]});
+    ledger().execute(QStringLiteral("DELETE FROM Memos"));
+    for (const auto& [batch, text] : {std::pair<int, const char*>{5, "Batch five"}, {2, "Batch two"}})
+        ledger().execute(QStringLiteral("INSERT INTO Memos (VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, "
+                                        "BatchNumber, Memo) VALUES (?, 1, 10, 1, ?, ?)"),
+                         {acme, batch, QString::fromLatin1(text)});
+    for (const QString& mode : {QString(), QStringLiteral("A")})
+        EXPECT_EQ(printed(mode).filter(QStringLiteral("MEMO:")), QStringList{QStringLiteral("               MEMO: Batch two")})
+            << mode.toStdString();
+}
+
 TEST_F(SelectionLists, NothingToListWritesNothing)
 {
     ledger().execute(QStringLiteral("UPDATE Invoices SET CheckNumber = 5"));

@@ -3,6 +3,7 @@
 #include "RecurringFixture.h"
 #include "payables/BatchRun.h"
 #include "platform/VbRuntime.h"
+#include "payables/Memos.h"
 
 using namespace TavrelGlobal;
 using BatchRun::PromptReply;

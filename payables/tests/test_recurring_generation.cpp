@@ -4,6 +4,7 @@
 #include "RecurringFixture.h"
 #include "core/BatchInvoiceTimer.h"
 #include "payables/RecurringGeneration.h"
+#include "payables/Memos.h"
 
 using namespace TavrelGlobal;
 using namespace RecurringGeneration;

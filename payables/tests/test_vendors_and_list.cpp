@@ -5,6 +5,7 @@
 #include "payables/InvoiceList.h"
 #include "payables/VendorMaster.h"
 #include "payables/clsVendorList.h"
+#include "payables/VendorClose.h"
 
 using namespace TavrelGlobal;
 
@@ -79,7 +80,7 @@ TEST_F(Vendors, SaveRefusesTooLongAndNonMoneyFieldsAndTrimsPadding)
     typed.VendorName = QStringLiteral("Cedar Supply");
     typed.CurrentPurchases = QStringLiteral("12,5x");
     EXPECT_FALSE(VendorMaster::saveVendor(rs, true, typed, {}, std::nullopt));
-    EXPECT_EQ(messages.shown.back().text, QStringLiteral("Current Purchases must be an amount."));
+    EXPECT_EQ(messages.shown.back().text, QStringLiteral("Current Purchases is not a number."));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Vendors")), 2);
 
     typed.CurrentPurchases.clear();

@@ -1,4 +1,5 @@
 #include "platform/Db.h"
+#include "platform/Statement.h"
 #include "platform/testsupport/TestSupport.h"
 #include <QFile>
 #include <gtest/gtest.h>
@@ -127,6 +128,24 @@ TEST_F(DbTest, TextComparesAndSortsWithoutCase)
     QStringList order;
     for (; !rs.eof(); rs.moveNext()) order << rs.text("name");   // field names too ignore case
     EXPECT_EQ(order, (QStringList{"Alpha", "beta", "GAMMA"}));
+}
+
+// A text function's result has no collation of its own: the layer keeps the compare
+// case-blind through it, in queries and in prepared statements, leaving quoted text alone.
+TEST_F(DbTest, TextFunctionsKeepTheCompareWithoutCase)
+{
+    d->execute("INSERT INTO Company (CompanyNumber, Name, Notes) VALUES (1, ' Cash Rec ', 'trim(x) = ''a'''), "
+               "(2, 'Other', 'x')");
+    const struct { const char* sql; QVariantList params; qint64 number; } cases[] = {
+        {"SELECT CompanyNumber FROM Company WHERE TRIM(Name) = ?", {"CASH REC"}, 1},
+        {"SELECT CompanyNumber FROM Company WHERE trim (Company.Name) = ? ", {"cash rec"}, 1},
+        {"SELECT CompanyNumber FROM Company WHERE substr(LTRIM(Name), 1, 4) = 'CASH'", {}, 1},
+        {"SELECT CompanyNumber FROM Company WHERE upper(Name) = lower(?)", {"OTHER"}, 2},
+        {"SELECT CompanyNumber FROM Company WHERE Notes = 'trim(x) = ''a''' AND trim(Name) COLLATE BINARY = 'Cash Rec'", {}, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(d->scalar(c.sql, c.params).toLongLong(), c.number) << c.sql;
+    db::Statement st(*d, "UPDATE Company SET Balance = 7 WHERE rtrim(ltrim(Name)) = ?");
+    EXPECT_EQ(st.bind(1, QStringLiteral("CASH REC")).run(), 1);
 }
 
 TEST_F(DbTest, EditDeleteAndMovesBehaveLikeARecordset)

@@ -94,6 +94,12 @@ public:
             return;
         }
         QStyledItemDelegate::paint(painter, option, index);
+        if (c && c->bottomBorder.isValid()) {
+            painter->save();
+            painter->setPen(c->bottomBorder);
+            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+            painter->restore();
+        }
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -399,6 +405,17 @@ QColor SpreadGrid::cellBackground(int row, int col) const
 {
     const SpreadCell* c = m_model->cell(row, col);
     return c ? c->background : QColor();
+}
+
+void SpreadGrid::setCellBottomBorder(int row, int col, const QColor& colour)
+{
+    m_model->forCells(row, col, [&colour](SpreadCell& c) { c.bottomBorder = colour; }, true);
+}
+
+QColor SpreadGrid::cellBottomBorder(int row, int col) const
+{
+    const SpreadCell* c = m_model->cell(row, col);
+    return c ? c->bottomBorder : QColor();
 }
 
 QString SpreadGrid::text(int row, int col) const

@@ -60,6 +60,8 @@ public:
     void setAlignment(int row, int col, Qt::Alignment alignment);
     Qt::Alignment alignment(int row, int col) const;
     QColor cellBackground(int row, int col) const;
+    void setCellBottomBorder(int row, int col, const QColor& colour);  // invalid colour: none
+    QColor cellBottomBorder(int row, int col) const;
 
     // Values.
     // What the cell shows: a number with its decimals, the chosen item's text, the button's

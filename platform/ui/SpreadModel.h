@@ -17,6 +17,7 @@ struct SpreadCell {
     int listIndex = -1;
     bool locked = false;
     QColor background;
+    QColor bottomBorder;      // a line under the cell; invalid: none
     int alignment = 0;                   // Qt::Alignment; 0: by the cell's type
 
     QString shown() const;

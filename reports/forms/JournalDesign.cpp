@@ -246,7 +246,7 @@ void JournalDesign::Cmd_Click(int index)
         break;
     case 1:
         if (name.isEmpty()) return;
-        if (LogError::ErrMsgBox(QStringLiteral("Delete this LAYOUT?"), Msg::YesNo, kTitle) != Msg::Yes) return;
+        if (MsgBox(QStringLiteral("Delete this LAYOUT?"), Msg::YesNo, kTitle) != Msg::Yes) return;
         try {
             remove(TavrelGlobal::ledgerDb(), name);
             delete lstLayouts->takeItem(lstLayouts->currentRow());

@@ -120,17 +120,17 @@ void frmBalanceSheet::Cmd_Click(int index)
     }
     if (!clas) return;
     if (lstCompanies->currentRow() < 0) {
-        LogError::ErrMsgBox(QStringLiteral("You must select a company to print."), Msg::OKOnly, kTitle);
+        MsgBox(QStringLiteral("You must select a company to print."), Msg::OKOnly, kTitle);
         return;
     }
     // A consolidated report covers every department: none need be chosen.
     if (!chkConsolidated->isChecked() && lstDepartments->currentRow() < 0) {
-        LogError::ErrMsgBox(QStringLiteral("You must select a department to print."), Msg::OKOnly, kTitle);
+        MsgBox(QStringLiteral("You must select a department to print."), Msg::OKOnly, kTitle);
         return;
     }
     if (lstAccounts->currentRow() < 0
-        && LogError::ErrMsgBox(QStringLiteral("You have not selected a profit/loss account.  Continue?"), Msg::YesNo,
-                               kTitle) == Msg::No)
+        && MsgBox(QStringLiteral("You have not selected a profit/loss account.  Continue?"), Msg::YesNo,
+                  kTitle) == Msg::No)
         return;
     clas->Company = qint32(selectedKey(lstCompanies));
     clas->CompanyName = selectedText(lstCompanies);

@@ -196,7 +196,7 @@ void frmBatch::cmdExit_Click() { close(); }
 
 void frmBatch::cmdRecall_Click()
 {
-    jobs.recall();
+    jobs.recall([this] { showNodes(); });
     showNodes();
 }
 
@@ -233,7 +233,7 @@ void frmBatch::keyPressEvent(QKeyEvent* event)
     // Only Escape during a run asks; Yes prints no further job and the list stays.
     if (event->key() == Qt::Key_Escape) {
         if (m_printing && !m_stopAsked
-            && LogError::ErrMsgBox(QStringLiteral("Stop printing?"), Msg::YesNo, kCaption) == Msg::Yes)
+            && MsgBox(QStringLiteral("Stop printing?"), Msg::YesNo, kCaption) == Msg::Yes)
             m_stopAsked = true;
         return;
     }
@@ -307,11 +307,11 @@ void BatchList::Cmd_Click(int index)
         break;
     case 2: {
         if (!selected) {
-            LogError::ErrMsgBox(QStringLiteral("You must select a Report List to delete."), Msg::OKOnly, windowTitle());
+            MsgBox(QStringLiteral("You must select a Report List to delete."), Msg::OKOnly, windowTitle());
             return;
         }
         gBatchListName = item->text();
-        if (LogError::ErrMsgBox(QStringLiteral("Delete this Report List?"), Msg::YesNo, windowTitle()) != Msg::Yes) return;
+        if (MsgBox(QStringLiteral("Delete this Report List?"), Msg::YesNo, windowTitle()) != Msg::Yes) return;
         if (const std::optional<QString> path = BatchReports::listPath(gBatchListName, windowTitle())) QFile::remove(*path);
         delete lstLists->takeItem(lstLists->currentRow());
         break;

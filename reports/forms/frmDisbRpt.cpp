@@ -99,7 +99,10 @@ void frmDisbRpt::Form_Load()
         m_record.balanceAccount = DisbSettings::convertOldAccount(m_record.balanceAccount);
         m_record.collectionAccount1 = DisbSettings::convertOldAccount(m_record.collectionAccount1);
         m_record.collectionAccount2 = DisbSettings::convertOldAccount(m_record.collectionAccount2);
-    } catch (...) {
+    } catch (const AppError& e) {
+        m_record = DisbSettings::Record{};
+        m_keepFile = true;
+        MsgBox(e.description(), Msg::OKOnly | Msg::Exclamation, kTitle);
     }
     TavrelGlobal::GetCompanies(this);
     TavrelGlobal::getAccounts(lstBalAccount, 0, QStringLiteral("001_"));
@@ -138,7 +141,7 @@ void frmDisbRpt::Cmd_Click(int index)
         return;
     }
     if (!clas) return;
-    const auto refuse = [](const QString& text) { LogError::ErrMsgBox(text, Msg::OKOnly, kTitle); };
+    const auto refuse = [](const QString& text) { MsgBox(text, Msg::OKOnly, kTitle); };
     if (lstCompanies->currentRow() < 0) return refuse(QStringLiteral("You must select a Company to print."));
     if (lstDepartments->currentRow() < 0) return refuse(QStringLiteral("You must select a Department to print."));
     if (lstBalAccount->currentRow() < 0) return refuse(QStringLiteral("You must select a Balance Account to print."));
@@ -177,7 +180,8 @@ void frmDisbRpt::Cmd_Click(int index)
 
 void frmDisbRpt::done(int result)
 {
-    if (!m_written) {
+    // Only DISPLAY keeps the choices: a cancelled dialog leaves the file as it was.
+    if (result == QDialog::Accepted && !m_written && !m_keepFile) {
         m_written = true;
         try {
             DisbSettings::write(DisbSettings::path(), m_record);

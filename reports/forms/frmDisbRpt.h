@@ -46,4 +46,5 @@ protected:
 private:
     DisbSettings::Record m_record;
     bool m_written = false;
+    bool m_keepFile = false;       // a damaged file is never written over
 };

@@ -119,15 +119,18 @@ bool frmJournals::Form_Load()
         if (!TavrelGlobal::ledgerDb().tableExists(JournalLayouts::TableName)) {
             if (clas) clas->Cancel = true;
             TavrelGlobal::gReportStop = true;
-            if (LogError::ErrMsgBox(QStringLiteral("You must create at least one Journal Layout before you can run this "
-                                                   "report.  Do you want to do that now?"),
-                                    Msg::YesNo, kTitle)
+            if (MsgBox(QStringLiteral("You must create at least one Journal Layout before you can run this "
+                                      "report.  Do you want to do that now?"),
+                       Msg::YesNo, kTitle)
                     == Msg::Yes && TavrelGlobal::gMainForm)
                 TavrelGlobal::gMainForm->showChild(new JournalDesign);
             return false;
         }
         listLayouts();
+        // The first opening keeps 1 January: the store's default date is today.
+        const bool startStored = TavrelGlobal::IsStored(this, dtStart);
         TavrelGlobal::RecallForm(this);
+        if (!startStored) dtStart->setDate(QDate(Clock::today().year(), 1, 1));
         if (lstCompanies->currentRow() >= 0) {
             TavrelGlobal::GetDepartments(this, qint32(selectedKey(lstCompanies)));
             TavrelGlobal::RecallForm(this);
@@ -224,7 +227,7 @@ void frmJournals::Cmd_Click(int index)
     }
     if (!clas) return;
     const auto refuse = [](const char* text) {
-        LogError::ErrMsgBox(QString::fromLatin1(text), Msg::OKOnly, kTitle);
+        MsgBox(QString::fromLatin1(text), Msg::OKOnly, kTitle);
     };
     if (lstCompanies->currentRow() < 0) return refuse("You must select a Company to print.");
     if (chkDepartment->isChecked() && lstDepartments->currentRow() < 0) return refuse("You must select a Department to print.");

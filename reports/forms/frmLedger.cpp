@@ -120,15 +120,15 @@ void frmLedger::Cmd_Click(int index)
     }
     if (!clas) return;
     if (lstCompanies->currentRow() < 0) {
-        LogError::ErrMsgBox(QStringLiteral("You must select a company to print."), Msg::OKOnly, kTitle);
+        MsgBox(QStringLiteral("You must select a company to print."), Msg::OKOnly, kTitle);
         return;
     }
     if (chkDepartment->isChecked() && lstDepartments->currentRow() < 0) {
-        LogError::ErrMsgBox(QStringLiteral("You must select a department to print."), Msg::OKOnly, kTitle);
+        MsgBox(QStringLiteral("You must select a department to print."), Msg::OKOnly, kTitle);
         return;
     }
     if (chkAccount->isChecked() && lstAccounts->currentRow() < 0) {
-        LogError::ErrMsgBox(QStringLiteral("You must select an account to print."), Msg::OKOnly, kTitle);
+        MsgBox(QStringLiteral("You must select an account to print."), Msg::OKOnly, kTitle);
         return;
     }
     clas->Company = qint32(selectedKey(lstCompanies));

@@ -253,7 +253,7 @@ void frmOperatingStatement::lstStatement_LostFocus()
         return;
     }
     m_loaded.reset();
-    if (LogError::ErrMsgBox(QStringLiteral("No Report with that name.  Create it?"), Msg::YesNo, TavrelGlobal::AppTitle)
+    if (MsgBox(QStringLiteral("No Report with that name.  Create it?"), Msg::YesNo, TavrelGlobal::AppTitle)
         == Msg::Yes)
         m_new = true;
 }
@@ -262,7 +262,7 @@ void frmOperatingStatement::chooseAccounts(qint32 section, const QString& first,
 {
     const QString name = Vb::Trim(lstStatement->currentText());
     if (name.isEmpty()) {
-        LogError::ErrMsgBox(QStringLiteral("You must enter a statement name."), Msg::OKOnly, kFormTitle);
+        MsgBox(QStringLiteral("You must enter a statement name."), Msg::OKOnly, kFormTitle);
         return;
     }
     AcctSelection selection(this);
@@ -344,13 +344,13 @@ void frmOperatingStatement::Cmd_Click(int index)
         if (!clas) return;
         if (!saveOptions()) return;
         if (lstCompanies->currentRow() < 0) {
-            LogError::ErrMsgBox(QStringLiteral("You must select a company to print."), Msg::OKOnly, kFormTitle);
+            MsgBox(QStringLiteral("You must select a company to print."), Msg::OKOnly, kFormTitle);
             return;
         }
         const bool consolidated = chkConsolidated->isChecked();
         if (!consolidated && lstDepartments->currentRow() < 0) {
-            LogError::ErrMsgBox(QStringLiteral("You must select a department when printing a non-consolidated report."),
-                                Msg::OKOnly, kFormTitle);
+            MsgBox(QStringLiteral("You must select a department when printing a non-consolidated report."),
+                   Msg::OKOnly, kFormTitle);
             return;
         }
         clas->Company = qint32(selectedKey(lstCompanies));
@@ -377,7 +377,7 @@ void frmOperatingStatement::Cmd_Click(int index)
     }
     case 1:
         if (m_changed) {
-            const int answer = LogError::ErrMsgBox(QStringLiteral("Save changes?"), Msg::YesNoCancel, TavrelGlobal::AppTitle);
+            const int answer = MsgBox(QStringLiteral("Save changes?"), Msg::YesNoCancel, TavrelGlobal::AppTitle);
             if (answer == Msg::Cancel) return;
             if (answer == Msg::Yes && !saveOptions()) return;
         }
@@ -391,7 +391,7 @@ void frmOperatingStatement::Cmd_Click(int index)
         m_new = true;
         return;
     case 4:
-        if (LogError::ErrMsgBox(QStringLiteral("Delete this Operating Statement?"), Msg::YesNo, TavrelGlobal::AppTitle)
+        if (MsgBox(QStringLiteral("Delete this Operating Statement?"), Msg::YesNo, TavrelGlobal::AppTitle)
             != Msg::Yes)
             return;
         try {

@@ -125,7 +125,7 @@ void frmTrialBalance::Cmd_Click(int index)
     }
     if (!clas) return;
     if (lstCompanies->currentRow() < 0) {
-        LogError::ErrMsgBox(QStringLiteral("You must select a company to print."), Msg::OKOnly, kTitle);
+        MsgBox(QStringLiteral("You must select a company to print."), Msg::OKOnly, kTitle);
         return;
     }
     clas->Company = qint32(selectedKey(lstCompanies));

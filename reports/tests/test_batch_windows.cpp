@@ -11,6 +11,8 @@
 #include "reports/forms/JournalDesign.h"
 #include "reports/forms/frmBatch.h"
 #include "reports/forms/frmJournals.h"
+#include "core/forms/StoreForm.h"
+#include "platform/Settings.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -238,6 +240,25 @@ TEST_F(JournalWindows, DesignerKeepsALayoutWithGapsThroughSaveAndReload)
     again.Cmd_Click(0);
     EXPECT_EQ(JournalLayouts::load(ledger(), QStringLiteral("Cash")).size(), 13u);
     EXPECT_EQ(JournalLayouts::load(ledger(), QStringLiteral("Cash"))[11].heading, QStringLiteral("Credits"));
+}
+
+// Nothing stored yet: the start date is 1 January, not the store's today; later openings
+// show what was stored.
+TEST_F(JournalWindows, FirstOpeningStartsOnTheFirstOfJanuary)
+{
+    Settings::setRoot(folder.path());
+    JournalLayouts::ensureTable(ledger());
+    {
+        frmJournals dialog;
+        ASSERT_TRUE(dialog.Form_Load());
+        EXPECT_EQ(dialog.dtStart->date(), QDate(2026, 1, 1));
+        EXPECT_EQ(dialog.dtEnd->date(), QDate(2026, 3, 15));
+        dialog.dtStart->setDate(QDate(2026, 2, 1));
+        TavrelGlobal::StoreForm(&dialog);
+    }
+    frmJournals again;
+    ASSERT_TRUE(again.Form_Load());
+    EXPECT_EQ(again.dtStart->date(), QDate(2026, 2, 1));
 }
 
 TEST_F(JournalWindows, DialogRefusesInItsOrderUntilEverythingIsChosen)

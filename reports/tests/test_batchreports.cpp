@@ -240,37 +240,58 @@ TEST_F(BatchTest, ListNamesMustBePlainFileNames)
     EXPECT_EQ(BatchReports::listNames(), QStringList{QStringLiteral("Year End")});
 }
 
-TEST_F(BatchTest, DamagedOrForeignFilesAreRefusedAndTheListKept)
+// A list cut short or damaged recalls its whole records before the damage and says what was
+// left out; a record of a report this program does not know keeps its slot, without a node.
+TEST_F(BatchTest, DamagedListsRecallTheWholeRecordsBeforeTheDamage)
 {
     const QByteArray good = hex(kTrialBalanceRecord);
     QByteArray badMonth = good;
     badMonth[29] = char(13);   // rptMonth's value
     ASSERT_EQ(badMonth.mid(27, 4), hex("0200 0d00"));
-    const struct { const char* name; QByteArray bytes; const char* says; } cases[] = {
-        {"Unknown", good + hex("0800 0200 5442 0500 0000"), "entry 2 has an unknown value type 5"},
-        {"Short", good.left(good.size() - 1), "entry 1 is cut short"},
-        {"Month", good + badMonth, "entry 2 has the month 13"},
-        {"Foreign", QByteArray("%PDF-1.4 not a list"), "entry 1 has an unknown value type"},
+    QByteArray otherReport = good;
+    otherReport[4] = 'Z';      // "ZB": a code of no report
+    const struct { const char* name; QByteArray bytes; QStringList keys; const char* says; } cases[] = {
+        {"Unknown", good + hex("0800 0200 5442 0500 0000"), {"0_"}, "entry 2 has an unknown value type 5, and anything after it"},
+        {"Short", good + good.left(good.size() - 1), {"0_"}, "1 entry was recalled. Left out: entry 2 is cut short"},
+        {"Month", good + badMonth + good, {"0_", "2_"}, "2 entries were recalled. Left out: entry 2 has the month 13."},
+        {"Foreign", QByteArray("%PDF-1.4 not a list"), {}, "entry 1 has an unknown value type"},
+        {"Other", good + otherReport + good, {"0_", "2_"}, ""},
+        {"Empty", QByteArray(), {}, ""},
     };
-    JobList list;
-    list.add(QStringLiteral("JR"));
     for (const auto& c : cases) {
         writeFile(QString::fromLatin1(c.name), c.bytes);
+        JobList list;
+        list.add(QStringLiteral("JR"));
         listName = QString::fromLatin1(c.name);
         messages.shown.clear();
         messages.answer(Msg::No);     // do not save the current list first
         list.recall();
-        ASSERT_EQ(list.nodes().size(), 1u) << c.name;
-        EXPECT_EQ(list.nodes()[0].text.left(2), QStringLiteral("JR"));
-        ASSERT_FALSE(messages.shown.empty()) << c.name;
-        EXPECT_TRUE(messages.shown.back().text.contains(QString::fromLatin1(c.says))) << messages.shown.back().text.toStdString();
+        QStringList keys;
+        for (const JobList::Node& n : list.nodes()) keys << n.key;
+        EXPECT_EQ(keys, c.keys) << c.name;
+        for (int i = 0; i < int(list.nodes().size()); ++i)
+            EXPECT_EQ(list.nodes()[size_t(i)].text.left(2), QStringLiteral("TB")) << c.name;
+        ASSERT_FALSE(messages.shown.empty()) << c.name;   // the question to save the current list
+        const QString last = messages.shown.back().text;
+        if (*c.says) {
+            EXPECT_EQ(messages.shown.size(), 2u) << c.name;
+            EXPECT_TRUE(last.contains(QString::fromLatin1(c.says))) << last.toStdString();
+            EXPECT_TRUE(last.contains(QString::fromLatin1(c.name))) << last.toStdString();
+        } else {
+            EXPECT_EQ(messages.shown.size(), 1u) << c.name << " " << last.toStdString();
+        }
     }
-    // An empty file recalls to an empty list.
-    writeFile(QStringLiteral("Empty"), QByteArray());
-    listName = QStringLiteral("Empty");
+}
+
+TEST_F(BatchTest, AListThatCannotBeOpenedRecallsToAnEmptyTreeWithoutAMessage)
+{
+    JobList list;
+    list.add(QStringLiteral("JR"));
+    listName = QStringLiteral("Gone");
     messages.answer(Msg::No);
     list.recall();
     EXPECT_TRUE(list.nodes().empty());
+    EXPECT_EQ(messages.shown.size(), 1u);   // only the question to save the current list
 }
 
 }  // namespace

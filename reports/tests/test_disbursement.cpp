@@ -219,29 +219,98 @@ TEST_F(DisbursementTest, SettingsRecordBytesAndTheOlderNumbering)
     EXPECT_TRUE(QFile::exists(other));
 }
 
-TEST_F(DisbursementTest, DialogOpensAnOlderFileAndWritesItBackWithKeys)
+TEST_F(DisbursementTest, DialogOpensAnOlderFileAndWritesItBackWithKeysOnlyOnDisplay)
 {
     DisbSettings::Record old;
     old.balanceAccount = QStringLiteral("0100000");
     old.collectionAccount1 = QStringLiteral("4000000");
     old.journals[6] = QStringLiteral("CHECKS");
     DisbSettings::write(DisbSettings::path(), old);
-    auto dr = makeReportObject<clsDisbRpt>();
-    {
-        frmDisbRpt dialog;
-        dialog.clas = dr.get();
+    const auto open = [](frmDisbRpt& dialog, clsDisbRpt& dr) {
+        dialog.clas = &dr;
         dialog.Form_Load();
         EXPECT_EQ(ReportDialogs::selectedKey(dialog.lstBalAccount), 10);
         EXPECT_EQ(ReportDialogs::selectedKey(dialog.lstColAcct1), 20);
         EXPECT_EQ(dialog.lstColAcct2->currentRow(), -1);
         EXPECT_EQ(dialog.grdJournals->item(1, 1)->text(), QStringLiteral("CHECKS"));
         EXPECT_EQ(dialog.lstMonth->currentIndex(), 2);
+    };
+    auto dr = makeReportObject<clsDisbRpt>();
+    {
+        frmDisbRpt dialog;
+        open(dialog, *dr);
         dialog.Cmd_Click(1);
     }
     EXPECT_TRUE(dr->Cancel);
+    EXPECT_EQ(DisbSettings::read(DisbSettings::path()).balanceAccount, QStringLiteral("0100000"));   // CANCEL keeps the file
+    {
+        frmDisbRpt dialog;
+        open(dialog, *dr);
+        dialog.lstCompanies->setCurrentRow(ReportDialogs::rowOfKey(dialog.lstCompanies, 1));
+        dialog.lstCompanies_Click();
+        dialog.Cmd_Click(0);
+    }
     const DisbSettings::Record back = DisbSettings::read(DisbSettings::path());
     EXPECT_EQ(back.balanceAccount, QStringLiteral("*10    "));
     EXPECT_EQ(back.collectionAccount1, QStringLiteral("*20    "));
+}
+
+// An older writer leaves the 121 bytes of the record alone; a file of control characters or
+// random bytes is no settings file: it is named, not read, and left as it is.
+TEST_F(DisbursementTest, ShortRecordsAreReadAndForeignFilesRefused)
+{
+    DisbSettings::Record r;
+    r.balanceAccount = DisbSettings::accountField(10);
+    r.journals[1] = QStringLiteral("HAND");
+    r.collectionAccount2 = DisbSettings::accountField(21);
+    const QByteArray record = DisbSettings::encode(r);
+    ASSERT_EQ(record.size(), 121);
+    QByteArray random(128, '\0');
+    quint32 seed = 12345;
+    for (char& c : random) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+    const struct { const char* name; QByteArray bytes; bool refused; } cases[] = {
+        {"121 bytes", record, false},
+        {"121 bytes and a line end", record + "\r\n", false},
+        {"empty", QByteArray(), false},
+        {"control characters", QByteArray(128, '\x01'), true},
+        {"random bytes", random, true},
+        {"a key of letters", QByteArray("*ABC   ") + record.mid(7), true},
+    };
+    for (const auto& c : cases) {
+        const QString path = DisbSettings::path();
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        messages.shown.clear();
+        auto dr = makeReportObject<clsDisbRpt>();
+        {
+            frmDisbRpt dialog;
+            dialog.clas = dr.get();
+            dialog.Form_Load();
+            if (!c.refused) {
+                EXPECT_EQ(ReportDialogs::selectedKey(dialog.lstBalAccount), c.bytes.isEmpty() ? -1 : 10) << c.name;
+                EXPECT_EQ(dialog.grdJournals->item(0, 1)->text(), c.bytes.isEmpty() ? QString() : QStringLiteral("HAND"))
+                    << c.name;
+                EXPECT_TRUE(messages.shown.empty()) << c.name;
+            } else {
+                ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+                EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("gldsbrpt.dat"))) << c.name;
+                EXPECT_EQ(dialog.grdJournals->item(0, 1)->text(), QString()) << c.name;
+            }
+            dialog.lstCompanies->setCurrentRow(ReportDialogs::rowOfKey(dialog.lstCompanies, 1));
+            dialog.lstCompanies_Click();
+            dialog.lstBalAccount->setCurrentRow(ReportDialogs::rowOfKey(dialog.lstBalAccount, 10));
+            dialog.lstColAcct1->setCurrentRow(ReportDialogs::rowOfKey(dialog.lstColAcct1, 20));
+            dialog.grdJournals->item(0, 0)->setText(QStringLiteral("CHECKS"));
+            dialog.Cmd_Click(0);
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        if (c.refused) EXPECT_EQ(f.readAll(), c.bytes) << c.name;
+        else EXPECT_EQ(DisbSettings::read(path).journals[0], QStringLiteral("CHECKS    ")) << c.name;
+    }
 }
 
 TEST_F(DisbursementTest, DialogRefusesLongJournalNamesAndAnEmptyList)

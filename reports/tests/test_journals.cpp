@@ -119,9 +119,12 @@ TEST_F(JournalsTest, LayoutWithGapsRoundTripsAndNeedsRowsForItsHighestColumn)
     small[3] = col(JournalLayouts::Amount, 11, "Amount");
     JournalLayouts::save(ledger(), QStringLiteral("Small"), small);
     EXPECT_EQ(JournalLayouts::load(ledger(), QStringLiteral("Small")).size(), 10u);
-    // Without an item in row 0 the layout is no longer listed.
+    // Without an item in row 0 the layout is still listed, and its rows open and delete.
     small[0].field = -1;
     JournalLayouts::save(ledger(), QStringLiteral("Small"), small);
+    EXPECT_EQ(JournalLayouts::layoutNames(ledger()), (QStringList{QStringLiteral("Gaps"), QStringLiteral("Small")}));
+    EXPECT_EQ(JournalLayouts::load(ledger(), QStringLiteral("Small"))[3].field, JournalLayouts::Amount);
+    JournalLayouts::remove(ledger(), QStringLiteral("Small"));
     EXPECT_EQ(JournalLayouts::layoutNames(ledger()), QStringList{QStringLiteral("Gaps")});
 }
 
@@ -182,6 +185,9 @@ TEST_F(JournalsTest, ReportByLayoutWithDepartmentBreaksAndTotals)
     testsupport::expectLines(run(*jr), QStringLiteral("reports/tests/expected/journal_departments.txt"));
     // Consolidated: no department line, no breaks, one total over every row.
     jr->Consolidate = true;
+    testsupport::expectLines(run(*jr), QStringLiteral("reports/tests/expected/journal_consolidated.txt"));
+    // The journal's name compares without regard to case, as every text does.
+    ledger().execute(QStringLiteral("UPDATE Transactions SET Journal = ' CASH RECEIPTS' WHERE Journal = '  Cash Receipts '"));
     testsupport::expectLines(run(*jr), QStringLiteral("reports/tests/expected/journal_consolidated.txt"));
 }
 
