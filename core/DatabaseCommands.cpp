@@ -9,12 +9,17 @@
 #include "platform/DbMaintenance.h"
 #include "platform/MessageHost.h"
 #include "platform/Paths.h"
+#include "platform/StatusLine.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QThread>
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace TavrelGlobal {
 QString gAdmins;
@@ -33,6 +38,8 @@ QString canonical(const QString& path);
 
 ProgramRunner g_runner;
 std::function<void(bool)> g_busyHandler;
+std::function<void(const QString&)> g_showWait;
+std::function<void()> g_unloadWait;
 bool g_securityRunning = false;
 
 bool runProgram(const QString& program, const QStringList& arguments, const std::function<void()>& finished)
@@ -71,6 +78,34 @@ public:
 private:
     bool m_set = false;
 };
+
+// Runs the long file work on a thread of its own under the please-wait window and the hourglass,
+// while this thread goes on painting (input waits until the work is done). The work's error is
+// raised here.
+void whilePainting(const QString& caption, const std::function<void()>& work)
+{
+    const Hourglass wait;
+    if (g_showWait) g_showWait(caption);
+    // The file dialog that just closed leaves the window under it to be painted again.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    std::exception_ptr failure;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        QThread::msleep(20);
+    }
+    worker.join();
+    if (g_unloadWait) g_unloadWait();
+    if (failure) std::rethrow_exception(failure);
+}
 
 void closeLedger()
 {
@@ -125,6 +160,11 @@ void reportFailure(const AppError& e, const QString& title)
 
 void setProgramRunner(ProgramRunner runner) { g_runner = std::move(runner); }
 void setBusyHandler(std::function<void(bool)> handler) { g_busyHandler = std::move(handler); }
+void setWaitWindow(std::function<void(const QString&)> show, std::function<void()> unload)
+{
+    g_showWait = std::move(show);
+    g_unloadWait = std::move(unload);
+}
 bool securityRunning() { return g_securityRunning; }
 
 bool startProgram(const QString& program, const QStringList& arguments, const std::function<void()>& finished)
@@ -181,8 +221,8 @@ void CopyDatabase()
             break;
         }
         try {
-            const Hourglass wait;
-            db::copyDatabase(from, to);
+            whilePainting(CopyingCaption, [&] { db::copyDatabase(from, to); });
+            StatusLine::show(QStringLiteral("Database copied to ") + QDir::toNativeSeparators(canonical(to)));
         } catch (const AppError& e) {
             reportFailure(e, title);
         }
@@ -204,10 +244,8 @@ void CompactDatabase()
     if (!file.isEmpty()) {
         try {
             std::unique_ptr<db::Compaction> compaction;
-            {
-                const Hourglass wait;
-                compaction = std::make_unique<db::Compaction>(file, beside(file, QStringLiteral("new_")));
-            }
+            whilePainting(CompactingCaption,
+                          [&] { compaction = std::make_unique<db::Compaction>(file, beside(file, QStringLiteral("new_"))); });
             const QString name = QFileInfo(file).fileName();
             if (LogError::ErrMsgBox(QStringLiteral("Database successfully Compacted.  Do you want to keep a copy of the old database?"),
                                     kCriticalQuestion, title) == Msg::Yes &&
@@ -237,10 +275,7 @@ void RepairDatabase()
     if (!file.isEmpty()) {
         try {
             db::RepairResult result;
-            {
-                const Hourglass wait;
-                result = db::repairDatabase(file, beside(file, QStringLiteral("repair_")));
-            }
+            whilePainting(RepairingCaption, [&] { result = db::repairDatabase(file, beside(file, QStringLiteral("repair_"))); });
             if (result.repaired) {
                 LogError::ErrMsgBox(QStringLiteral("Database successfully Repaired.  You should now verify that the database is accessible."),
                                     Msg::Critical, title);

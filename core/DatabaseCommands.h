@@ -34,6 +34,12 @@ bool startProgram(const QString& program, const QStringList& arguments, const st
 // done, so the main window keeps painting with its entries disabled meanwhile.
 void setBusyHandler(std::function<void(bool busy)> handler);
 bool securityRunning();
+// The please-wait window that Copy, Compact and Repair show while the file work runs (the work
+// runs beside the event loop, so the windows keep painting). Empty hooks: nothing is shown.
+void setWaitWindow(std::function<void(const QString& caption)> show, std::function<void()> unload);
+inline const QString CopyingCaption = QStringLiteral("Copying Database . . .");
+inline const QString CompactingCaption = QStringLiteral("Compacting Database . . .");
+inline const QString RepairingCaption = QStringLiteral("Repairing Database . . .");
 // A companion program: only ever the one in the folder of the running program.
 QString companionPath(const QString& name);
 

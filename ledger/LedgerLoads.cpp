@@ -5,6 +5,7 @@
 #include "core/TavrelGlobal.h"
 #include "ledger/PostTransactions.h"
 #include "ledger/clsTransEditList.h"
+#include "platform/BatchedTransaction.h"
 #include "platform/Connection.h"
 #include "platform/Db.h"
 #include "platform/MessageHost.h"
@@ -12,7 +13,6 @@
 #include "platform/Statement.h"
 #include "platform/TextFiles.h"
 #include "platform/VbRuntime.h"
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -29,8 +29,6 @@ const QString kReceivablesFile = QStringLiteral("artrans");
 constexpr int kRecordLength = 49;
 // DOS tools end a file with this byte; after the last whole record it is no record.
 constexpr char kEndOfFile = '\x1a';
-// How long one commit of the payables load may keep another workstation waiting to write.
-constexpr qint64 kLockBudgetMs = 150;
 
 QString groupName(const std::optional<qint64>& company, const std::optional<qint64>& department)
 {
@@ -122,14 +120,19 @@ PayablesLoad loadPayables(db::Database& d)
     // Groups share a commit for as long as the write lock may be held, so the pages of groups
     // spread over the whole table are not written again for every group; another workstation
     // gets in between two commits. Everything that can fail in a group is checked before the
-    // group writes; should the database still refuse a write, the batch is undone and its
-    // groups before the failing one are written again, so each group is whole or not at all.
+    // group writes; should the database still refuse a write, the group is undone alone, so
+    // each group is whole or not at all.
     struct Group { size_t at, end; Currency cash; QString cashJournal; };
-    const auto check = [&](size_t at) {
-        Group g{at, at, Currency(), lines[at].journal};
-        const ApLine& first = lines[at];
-        while (g.end < lines.size() && lines[g.end].company == first.company && lines[g.end].department == first.department) {
-            const ApLine& line = lines[g.end++];
+    const auto groupEnd = [&](size_t at) {
+        size_t end = at;
+        while (end < lines.size() && lines[end].company == lines[at].company && lines[end].department == lines[at].department)
+            ++end;
+        return end;
+    };
+    const auto check = [&](size_t at, size_t end) {
+        Group g{at, end, Currency(), lines[at].journal};
+        for (size_t i = at; i < end; ++i) {
+            const ApLine& line = lines[i];
             if (line.problem) throw *line.problem;
             if (batch && line.account == cashAccount) {
                 g.cash += line.amount;     // a sum beyond the range raises Overflow
@@ -161,48 +164,27 @@ PayablesLoad loadPayables(db::Database& d)
         return staged;
     };
 
-    std::optional<db::Transaction> batchCommit;
-    QElapsedTimer held;
-    std::vector<Group> inBatch;
-    PayablesLoad committed;
-    size_t at = 0;
-    while (at < lines.size()) {
-        if (!batchCommit) {
-            batchCommit.emplace(d);
-            held.start();
-            inBatch.clear();
-            outcome = committed;
-        }
-        const ApLine& first = lines[at];
-        try {
-            const Group g = check(at);
+    PayablesLoad inBatch;
+    db::BatchedTransaction batchCommit(d, db::budgets::kPayablesLoad);
+    batchCommit.afterCommit([&] {
+        outcome.lines += inBatch.lines;
+        outcome.staged += inBatch.staged;
+        inBatch = {};
+    });
+    batchCommit.afterRollback([&] { inBatch = {}; });
+    for (size_t at = 0; at < lines.size();) {
+        const size_t end = groupEnd(at);
+        batchCommit.run([&, at, end] {
             try {
-                outcome.staged += write(g);
-            } catch (const AppError&) {
-                batchCommit.reset();                 // undone whole
-                batchCommit.emplace(d);
-                outcome = committed;
-                for (const Group& before : inBatch) {
-                    outcome.staged += write(before);
-                    outcome.lines += int(before.end - before.at);
-                }
-                throw;
+                inBatch.staged += write(check(at, end));
+                inBatch.lines += int(end - at);
+            } catch (const AppError& error) {
+                throw LoadStopped(error, groupName(lines[at].company, lines[at].department));
             }
-            outcome.lines += int(g.end - g.at);
-            inBatch.push_back(g);
-            at = g.end;
-        } catch (const AppError& error) {
-            batchCommit->commit();                   // the groups before the failing one stay loaded
-            throw LoadStopped(error, groupName(first.company, first.department));
-        }
-        if (held.elapsed() >= kLockBudgetMs) {
-            batchCommit->commit();
-            batchCommit.reset();
-            committed = outcome;
-            db::letOtherWritersIn();
-        }
+        });
+        at = end;
     }
-    if (batchCommit) batchCommit->commit();
+    batchCommit.commit();
     return outcome;
 }
 

@@ -1,15 +1,16 @@
 #include "ledger/PostTransactions.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
+#include "platform/BatchedTransaction.h"
 #include "platform/Connection.h"
 #include "platform/Db.h"
 #include "platform/Statement.h"
 #include "platform/VbRuntime.h"
-#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,11 +20,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Post Transactions");
 
-// Another workstation waits for the write lock while a batch runs; it must not wait longer
-// than a quarter of a second, so a batch ends well before, its commit included.
-constexpr qint64 kLockBudgetNs = 210'000'000;
-// Until the first commit has been timed, a batch stays small.
-constexpr int kFirstBatchRows = 256;
 // Staging rows are read in chunks, each read whole before any of its rows is posted, so no
 // query is open on the table while it is written.
 constexpr int kChunkRows = 256;
@@ -122,15 +118,11 @@ private:
     db::Statement m_next;
 };
 
-// A row failed half-written in a batch without savepoints.
-struct RedoWithSavepoints {};
-
 // The statements of one run.
 class Poster {
 public:
     explicit Poster(db::Database& d)
-        : m_db(d),
-          m_writer(d),
+        : m_writer(d),
           m_accountExists(d, QStringLiteral("SELECT 1 FROM \"Accounts\" WHERE \"Key\" = ?")),
           m_copy(d, QStringLiteral("INSERT INTO \"Transactions\" (%1) VALUES (?%2)")
                         .arg(sharedFields(), QStringLiteral(", ?").repeated(kSharedCount - 1))),
@@ -152,141 +144,75 @@ public:
 
     enum class Result { Posted, Taken };   // taken: another workstation posted it first
 
-    // Posts one row. With its own savepoint a failure undoes the row alone; without one (the
-    // quick way, for batches where no row fails) a row that fails once it has begun to write
-    // raises RedoWithSavepoints, and the caller undoes the batch and posts it again row by row.
-    Result post(const StagingRow& row, bool ownSavepoint)
+    // Posts one row; the batch it runs in undoes what it wrote when it fails.
+    Result post(const StagingRow& row)
     {
         if (row.problem) throw *row.problem;
         // Every check that needs no write comes first: most failing rows write nothing at all.
         const BalancesWriter::Change change = m_writer.plan(row.company, row.department, row.account, row.date, row.amount);
-        std::optional<db::Transaction> one;   // rolls back unless committed
-        if (ownSavepoint) one.emplace(m_db);
         // No staging row to delete means another workstation posted it; nothing is written then.
         if (m_delete.bind(1, row.index).run() != 1) return Result::Taken;
-        try {
-            for (int i = 0; i < kSharedCount; ++i) {
-                if (i == kAmountField) m_copy.bind(i + 1, row.amount);
-                else m_copy.bind(i + 1, row.fields[size_t(i)]);
-            }
-            m_copy.run();
-            m_writer.apply(change);
-        } catch (const AppError&) {
-            if (!ownSavepoint) throw RedoWithSavepoints{};
-            throw;
+        for (int i = 0; i < kSharedCount; ++i) {
+            if (i == kAmountField) m_copy.bind(i + 1, row.amount);
+            else m_copy.bind(i + 1, row.fields[size_t(i)]);
         }
-        if (one) one->commit();
+        m_copy.run();
+        m_writer.apply(change);
         return Result::Posted;
     }
 
 private:
-    db::Database& m_db;
     BalancesWriter m_writer;
     db::Statement m_accountExists, m_copy, m_delete;
     QHash<qint64, bool> m_accounts;
-};
-
-// How long rows and commits take, learned batch by batch, so a batch ends before its commit
-// would carry the write lock past the budget.
-class BatchClock {
-public:
-    int rowLimit(int rowsPerCommit) const { return m_learned ? rowsPerCommit : std::min(rowsPerCommit, kFirstBatchRows); }
-
-    // Whether one more row, and the commit after it, would overrun.
-    bool wouldOverrun(qint64 heldNs, int rows) const
-    {
-        if (!m_learned || rows == 0) return false;
-        const double next = rows + 1;
-        const double commit = std::max(m_commitNsPerRow * next * 1.5, m_minCommitNs);
-        return double(heldNs) + 2 * m_rowNs + commit > double(kLockBudgetNs);
-    }
-
-    void learn(int rows, qint64 workNs, qint64 commitNs)
-    {
-        if (rows <= 0) return;
-        const double rowNs = double(workNs) / rows;
-        const double commitPerRow = double(commitNs) / rows;
-        // Quick to rise, slow to fall: a slow disk shows at once, a lucky batch counts less.
-        m_rowNs = m_learned ? std::max(rowNs, 0.7 * m_rowNs + 0.3 * rowNs) : rowNs;
-        m_commitNsPerRow = m_learned ? std::max(commitPerRow, 0.7 * m_commitNsPerRow + 0.3 * commitPerRow) : commitPerRow;
-        m_minCommitNs = std::min(double(commitNs), 20e6);
-        m_learned = true;
-    }
-
-private:
-    bool m_learned = false;
-    double m_rowNs = 0;
-    double m_commitNsPerRow = 0;
-    double m_minCommitNs = 0;
 };
 
 }  // namespace
 
 PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
 {
-    if (rowsPerCommit < 1) rowsPerCommit = 1;
     const db::LongWriteRun run(ledger, kPostingCacheKib);
-    PostingOutcome outcome;
+    db::CommitBudget budget = db::budgets::kPosting;
+    budget.itemsPerCommit = rowsPerCommit;
+    PostingOutcome outcome, batchCounts;
+    db::BatchedTransaction batch(ledger, budget);
+    batch.afterCommit([&] {
+        outcome.posted += batchCounts.posted;
+        outcome.errors += batchCounts.errors;
+        outcome.taken += batchCounts.taken;
+        batchCounts = {};
+    });
+    batch.afterRollback([&] { batchCounts = {}; });
     Poster poster(ledger);
     StagingReader reader(ledger);
-    BatchClock clock;
     qint64 after = 0;
-    bool savepoints = false;
-    for (bool first = true;; first = false) {
-        if (!first) db::letOtherWritersIn();
-        // The write lock is taken before the batch is read: another workstation posting at the
+    for (;;) {
+        // The write lock is taken before the rows are read: another workstation posting at the
         // same time waits, and then reads only the rows this one left.
-        db::Transaction batch(ledger);
-        QElapsedTimer held;
-        held.start();
-        const qint64 batchAfter = after;
-        const int limit = clock.rowLimit(rowsPerCommit);
-        PostingOutcome counts;
-        int rowsInBatch = 0;
-        bool cut = false, done = false;
-        try {
-            while (!cut && !done) {
-                const std::vector<StagingRow> rows = reader.next(after, std::min(kChunkRows, limit - rowsInBatch));
-                done = rows.empty();
-                for (const StagingRow& row : rows) {
-                    if (rowsInBatch >= limit || clock.wouldOverrun(held.nsecsElapsed(), rowsInBatch)) {
-                        cut = true;
-                        break;
-                    }
-                    ++rowsInBatch;
-                    after = row.index;
-                    if (!poster.accountExists(row.account)) {
-                        ++counts.errors;
-                        continue;
-                    }
-                    try {
-                        if (poster.post(row, savepoints) == Poster::Result::Posted) ++counts.posted;
-                        else ++counts.taken;
-                    } catch (const AppError& error) {
-                        batch.commit();          // the rows before the failing one stay posted
-                        outcome.posted += counts.posted;
-                        outcome.errors += counts.errors;
-                        outcome.taken += counts.taken;
-                        throw PostingStopped(error, describe(row));
-                    }
+        batch.begin();
+        const auto rows = std::make_shared<const std::vector<StagingRow>>(reader.next(after, std::min(kChunkRows, batch.room())));
+        if (rows->empty()) break;
+        for (size_t i = 0; i < rows->size() && !batch.full(); ++i) {
+            after = (*rows)[i].index;
+            batch.run([&poster, &batchCounts, rows, i] {
+                const StagingRow& row = (*rows)[i];
+                if (!poster.accountExists(row.account)) {
+                    ++batchCounts.errors;
+                    return;
                 }
-                if (rowsInBatch >= limit) cut = true;
-            }
-        } catch (const RedoWithSavepoints&) {
-            // The batch is undone as it leaves scope; its rows go again, each in a savepoint.
-            after = batchAfter;
-            savepoints = true;
-            continue;
+                try {
+                    if (poster.post(row) == Poster::Result::Posted) ++batchCounts.posted;
+                    else ++batchCounts.taken;
+                } catch (const AppError& error) {
+                    throw PostingStopped(error, describe(row));
+                }
+            });
         }
-        const qint64 workNs = held.nsecsElapsed();
-        batch.commit();
-        clock.learn(rowsInBatch, workNs, held.nsecsElapsed() - workNs);
-        outcome.posted += counts.posted;
-        outcome.errors += counts.errors;
-        outcome.taken += counts.taken;
-        savepoints = false;
-        if (done) return outcome;
+        // The rows of the chunk a full batch left are read again under the next one's lock.
+        if (batch.full()) batch.commit();
     }
+    batch.commit();
+    return outcome;
 }
 
 void PostTransactions()

@@ -3,6 +3,7 @@
 // its amount goes into the monthly totals of Balances (current or prior fiscal year of its
 // company) and, for rows of earlier calendar years, into the actual columns of Budgets.
 #include "ledger/BalancesWriter.h"
+#include "platform/BatchedTransaction.h"
 #include "platform/Error.h"
 #include <QString>
 
@@ -39,7 +40,7 @@ private:
 // A row whose staging row is already gone when it is deleted (another workstation posted it)
 // is rolled back, counted as taken, and posting goes on. Any other failure rolls the row back,
 // commits the rows before it and raises PostingStopped.
-PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit = 20000);
+PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit = db::budgets::kPosting.itemsPerCommit);
 
 // Posts every staging row of gLedgerDb and reports the counts in a message box, or the error
 // that stopped it and the row it stopped at.

@@ -3,13 +3,13 @@
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
+#include "platform/BatchedTransaction.h"
 #include "platform/Connection.h"
 #include "platform/Db.h"
 #include "platform/Paths.h"
 #include "platform/Statement.h"
 #include "platform/TextFiles.h"
 #include "platform/VbRuntime.h"
-#include <QElapsedTimer>
 #include <optional>
 #include <vector>
 
@@ -22,9 +22,6 @@ constexpr int kNumberWidth = 20;
 constexpr int kDescriptionWidth = 60;
 // A run of many invoices keeps this much of the database in memory.
 constexpr int kRunCacheKib = 32768;
-// Invoices of one commit: at most this many, and no more than fit in a tenth of a second.
-constexpr int kInvoicesPerCommit = 500;
-constexpr qint64 kLockBudgetNs = 100'000'000;
 
 // The invoice as posting reads it, inside its transaction.
 struct InvoiceRow {
@@ -391,34 +388,32 @@ InvoicePostingRun postInvoices(db::Database& d)
     {
         // Each invoice is whole or not at all (its own savepoint); several share a commit, and
         // a commit comes before the write lock has been held long enough to keep another
-        // workstation waiting.
+        // workstation waiting. The log names an invoice once its commit is done.
         const db::LongWriteRun longRun(d, kRunCacheKib);
         InvoicePoster poster(d);
         poster.deferLog(true);
-        size_t next = 0;
-        while (next < paid.size()) {
-            if (next > 0) db::letOtherWritersIn();
-            db::Transaction batch(d);
-            QElapsedTimer held;
-            held.start();
-            int posted = 0, notPosted = 0, handed = 0;
-            for (; next < paid.size() && handed < kInvoicesPerCommit && held.nsecsElapsed() < kLockBudgetNs; ++next) {
-                const auto outcome = poster.post(paid[next].key, run.batch, gGLCashAccount, paid[next].payment);
-                ++handed;
-                if (outcome.posted) ++posted;
-                else if (outcome.status != PostedOrSkipped) ++notPosted;
-            }
-            try {
-                batch.commit();
-            } catch (const AppError&) {
-                poster.dropLog();
-                throw;
-            }
+        InvoicePostingRun inBatch;
+        db::BatchedTransaction batch(d, db::budgets::kInvoicePosting);
+        batch.afterCommit([&] {
             poster.writeLog();
-            run.handed += handed;
-            run.posted += posted;
-            run.notPosted += notPosted;
+            run.handed += inBatch.handed;
+            run.posted += inBatch.posted;
+            run.notPosted += inBatch.notPosted;
+            inBatch = {};
+        });
+        batch.afterRollback([&] {
+            poster.dropLog();
+            inBatch = {};
+        });
+        for (const Paid& p : paid) {
+            batch.run([&] {
+                const auto outcome = poster.post(p.key, run.batch, gGLCashAccount, p.payment);
+                ++inBatch.handed;
+                if (outcome.posted) ++inBatch.posted;
+                else if (outcome.status != PostedOrSkipped) ++inBatch.notPosted;
+            });
         }
+        batch.commit();
     }
     // Deleting an invoice leaves its lines; they go here.
     d.execute(QStringLiteral("DELETE FROM InvoiceDistributions WHERE NOT EXISTS "

@@ -5,6 +5,7 @@
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/ListFill.h"
+#include "core/forms/WindowRoom.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/DatePicker.h"
@@ -117,6 +118,7 @@ CheckRegister::CheckRegister(QWidget* parent) : QDialog(parent)
     layout->addLayout(totals);
     layout->addLayout(buttons);
     resize(980, 560);
+    WindowRoom::keepSize(this);
 
     connect(grdCheck, &SpreadGrid::comboSelected, this, [this](int row, int col, int) {
         if (col == CompanyCol) fillDepartments(row, true);
@@ -207,6 +209,9 @@ bool CheckRegister::showCheck(const QString& tag)
         grdCheck->setKey(row, KeyCol, r.ledgerKey);
         sum += r.amount;
     }
+    QStringList companyNames;
+    for (const SpreadGrid::ListItem& c : companies) companyNames << c.text;
+    WindowRoom::fitColumn(grdCheck->horizontalHeader(), CompanyCol - 1, companyNames, 50, true);   // names in full
     txtNet->setText(DorvGlobal::lpad(Vb::Format(sum, QStringLiteral("#########0.00")), 13));
     txtTotal->setText(txtNet->text());
     grdCheck->setRedraw(true);

@@ -6,6 +6,8 @@
 #include "core/ListLoaders.h"
 #include "core/LogError.h"
 #include "core/clsReport.h"
+#include "core/forms/WindowRoom.h"
+#include "core/forms/frmMain.h"
 #include "platform/Clock.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
@@ -41,7 +43,9 @@ Tessary* amountField(QWidget* parent, const QString& name)
     e->letMaxLength(13);
     e->letDecimals(2);
     e->letJustify(Tessary::txtRight);
-    e->setMaximumWidth(130);
+    // A signed amount with its separators ("-1,234,567.89") stays readable however tight the row.
+    e->setMinimumWidth(WindowRoom::textWidth(e, 13));
+    e->setMaximumWidth(std::max(130, e->minimumWidth()));
     return e;
 }
 QLineEdit* totalField(QWidget* parent, const QString& name)
@@ -50,7 +54,8 @@ QLineEdit* totalField(QWidget* parent, const QString& name)
     e->setObjectName(name);
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight);
-    e->setMaximumWidth(130);
+    e->setMinimumWidth(WindowRoom::textWidth(e, 13));
+    e->setMaximumWidth(std::max(130, e->minimumWidth()));
     return e;
 }
 int msg(const QString& text, int flags) { return LogError::ErrMsgBox(text, flags, Title); }
@@ -71,6 +76,11 @@ CheckRecon::CheckRecon(QWidget* parent) : QWidget(parent)
     lstCompanies->setObjectName(QStringLiteral("lstCompanies"));
     lstDepartments = new QComboBox(this);
     lstDepartments->setObjectName(QStringLiteral("lstDepartments"));
+    // Long names are read in the open list; closed, the lists leave room for the amounts.
+    for (QComboBox* list : {lstCompanies, lstDepartments}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(20);
+    }
     cmdChecks = new QPushButton(QStringLiteral("Retrieve Items"), this);
     cmdChecks->setObjectName(QStringLiteral("cmdChecks"));
     cmdChecks->setDefault(true);
@@ -98,14 +108,15 @@ CheckRecon::CheckRecon(QWidget* parent) : QWidget(parent)
     grdChecks = new SpreadGrid(this);
     grdChecks->setObjectName(QStringLiteral("grdChecks"));
     G::setupColumns(*grdChecks);
+    // The ledger key and the difference account are the program's, not the clerk's.
     grdChecks->setColumnHidden(G::Key - 1, true);
+    grdChecks->setColumnHidden(G::DiffAccount - 1, true);
     // Both amount columns show their headers; the description takes what the width leaves.
     grdChecks->setColumnWidth(G::Book - 1, 115);
     grdChecks->setColumnWidth(G::Statement - 1, 125);
     grdChecks->setColumnWidth(G::Cleared - 1, 70);
     grdChecks->setColumnWidth(G::Button - 1, 70);
     grdChecks->horizontalHeader()->setSectionResizeMode(G::Description - 1, QHeaderView::Stretch);
-    grdChecks->setColumnWidth(G::DiffAccount - 1, 60);
     top->addWidget(grdChecks, 1);
 
     auto* totals = new QGridLayout;
@@ -195,6 +206,7 @@ CheckRecon::CheckRecon(QWidget* parent) : QWidget(parent)
     connect(cmdFinish[3], &QPushButton::clicked, this, &CheckRecon::exportGrid);
     connect(cmdFinish[4], &QPushButton::clicked, this, &CheckRecon::report);
     connect(cmdFinish[5], &QPushButton::clicked, this, &CheckRecon::exit);
+    WindowRoom::keepSize(this);
 }
 
 CheckRecon::~CheckRecon()
@@ -223,6 +235,9 @@ void CheckRecon::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_activated) return;
     m_activated = true;
+    // 1090 twips below and 125 twips right of the main window's corner.
+    if (TavrelGlobal::gMainForm && !parentWidget())
+        move(TavrelGlobal::gMainForm->frameGeometry().topLeft() + QPoint(125 / 15, 1090 / 15));
     QTimer::singleShot(0, this, [this] {
         if (!m_rows.empty()) return;
         const QStringList saved = QDir(savedFolder()).entryList({QStringLiteral("*.SS3"), QStringLiteral("*.ss3")}, QDir::Files);

@@ -1,5 +1,6 @@
 #include "checks/forms/LaserChk.h"
 #include "core/LogError.h"
+#include "core/forms/WindowRoom.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/DatePicker.h"
 #include "textentry/Tessary.h"
@@ -28,6 +29,7 @@ LaserChk::LaserChk(QWidget* parent) : QDialog(parent)
     CheckNumber->letMaxLength(6);
     CheckDate = new DatePicker(this);
     CheckDate->setObjectName(QStringLiteral("CheckDate"));
+    for (Tessary* name : {Company, Department}) name->setMinimumWidth(WindowRoom::textWidth(name, 51));   // names in full
     form->addRow(QStringLiteral("Company:"), Company);
     form->addRow(QStringLiteral("Department:"), Department);
     form->addRow(QStringLiteral("Starting Check Number:"), CheckNumber);

@@ -1,4 +1,5 @@
 #include "checks/forms/LaserMsg.h"
+#include "core/forms/WindowRoom.h"
 #include "platform/VbRuntime.h"
 #include "textentry/Tessary.h"
 #include <QCoreApplication>
@@ -14,6 +15,7 @@ LaserMsg::LaserMsg(QWidget* parent) : QWidget(parent, Qt::Tool)
         t = new Tessary(this);
         t->setObjectName(QString::fromLatin1(name));
         t->letEnabled(false);
+        t->setMinimumWidth(WindowRoom::textWidth(t, 51));   // a company or department name in full
         form->addRow(QString::fromLatin1(label), t);
     };
     field(Company, "Company", "Company:");

@@ -70,10 +70,15 @@ TEST_F(CheckRunWindow, ContinuousChecksOnThePdfDeviceStampTheInvoices)
 // check carries 42 and the next number stored is 43.
 TEST_F(CheckRunWindow, StartingNumberDialogRefusesZeroAndTakesANumberOfAtLeastOne)
 {
+    ledger().execute(QStringLiteral("UPDATE Company SET Name = 'Harborview Residential Property Management Group' "
+                                    "WHERE CompanyNumber = 1"));
     const qint32 key = invoice(acme, QStringLiteral("A-1"), "10");
     messages.answer(Msg::Yes);   // the note that no blank-check program is set
     bool answered = false;
     whenDialogOpens([&](LaserChk& dialog) {
+        auto* company = dialog.findChild<Tessary*>(QStringLiteral("Company"));
+        EXPECT_GE(company->contentsRect().width(), company->fontMetrics().horizontalAdvance(company->Text()))
+            << "the company's name in full";
         auto* number = dialog.findChild<Tessary*>(QStringLiteral("CheckNumber"));
         auto* go = dialog.findChild<QPushButton*>(QStringLiteral("Command1"));
         EXPECT_EQ(number->Text(), QString());

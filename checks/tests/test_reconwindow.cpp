@@ -172,3 +172,37 @@ TEST_F(ReconWindow, TheReportOfferedByAcceptShowsAndPostingFollowsItsRelease)
 }
 
 }  // namespace
+
+// The statement box shows a signed amount in full beside long company and department names, and
+// only the clerk's columns show in the grid, the saved file's reload included.
+TEST_F(ReconWindow, StatementBoxAndGridShowWhatTheClerkReads)
+{
+    ledger().execute(QStringLiteral("UPDATE Company SET Name = 'Harborview Residential Property Management Group' "
+                                    "WHERE CompanyNumber = 1"));
+    ledger().execute(QStringLiteral("UPDATE Department SET Name = 'Pier Nine Waterfront Apartments and Retail' "
+                                    "WHERE [Department Number] = 10"));
+    {
+        CheckRecon opened;   // at the size it opens with
+        opened.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened));
+        opened.lstCompanies->setCurrentIndex(opened.lstCompanies->findData(qint64(1)));
+        for (const QString& amount : {QStringLiteral("-325.50"), QStringLiteral("-1234567.89")}) {
+            opened.txtStatement->letText(amount);
+            EXPECT_GE(opened.txtStatement->contentsRect().width(), opened.txtStatement->fontMetrics().horizontalAdvance(amount))
+                << amount.toStdString();
+        }
+    }
+    window->cmdChecks->click();
+    ASSERT_EQ(window->rows().size(), 2u);
+    const auto shownHeadings = [this] {
+        QStringList shown;
+        for (int c = 0; c < grid().colCount(); ++c)
+            if (!grid().isColumnHidden(c)) shown << grid().model()->headerData(c, Qt::Horizontal).toString();
+        return shown;
+    };
+    const QStringList clerks = shownHeadings();
+    EXPECT_EQ(clerks.size(), G::Button) << clerks.join(u'|').toStdString();
+    EXPECT_FALSE(clerks.contains(QStringLiteral("8")) || clerks.contains(QStringLiteral("9")) || clerks.contains(QString()));
+    G::fillGrid(grid(), window->rows());
+    EXPECT_EQ(shownHeadings(), clerks) << "refilled, as a reload does";
+}

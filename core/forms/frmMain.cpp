@@ -6,6 +6,7 @@
 #include "core/MenuRegistry.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/frmAbout.h"
+#include "core/forms/frmMessage.h"
 #include "core/forms/frmOptions.h"
 #include "platform/Clock.h"
 #include <algorithm>
@@ -79,6 +80,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
     refreshEntries();
     DatabaseCommands::setBusyHandler([this](bool busy) { setCommandsBusy(busy); });
+    DatabaseCommands::setWaitWindow(&frmMessage::ShowMessage, &frmMessage::UnloadMessage);
 }
 
 void frmMain::setCommandsBusy(bool busy)
@@ -101,6 +103,7 @@ void frmMain::setCommandsBusy(bool busy)
 frmMain::~frmMain()
 {
     DatabaseCommands::setBusyHandler({});
+    DatabaseCommands::setWaitWindow({}, {});
     // The workspace's windows go after this object: they must not count into it.
     for (const QPointer<QWidget>& w : std::as_const(m_balanceWindows))
         if (w) disconnect(w, nullptr, this, nullptr);

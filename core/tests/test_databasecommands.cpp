@@ -1,12 +1,14 @@
 #include "core/DatabaseCommands.h"
 #include "core/LedgerDb.h"
 #include "platform/DbMaintenance.h"
+#include "platform/StatusLine.h"
 #include "test_startup_fixture.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -467,3 +469,42 @@ TEST_F(DatabaseCommandsTest, RepairClearsTheWorkFileOfAnInterruptedRepair)
 }
 
 }  // namespace
+
+// The file work of Copy, Compact and Repair runs under the please-wait window while the program
+// goes on handling its events, and Copy says where the copy went.
+TEST_F(DatabaseCommandsTest, LongFileWorkShowsThePleaseWaitWindowAndKeepsTheEventLoopRunning)
+{
+    const QString target = inData(QStringLiteral("copy.mdb"));
+    struct Shown { QString caption; bool targetThere; bool timerFired; };
+    std::vector<Shown> shown;
+    bool visible = false, timerFired = false, firedWhileShown = false;
+    DatabaseCommands::setWaitWindow(
+        [&](const QString& caption) {
+            shown.push_back({caption, QFileInfo::exists(target), timerFired});
+            visible = true;
+            // A repaint or clock tick that comes due once the work has started.
+            QTimer::singleShot(0, [&] { timerFired = true; firedWhileShown = visible; });
+        },
+        [&] { visible = false; });
+    const struct { void (*command)(); QString caption; std::vector<QString> files; int answers; } cases[] = {
+        {DatabaseCommands::CopyDatabase, DatabaseCommands::CopyingCaption, {ledgerFile(), target}, 1},
+        {DatabaseCommands::CompactDatabase, DatabaseCommands::CompactingCaption, {ledgerFile()}, 2},
+        {DatabaseCommands::RepairDatabase, DatabaseCommands::RepairingCaption, {ledgerFile()}, 1},
+    };
+    for (const auto& c : cases) {
+        shown.clear();
+        timerFired = firedWhileShown = false;
+        host.answer(Msg::Yes);
+        for (const QString& f : c.files) host.answerFile(f);
+        for (int i = 1; i < c.answers; ++i) host.answer(Msg::No);
+        c.command();
+        ASSERT_EQ(shown.size(), 1u) << c.caption.toStdString();
+        EXPECT_EQ(shown[0].caption, c.caption);
+        EXPECT_TRUE(firedWhileShown) << c.caption.toStdString();
+        EXPECT_FALSE(visible) << c.caption.toStdString();
+        EXPECT_TRUE(hasLedgerDb());
+    }
+    DatabaseCommands::setWaitWindow({}, {});
+    EXPECT_EQ(rowsIn(target), 250);
+    EXPECT_EQ(StatusLine::last(), QStringLiteral("Database copied to ") + QFileInfo(target).canonicalFilePath());
+}

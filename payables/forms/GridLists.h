@@ -1,8 +1,11 @@
 #pragma once
 // Drop-down items of the payables grids from the shared list rows, and choosing a cell's item by key.
 #include "core/ListLoaders.h"
+#include "core/forms/WindowRoom.h"
 #include "platform/ui/ListSearch.h"
 #include "platform/ui/SpreadGrid.h"
+#include <QHeaderView>
+#include <QStyle>
 
 namespace GridLists {
 
@@ -41,12 +44,34 @@ inline SpreadGrid* lineGrid(QWidget* parent, const QString& name, int rows, cons
     for (const TavrelGlobal::ListRow& r : TavrelGlobal::journalRows(false)) journals.append({r.text, index++});
     grid->setDropDownCell(SpreadGrid::AllRows, 1, companies);
     grid->setDropDownCell(SpreadGrid::AllRows, 2, {});
-    grid->setDropDownCell(SpreadGrid::AllRows, 3, items(TavrelGlobal::accountRows(true, -1).rows));
+    const QList<SpreadGrid::ListItem> accounts = items(TavrelGlobal::accountRows(true, -1).rows);
+    grid->setDropDownCell(SpreadGrid::AllRows, 3, accounts);
     grid->setNumberCell(SpreadGrid::AllRows, 4, 2);
     grid->setDropDownCell(SpreadGrid::AllRows, 5, journals);
-    grid->setColumnWidth(0, 220);
-    grid->setColumnWidth(2, 220);
+    // Each column as wide as what it can show, so the journal stays in view beside the others.
+    const auto texts = [](const QList<SpreadGrid::ListItem>& list) {
+        QStringList t;
+        for (const SpreadGrid::ListItem& i : list) t << i.text;
+        return t;
+    };
+    QHeaderView* header = grid->horizontalHeader();
+    WindowRoom::fitColumn(header, 0, texts(companies), 50, true);
+    QStringList departmentNames;
+    for (const SpreadGrid::ListItem& c : companies) departmentNames << texts(departments(qint32(c.key.toLongLong())));
+    WindowRoom::fitColumn(header, 1, departmentNames, 30, true);
+    WindowRoom::fitColumn(header, 2, texts(accounts), 50, true);
+    WindowRoom::fitColumn(header, 3, {QStringLiteral("-99,999,999.99")}, 14);
+    WindowRoom::fitColumn(header, 4, texts(journals), 20, true);
     return grid;
+}
+
+// The width a lineGrid needs to show every column without scrolling sideways.
+inline int lineGridWidth(const SpreadGrid* grid)
+{
+    int width = grid->verticalHeader()->sizeHint().width() + 2 * grid->frameWidth() +
+                grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < 5; ++c) width += grid->horizontalHeader()->sectionSize(c);
+    return width;
 }
 
 // Rows for a grid of stored lines: every line plus a page of room to add more.

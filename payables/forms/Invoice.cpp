@@ -4,6 +4,7 @@
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/ListFill.h"
+#include "core/forms/WindowRoom.h"
 #include "payables/InvoiceBook.h"
 #include "payables/InvoiceLookups.h"
 #include "payables/Memos.h"
@@ -50,6 +51,8 @@ Tessary* entry(QWidget* parent, const QString& name, Tessary::txtSTYLE style, in
     f->letMaxLength(width);
     if (decimals) f->letDecimals(decimals);
     if (style == Tessary::txtNUMERIC) f->letJustify(Tessary::txtRight);
+    // Room for the longest value, a sign and separators included.
+    f->setMinimumWidth(WindowRoom::textWidth(f, width + 4));
     return f;
 }
 
@@ -202,6 +205,12 @@ Invoice::Invoice(const InvoiceBook& book, QWidget* parent) : QDialog(parent), m_
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+    // Tab goes down the window row by row, left to right, whatever order the fields were made in.
+    QWidget* tabOrder[] = {lstVendors, lstInvoices, lstFrequency, dtVendors[0], dtVendors[1], txtInvoice[0],
+                           txtInvoice[1], txtInvoice[2], lstCompanies, lstDepartments, lstChkGrp, txtMemo,
+                           lstAccounts, chkSplit, lstJournals, cmdDist, Option1[0], Option1[1], Option1[2],
+                           txtInvoice[3], dtVendors[2], lstPayFlag, txtInvoice[4], txtInvoice[5], Cmd[0], Cmd[1], Cmd[2]};
+    for (size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     connect(lstVendors, QOverload<int>::of(&QComboBox::activated), this, [this] { vendorChosen(); });
     connect(lstInvoices, QOverload<int>::of(&QComboBox::activated), this, [this] { numberChosen(); });
@@ -274,6 +283,7 @@ Invoice::Invoice(const InvoiceBook& book, QWidget* parent) : QDialog(parent), m_
         MessageHost::current().beep();
         LogError::ReportError(e, QString(), Msg::Critical, Title);
     }
+    WindowRoom::keepSize(this);
 }
 
 Invoice::~Invoice()

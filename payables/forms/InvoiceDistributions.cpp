@@ -6,6 +6,7 @@
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/ListSearch.h"
+#include "core/forms/WindowRoom.h"
 #include "payables/forms/GridLists.h"
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
@@ -49,6 +50,7 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
         }
         f->letText(text);
         f->letEnabled(false);
+        f->setMinimumWidth(WindowRoom::textWidth(f, text + QStringLiteral("00")));   // shown whole
         if (!caption.isEmpty()) header->addWidget(new QLabel(caption, this));
         header->addWidget(f, style == Tessary::txtTEXT ? 2 : 1);
         return f;
@@ -125,6 +127,16 @@ InvoiceDistributions::InvoiceDistributions(QWidget* parent, const Invoice& invoi
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::Critical, Title);
     }
+    const QMargins m = layout->contentsMargins();
+    resize(std::max(width(), GridLists::lineGridWidth(grdDist) + m.left() + m.right()), height());
+    WindowRoom::keepSize(this);
+}
+
+InvoiceDistributions::~InvoiceDistributions()
+{
+    // Closing while shown moves the focus out of the grid: its signal must not reach a window
+    // that is already partly gone.
+    disconnect(grdDist, nullptr, this, nullptr);
 }
 
 void InvoiceDistributions::companyChosen(int row)

@@ -15,6 +15,7 @@ public:
     InvoiceDistributions(QWidget* parent, const DistributionEntry::Invoice& invoice,
                          const std::vector<DistributionEntry::Line>& lines, const QString& vendorText,
                          const QString& invoiceNumber, const QString& invoiceDate);
+    ~InvoiceDistributions() override;
     // What SAVE chose (the window is then accepted).
     const std::vector<DistributionEntry::Line>& chosenLines() const { return m_chosen; }
 

@@ -6,6 +6,7 @@
 #include "payables/forms/Invoice.h"
 #include "payables/forms/InvoicesBatch.h"
 #include "payables/forms/PayablesWindows.h"
+#include "core/forms/WindowRoom.h"
 #include "core/forms/frmMain.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
@@ -69,6 +70,11 @@ Invoices::Invoices(const InvoiceBook& book, QWidget* parent) : QWidget(parent), 
 
     const Proc proc("Invoices_Form_Load");
     m_failed = !fillList();
+    // Every column as wide as what it holds; the invoice's key is only the row's handle.
+    ListGrid->setColumnHidden(0, true);
+    const QMargins m = layout->contentsMargins();
+    resize(std::max(width(), WindowRoom::fitListColumns(ListGrid) + m.left() + m.right()), height());
+    WindowRoom::keepSize(this);
     gLastVendorIndex = gLastCompanyIndex = gLastDepartmentIndex = -1;
 }
 

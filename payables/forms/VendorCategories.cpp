@@ -4,6 +4,7 @@
 #include "core/LogError.h"
 #include "payables/VendorMaster.h"
 #include "platform/ui/ListSearch.h"
+#include "core/forms/WindowRoom.h"
 #include "payables/forms/GridLists.h"
 #include "platform/ui/SpreadGrid.h"
 #include <QApplication>
@@ -61,6 +62,9 @@ VendorCategories::VendorCategories(QWidget* owner, qint32 vendor) : QWidget(owne
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::Critical, VendorMaster::CategoriesTitle);
     }
+    const QMargins m = layout->contentsMargins();
+    resize(std::max(width(), GridLists::lineGridWidth(grdCategories) + m.left() + m.right()), height());
+    WindowRoom::keepSize(this);
 }
 
 void VendorCategories::open(const QPoint& topLeft)

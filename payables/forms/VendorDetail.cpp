@@ -2,6 +2,7 @@
 #include "core/DorvGlobal.h"
 #include "core/forms/Binder.h"
 #include "core/forms/ListFill.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/forms/TaggedField.h"
 #include "payables/InvoiceBook.h"
 #include "payables/VendorMaster.h"
@@ -24,8 +25,11 @@ VendorDetail::VendorDetail(QWidget* owner, Mode mode)
         {"Zip:", "Zip", 10},              {"Telephone:", "Telephone", 20}, {"Federal ID:", "FederalID", 11},
         {"State ID:", "StateID", 11},
     };
-    for (const auto& t : texts)
-        addRow(QString::fromLatin1(t.caption), taggedField(this, QString::fromLatin1(t.tag), t.width, Tessary::txtTEXT));
+    for (const auto& t : texts) {
+        Tessary* f = taggedField(this, QString::fromLatin1(t.tag), t.width, Tessary::txtTEXT);
+        f->setMinimumWidth(WindowRoom::textWidth(f, t.width + 1));   // a full name or street in view
+        addRow(QString::fromLatin1(t.caption), f);
+    }
     auto* comment = new QPlainTextEdit(this);
     comment->setObjectName(QStringLiteral("Comment"));
     comment->setProperty("Tag", QStringLiteral("Comment"));
@@ -70,6 +74,7 @@ VendorDetail::VendorDetail(QWidget* owner, Mode mode)
     }
     // The database keeps its own counter: the number is shown, never typed.
     field(QStringLiteral("VendorNumber"))->letEnabled(false);
+    WindowRoom::keepSize(this);
 }
 
 Tessary* VendorDetail::field(const QString& tag) const { return findChild<Tessary*>(tag); }

@@ -2,6 +2,7 @@
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/forms/ListFill.h"
+#include "core/forms/WindowRoom.h"
 #include "payables/InvoiceBook.h"
 #include "payables/VendorMaster.h"
 #include "payables/forms/VendorCategories.h"
@@ -49,6 +50,10 @@ Vendors::Vendors(QWidget* parent) : QWidget(parent)
         menu.exec(lstVendors->viewport()->mapToGlobal(at));
     });
     fillVendors();
+    // The longest name in full, the window as wide as the list then is.
+    const QMargins m = layout->contentsMargins();
+    resize(std::max(width(), WindowRoom::fitListColumns(lstVendors) + m.left() + m.right()), height());
+    WindowRoom::keepSize(this);
 }
 
 void Vendors::fillVendors()

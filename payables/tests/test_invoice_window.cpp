@@ -147,3 +147,43 @@ TEST_F(InvoiceWindow, TwoListsOpenOnTheTwoBooksDeleteOnlyInTheirOwn)
 }
 
 }  // namespace
+
+namespace {
+
+// The named control that holds the focus (a list's editor counts as the list).
+QString focusName(QWidget* window)
+{
+    for (QWidget* w = QApplication::focusWidget(); w && w != window; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) return w->objectName();
+    return QString();
+}
+
+QStringList tabWalk(QWidget* window, QWidget* first, int steps)
+{
+    first->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QStringList seen{focusName(window)};
+    for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        seen << focusName(window);
+    }
+    return seen;
+}
+
+}  // namespace
+
+// Tab follows the window from top to bottom and left to right and reaches every field and button.
+TEST_F(InvoiceWindow, TabFollowsTheLayoutThroughEveryFieldAndButton)
+{
+    const QStringList invoice = {
+        "lstVendors", "lstInvoices", "dtVendors_0", "dtVendors_1", "txtInvoice_0", "txtInvoice_1", "txtInvoice_2",
+        "lstCompanies", "lstDepartments", "lstChkGrp", "txtMemo", "lstAccounts", "chkSplit", "lstJournals", "cmdDist",
+        "Option1_0", "txtInvoice_3", "dtVendors_2", "lstPayFlag", "txtInvoice_4", "txtInvoice_5", "Cmd_0", "Cmd_1",
+        "Cmd_2", "lstVendors"};
+    Invoice w(InvoiceBook::invoices());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(tabWalk(&w, w.lstVendors, int(invoice.size()) - 1).join(u' '), invoice.join(u' '));
+}

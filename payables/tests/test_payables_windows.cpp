@@ -20,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 
 using namespace TavrelGlobal;
 
@@ -249,3 +251,90 @@ TEST_F(PayablesWindows, ClosingTheBatchInvoiceListShowsTheBatchWindowAgain)
 }
 
 }  // namespace
+
+namespace {
+
+// The columns of a view that lie wholly inside its viewport, and those that do not.
+QStringList columnsOutOfView(const QTableView& view)
+{
+    QStringList out;
+    const QHeaderView* h = view.horizontalHeader();
+    for (int c = 0; c < h->count(); ++c)
+        if (!h->isSectionHidden(c) && h->sectionViewportPosition(c) + h->sectionSize(c) > view.viewport()->width())
+            out << view.model()->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+}  // namespace
+
+// Windows open wide enough for what they hold: long names in full, every column in view, the
+// invoice's key hidden, and the size the clerk left a window at comes back next time.
+TEST_F(PayablesWindows, WindowsOpenWithRoomForWhatTheyHold)
+{
+    // Long enough to be cut at the designed sizes, short enough for the test screen's 800 pixels.
+    const QString company = QStringLiteral("Harborview Property Management");
+    const QString vendor = QStringLiteral("Acme Plumbing and Heating Services");
+    ledger().execute(QStringLiteral("UPDATE Company SET Name = ? WHERE CompanyNumber = 1"), {company});
+    ledger().execute(QStringLiteral("UPDATE Vendors SET VendorName = ? WHERE VendorNumber = ?"), {vendor, acme});
+    ledger().execute(QStringLiteral("UPDATE Department SET Name = 'Pier Nine Apartments' WHERE [Department Number] = 10"));
+    addDefaultLine(acme, 1, 10, 401, "1234567.89");
+    invoiceWithLines(2);
+
+    {
+        VendorCategories w(nullptr, acme);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_EQ(columnsOutOfView(*w.grdCategories), QStringList());
+        EXPECT_GE(w.grdCategories->columnWidth(0), w.grdCategories->fontMetrics().horizontalAdvance(company));
+        w.resize(w.width() - 20, w.height() + 30);
+        const QSize left = w.size();
+        w.close();
+        VendorCategories again(nullptr, acme);
+        EXPECT_EQ(again.size(), left) << "the size it was left at";
+    }
+    {
+        QMdiArea area;
+        area.resize(1400, 800);
+        area.show();
+        auto* list = new Invoices(InvoiceBook::invoices());
+        area.addSubWindow(list)->show();
+        settle();
+        EXPECT_TRUE(list->ListGrid->isColumnHidden(0)) << "the invoice key is the program's";
+        // The test screen is 800 pixels wide: the last columns may need the scroll bar there.
+        EXPECT_FALSE(columnsOutOfView(*list->ListGrid).contains(QStringLiteral("Department")));
+        const QFontMetrics fm = list->ListGrid->fontMetrics();
+        for (int c = 1; c < list->ListGrid->columnCount(); ++c)
+            EXPECT_GE(list->ListGrid->columnWidth(c), fm.horizontalAdvance(list->ListGrid->item(0, c)->text()))
+                << list->ListGrid->item(0, c)->text().toStdString();
+    }
+    const auto shownWhole = [](const Tessary* f) {
+        return f->contentsRect().width() >= f->fontMetrics().horizontalAdvance(f->Text());
+    };
+    {
+        const QString street = QStringLiteral("12345 North Industrial Parkway Building C Suite 40");
+        ledger().execute(QStringLiteral("UPDATE Vendors SET Street = ? WHERE VendorNumber = ?"), {street, acme});
+        Vendors list;
+        list.show();
+        list.lstVendors->selectKey(qint64(acme));
+        list.Cmd_Click(0);
+        VendorDetail* detail = list.findChildren<VendorDetail*>().last();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+        for (const char* tag : {"VendorName", "Street"})
+            EXPECT_TRUE(shownWhole(detail->field(QString::fromLatin1(tag)))) << tag;
+    }
+    {
+        const qint64 key = ledger().scalar(QStringLiteral("SELECT MAX(InvoiceKey) FROM Invoices")).toLongLong();
+        InvoiceDistributions w(nullptr, invoice(key), lines(key), vendor, QStringLiteral("L-1"), QStringLiteral("03/15/2026"));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(shownWhole(w.txtVendor)) << "the vendor above the lines";
+    }
+    {
+        Invoice w(InvoiceBook::invoices());
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        for (Tessary* amount : w.txtInvoice)
+            EXPECT_GE(amount->contentsRect().width(), amount->fontMetrics().horizontalAdvance(QStringLiteral("-9999999.99")))
+                << amount->objectName().toStdString();
+    }
+}
