@@ -210,7 +210,7 @@ bool CheckRegister::showCheck(const QString& tag)
         sum += r.amount;
     }
     QStringList companyNames;
-    for (const SpreadGrid::ListItem& c : companies) companyNames << c.text;
+    for (const SpreadGrid::ListItem& c : m_companies) companyNames << c.text;
     WindowRoom::fitColumn(grdCheck->horizontalHeader(), CompanyCol - 1, companyNames, 50, true);   // names in full
     txtNet->setText(DorvGlobal::lpad(Vb::Format(sum, QStringLiteral("#########0.00")), 13));
     txtTotal->setText(txtNet->text());
