@@ -100,9 +100,9 @@ public:
         for (const IndexDef& idx : m_db.indexes(table))
             if (idx.unique && sameFields(idx.fields, def.fields)) return;
         QStringList fields;
-        for (const QString& f : def.fields) fields << QStringLiteral("[%1]").arg(f);
+        for (const QString& f : def.fields) fields << QStringLiteral("\"%1\"").arg(f);
         const QString list = fields.join(QStringLiteral(", "));
-        const qint64 duplicates = m_db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT %1 FROM [%2] GROUP BY %1 "
+        const qint64 duplicates = m_db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT %1 FROM \"%2\" GROUP BY %1 "
                                                              "HAVING count(*) > 1)").arg(list, table))
                                       .toLongLong();
         if (duplicates > 0) {
@@ -152,7 +152,7 @@ private:
 // so a value the user chose is never overwritten.
 void setControl(Upgrader& u, const QString& name, const QVariant& value)
 {
-    u.execute(QStringLiteral("UPDATE [Control] SET [%1] = ?").arg(name), {value});
+    u.execute(QStringLiteral("UPDATE \"Control\" SET \"%1\" = ?").arg(name), {value});
 }
 
 void step1_2(Upgrader& u)
@@ -260,10 +260,10 @@ void step2_22(Upgrader& u)
 
     // Counters start once, when the field arrives; later runs must not reset numbers in use.
     if (u.addField(QStringLiteral("CheckNumbers"), field(QStringLiteral("BatchCheck"), FieldType::Long)))
-        u.execute(QStringLiteral("UPDATE [CheckNumbers] SET [BatchCheck] = 800000"));
+        u.execute(QStringLiteral("UPDATE \"CheckNumbers\" SET \"BatchCheck\" = 800000"));
     // A template's check date means "automatic check" from this version on; older dates are cleared once.
     if (headerAdded || entriesAdded)
-        u.execute(QStringLiteral("UPDATE [InvoicesBatch] SET [CheckDate] = NULL"));
+        u.execute(QStringLiteral("UPDATE \"InvoicesBatch\" SET \"CheckDate\" = NULL"));
 }
 
 void step2_22_invoiceNumbers(Upgrader& u)
@@ -291,6 +291,27 @@ void step2_22_balanceIndex(Upgrader& u)
     u.dropIndex(transactions, QStringLiteral("CompanyAccountDate"));
 }
 
+void step2_22_postedReconciliations(Upgrader& u)
+{
+    // What each reconciliation posting wrote, recorded with it, so a reconciliation is posted once.
+    IndexDef identity;
+    identity.name = QStringLiteral("ReconciliationID");
+    identity.fields = QStringList{QStringLiteral("ReconciliationID")};
+    identity.unique = true;
+    IndexDef statement;
+    statement.name = QStringLiteral("Statement");
+    statement.fields = QStringList{QStringLiteral("Company"), QStringLiteral("Department"), QStringLiteral("StatementDate")};
+    u.createTable({QStringLiteral("PostedReconciliations"),
+                   {field(QStringLiteral("ReconciliationID"), FieldType::Text, 38),
+                    field(QStringLiteral("Company"), FieldType::Long),
+                    field(QStringLiteral("Department"), FieldType::Long),
+                    field(QStringLiteral("StatementDate"), FieldType::Date),
+                    field(QStringLiteral("FileName"), FieldType::Text, 255),
+                    field(QStringLiteral("PostedAt"), FieldType::Date),
+                    field(QStringLiteral("PostedBy"), FieldType::Text, 50)},
+                   {identity, statement}});
+}
+
 void step2_22_receivablesLoads(Upgrader& u)
 {
     // What the receivables load has staged from the file it is working through.
@@ -313,6 +334,7 @@ const Step kSteps[] = {
     {1.2, step1_2}, {1.6, step1_6}, {1.7, step1_7}, {2.0, step2_0},
     {2.01, step2_01}, {2.03, step2_03}, {2.21, step2_21}, {2.22, step2_22},
     {2.22, step2_22_invoiceNumbers}, {2.22, step2_22_balanceIndex}, {2.22, step2_22_receivablesLoads},
+    {2.22, step2_22_postedReconciliations},
 };
 
 bool runSteps(Upgrader& u)

@@ -31,7 +31,7 @@ void addToBalances(db::Database& ledger, qint32 company, qint32 department, qint
 // caller can make every check of a row before it writes any of it.
 class BalancesWriter {
 public:
-    // Leave: Budgets stays as it is (the reconciliation books its amounts into Balances only).
+    // Leave: Budgets stays as it is.
     enum class BudgetActuals { Add, Leave };
     explicit BalancesWriter(db::Database& ledger, BudgetActuals budgetActuals = BudgetActuals::Add);
     ~BalancesWriter();
@@ -41,7 +41,6 @@ public:
     struct Target {
         int slot = -1;                 // which month column; -1 when none
         bool exists = false;           // the row is there already
-        qint64 row = 0;                // and where it is, so the write goes straight to it
         Currency sum;                  // the column's value after the amount is added
     };
     struct Change {

@@ -27,6 +27,21 @@ namespace {
 const QString kTitle = QStringLiteral("Check Register");
 const QString kDateFormat = QStringLiteral("mm/dd/yyyy");
 
+// The dialog passes over what fails while it loads and closes, as it always has, but the
+// failure is kept in the error log.
+void passedOver()
+{
+    try {
+        throw;
+    } catch (const AppError& e) {
+        LogError::WriteErrorLog(e.description(), 0, LogError::currentProc());
+    } catch (const std::exception& e) {
+        LogError::WriteErrorLog(QString::fromLocal8Bit(e.what()), 0, LogError::currentProc());
+    } catch (...) {
+        LogError::WriteErrorLog(QStringLiteral("unknown error"), 0, LogError::currentProc());
+    }
+}
+
 Tessary* checkField(QWidget* parent, const char* name, const char* text)
 {
     auto* field = new Tessary(parent);
@@ -100,6 +115,7 @@ void frmCheckRegister::Form_Load()
         ReportDialogs::centre(this);
         TavrelGlobal::GetCompanies(this);
     } catch (...) {
+        passedOver();
     }
     if (!clas || clas->Company <= 0) {
         try {
@@ -110,6 +126,7 @@ void frmCheckRegister::Form_Load()
             if (txtStartCheck->text().isEmpty()) txtStartCheck->setText(QStringLiteral("00000"));
             if (txtEndCheck->text().isEmpty()) txtEndCheck->setText(QStringLiteral("999999"));
         } catch (...) {
+            passedOver();
         }
         return;
     }
@@ -125,6 +142,7 @@ void frmCheckRegister::Form_Load()
         dtStart->setDate(clas->StartDate);
         dtEnd->setDate(clas->EndDate);
     } catch (...) {
+        passedOver();
     }
 }
 
@@ -133,7 +151,7 @@ void frmCheckRegister::lstCompanies_Click()
     const int row = lstCompanies->currentRow();
     if (row < 0) return;
     TavrelGlobal::GetDepartments(this, qint32(lstCompanies->text(row, 1).toLongLong()));
-    lstDepartments->setCurrentRow(-1);
+    lstDepartments->setCurrentRow(0);
 }
 
 void frmCheckRegister::Cmd_Click(int index)
@@ -173,6 +191,7 @@ void frmCheckRegister::done(int result)
                     Vb::Format(dtEnd->date(), kDateFormat));
         TavrelGlobal::StoreForm(this);
     } catch (...) {
+        passedOver();
     }
     QDialog::done(result);
 }

@@ -47,6 +47,13 @@ const Expected kUpgradeSchema[] = {
     {"BatchControl", "Name", FieldType::Text, 30},
     {"BatchControl", "LastDate", FieldType::Date, 0},
     {"BatchControl", "InvoiceOption", FieldType::Integer, 0},
+    {"PostedReconciliations", "ReconciliationID", FieldType::Text, 38},
+    {"PostedReconciliations", "Company", FieldType::Long, 0},
+    {"PostedReconciliations", "Department", FieldType::Long, 0},
+    {"PostedReconciliations", "StatementDate", FieldType::Date, 0},
+    {"PostedReconciliations", "FileName", FieldType::Text, 255},
+    {"PostedReconciliations", "PostedAt", FieldType::Date, 0},
+    {"PostedReconciliations", "PostedBy", FieldType::Text, 50},
     {"ArLoaded", "RecordNumber", FieldType::Long, 0},
     {"ArLoaded", "Record", FieldType::Text, 98},
 };
@@ -254,6 +261,7 @@ TEST_F(SchemaUpgrade, Version221WithoutTemplateTables)
     dropTable("BatchJrnEntries");
     dropColumn("CheckNumbers", "BatchCheck");
     dropTable("ArLoaded");
+    dropTable("PostedReconciliations");
     gLedgerDb->execute(QStringLiteral("UPDATE Vendors SET Comment = 'kept'"));
 
     EXPECT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
@@ -306,7 +314,7 @@ TEST_F(SchemaUpgrade, MissingControlTableEndsTheProgram)
     EXPECT_TRUE(host.shown[0].text.startsWith(QLatin1String("Severe Error Opening Control Table: 3078")));
     EXPECT_EQ(host.shown[0].flags, 0);
     EXPECT_EQ(host.shown[0].title, QStringLiteral("TAVREL"));
-    EXPECT_EQ(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM [Error Log]")).toInt(), 0);
+    EXPECT_EQ(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM \"Error Log\"")).toInt(), 0);
     EXPECT_EQ(snapshot(*gLedgerDb), before);
 }
 
@@ -320,7 +328,7 @@ TEST_F(SchemaUpgrade, FailedUpgradeIsReportedAndRolledBack)
     ASSERT_EQ(host.shown.size(), 1u);
     EXPECT_EQ(host.shown[0].flags, 16);
     EXPECT_TRUE(host.shown[0].text.contains(QLatin1String("Error 3078")));
-    EXPECT_EQ(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM [Error Log]")).toInt(), 1);
+    EXPECT_EQ(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM \"Error Log\"")).toInt(), 1);
 }
 
 TEST_F(SchemaUpgrade, OlderLedgerGetsTheUniqueInvoiceNumberKey)
@@ -347,11 +355,11 @@ TEST_F(SchemaUpgrade, RepeatedInvoiceNumbersKeepTheKeyOutWithoutFailing)
     EXPECT_FALSE(findIndex(*gLedgerDb, QStringLiteral("Invoices"), QStringLiteral("VendorInvoice")).has_value());
     EXPECT_EQ(gLedgerDb->scalar(QStringLiteral("SELECT count(*) FROM Invoices")).toInt(), 2) << "no invoice is lost";
     EXPECT_TRUE(host.shown.empty()) << "only the error log is told";
-    EXPECT_GE(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM [Error Log]")).toInt(), 1);
+    EXPECT_GE(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM \"Error Log\"")).toInt(), 1);
     expectSecondRunChangesNothing();
 
     // Once the repeat is put right, the next start adds the key.
-    gLedgerDb->execute(QStringLiteral("DELETE FROM Invoices WHERE rowid = (SELECT max(rowid) FROM Invoices)"));
+    gLedgerDb->execute(QStringLiteral("DELETE FROM Invoices WHERE InvoiceKey = (SELECT max(InvoiceKey) FROM Invoices)"));
     EXPECT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
     EXPECT_TRUE(findIndex(*gLedgerDb, QStringLiteral("Invoices"), QStringLiteral("VendorInvoice")).has_value());
 }

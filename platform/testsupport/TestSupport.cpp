@@ -61,6 +61,14 @@ QString sourceFile(const QString& relativePath)
     return QString::fromUtf8(f.readAll());
 }
 
+QString joinedColumn(db::Database& d, const QString& sql)
+{
+    QStringList values;
+    for (db::Query q(d, sql); q.next();)
+        if (!q.value(0).isNull()) values << db::toStored(q.value(0)).toString();
+    return values.join(QLatin1Char(','));
+}
+
 void expectLines(const QStringList& actual, const QString& expectedFile)
 {
     QString text = sourceFile(expectedFile);
