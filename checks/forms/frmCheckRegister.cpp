@@ -10,18 +10,15 @@
 #include "platform/VbRuntime.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MultiColumnCombo.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include "textentry/Tessary.h"
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
-using ReportDialogs::fpCombo;
-using ReportDialogs::rowOfKey;
+using namespace ReportDialogs;
 
 namespace {
 const QString kTitle = QStringLiteral("Check Register");
@@ -52,15 +49,7 @@ frmCheckRegister::frmCheckRegister(QWidget* parent) : QDialog(parent)
     dtStart->setObjectName(QStringLiteral("dtStart"));
     dtEnd = new DatePicker(this);
     dtEnd->setObjectName(QStringLiteral("dtEnd"));
-    const char* captions[2] = {"DISPLAY", "CANCEL"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 2; ++i) {
-        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
-        buttons->addWidget(Cmd[size_t(i)]);
-        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
-    }
-    Cmd[0]->setDefault(true);
+    auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL"}, [this](int i) { Cmd_Click(i); });
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Company:"), this), 0, 0);
@@ -97,9 +86,10 @@ void frmCheckRegister::Form_Load()
         dtEnd->setDate(setting("CheckRegEnd", today));
     };
     try {
-        ReportDialogs::centre(this);
+        centre(this);
         TavrelGlobal::GetCompanies(this);
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
     if (!clas || clas->Company <= 0) {
         try {
@@ -110,6 +100,7 @@ void frmCheckRegister::Form_Load()
             if (txtStartCheck->text().isEmpty()) txtStartCheck->setText(QStringLiteral("00000"));
             if (txtEndCheck->text().isEmpty()) txtEndCheck->setText(QStringLiteral("999999"));
         } catch (...) {
+            LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
         }
         return;
     }
@@ -125,6 +116,7 @@ void frmCheckRegister::Form_Load()
         dtStart->setDate(clas->StartDate);
         dtEnd->setDate(clas->EndDate);
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
 }
 
@@ -140,9 +132,7 @@ void frmCheckRegister::Cmd_Click(int index)
 {
     const Proc proc("frmCheckRegister_Cmd_Click");
     if (index == 1) {
-        if (clas) clas->Cancel = true;
-        TavrelGlobal::gReportStop = true;
-        done(QDialog::Rejected);
+        cancelReport(this, clas);
         return;
     }
     if (!clas) return;
@@ -171,8 +161,9 @@ void frmCheckRegister::done(int result)
                     Vb::Format(dtStart->date(), kDateFormat));
         Settings::SaveSetting(QStringLiteral("Tavrel"), QStringLiteral("Dates"), QStringLiteral("CheckRegEnd"),
                     Vb::Format(dtEnd->date(), kDateFormat));
-        TavrelGlobal::StoreForm(this);
     } catch (...) {
+        LogError::LogCaught(QStringLiteral("The report dates could not be kept."));
     }
+    storeChoices(this);
     QDialog::done(result);
 }

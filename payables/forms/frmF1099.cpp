@@ -8,20 +8,20 @@
 #include "platform/MessageHost.h"
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnList.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include "platform/ui/DatePicker.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
+
+using namespace ReportDialogs;
 
 namespace {
 const QString kTitle = QStringLiteral("1099 Forms");
@@ -118,11 +118,11 @@ void frmF1099::Form_Load()
             dtDate[1]->setDate(end);
         }
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
     if (!optOrder[0]->isChecked() && !optOrder[1]->isChecked()) optOrder[0]->setChecked(true);
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centre(this);
 }
 
 bool frmF1099::wide() const { return !m_panel->isHidden(); }
@@ -131,9 +131,7 @@ void frmF1099::Command1_Click(int index)
 {
     const Proc proc("frmF1099_Command1_Click");
     if (index == 2) {
-        if (clas) clas->Cancel = true;
-        TavrelGlobal::gReportStop = true;
-        done(QDialog::Rejected);
+        cancelReport(this, clas);
         return;
     }
     if (index == 1) {
@@ -187,10 +185,7 @@ void frmF1099::Remove_Click()
 
 void frmF1099::done(int result)
 {
-    try {
-        TavrelGlobal::StoreForm(this);
-    } catch (...) {
-    }
+    storeChoices(this);
     QDialog::done(result);
 }
 

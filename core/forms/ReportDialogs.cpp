@@ -1,4 +1,5 @@
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
+#include "core/LogError.h"
 #include "core/ListLoaders.h"
 #include "core/ReportObject.h"
 #include "core/TavrelGlobal.h"
@@ -127,6 +128,7 @@ void storeChoices(QWidget* dialog)
     try {
         TavrelGlobal::StoreForm(dialog);
     } catch (...) {
+        LogError::LogCaught(QStringLiteral("The report choices could not be kept."));
     }
 }
 
