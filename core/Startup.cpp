@@ -27,10 +27,11 @@ namespace {
 
 std::optional<Workgroup::Session> g_session;
 
-double settingNumber(const QString& key, double fallback)
+double settingNumber(const QString& key, double fallback, bool* found = nullptr)
 {
     bool ok = false;
     const double v = Settings::GetSetting(AppTitle, SettingsSection, key).trimmed().toDouble(&ok);
+    if (found) *found = ok;
     return ok ? v : fallback;
 }
 
@@ -62,8 +63,10 @@ Placement readPlacement()
     Placement p;
     p.left = settingNumber(QStringLiteral("MainLeft"), p.left);
     p.top = settingNumber(QStringLiteral("MainTop"), p.top);
-    p.width = settingNumber(QStringLiteral("MainWidth"), p.width);
-    p.height = settingNumber(QStringLiteral("MainHeight"), p.height);
+    bool widthFound = false, heightFound = false;
+    p.width = settingNumber(QStringLiteral("MainWidth"), p.width, &widthFound);
+    p.height = settingNumber(QStringLiteral("MainHeight"), p.height, &heightFound);
+    p.sizeStored = widthFound && heightFound;
     p.windowState = int(settingNumber(QStringLiteral("WindowState"), p.windowState));
     return p;
 }

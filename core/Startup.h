@@ -33,6 +33,7 @@ struct Placement {
     double width = 6500;
     double height = 6500;
     int windowState = 0;
+    bool sizeStored = false;    // both "MainWidth" and "MainHeight" were in the settings
 };
 enum class WindowShow { Normal, Minimized, Maximized };
 

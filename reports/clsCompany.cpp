@@ -60,7 +60,8 @@ struct CompanyListRun {
         out.Send(QString());
         out.Send(Space(5) + QStringLiteral("Company Name / Address                         Telephone/Fax/Email     "
                                            "FederalID/StateID    Departments"));
-        out.Send(Space(5) + QString(141, QLatin1Char('-')));
+        // The rule ends where the page's lines end, with the "=" rules under each company.
+        out.Send(Space(5) + QString(kWidth - 5, QLatin1Char('-')));
         lines = 12;
         ++page;
     }

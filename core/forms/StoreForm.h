@@ -9,6 +9,7 @@ class QWidget;
 namespace TavrelGlobal {
 void StoreForm(QWidget* form);
 void RecallForm(QWidget* form);
+
 // Whether the store holds a value for one control of the form (not so on a first opening).
 bool IsStored(const QWidget* form, const QWidget* control);
 }

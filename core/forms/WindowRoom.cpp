@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeView>
 #include <QWidget>
 #include <algorithm>
@@ -29,6 +32,11 @@ QSize storedSize(const QWidget* window)
     return w && h && size.width() > 0 && size.height() > 0 ? size : QSize();
 }
 
+void storeSize(const QWidget* window)
+{
+    FormSettings::store(formName(window), SizeKey, std::nullopt, QStringLiteral("%1,%2").arg(window->width()).arg(window->height()));
+}
+
 // Minimized or maximized (the window or its workspace frame): not a size to come back at.
 bool stretched(const QWidget* w) { return w && (w->isMinimized() || w->isMaximized()); }
 
@@ -45,9 +53,7 @@ public:
                 frame->resize(frame->size() + m_size - window->size());
             m_size = QSize();
         }
-        if (event->type() == QEvent::Hide && !stretched(window) && !stretched(window->parentWidget()))
-            FormSettings::store(formName(window), SizeKey, std::nullopt,
-                                QStringLiteral("%1,%2").arg(window->width()).arg(window->height()));
+        if (event->type() == QEvent::Hide && !stretched(window) && !stretched(window->parentWidget())) storeSize(window);
         return false;
     }
 
@@ -55,7 +61,75 @@ private:
     QSize m_size;   // until it is first shown
 };
 
+QMdiSubWindow* frameOf(QWidget* window) { return qobject_cast<QMdiSubWindow*>(window->parentWidget()); }
+
+// Gives the window that size, or as much of it as its workspace or screen has room for.
+void place(QWidget* window, QSize size)
+{
+    QMdiSubWindow* frame = frameOf(window);
+    const QSize border = frame ? frame->size() - window->size() : QSize(0, 0);
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    QSize room;
+    if (area) room = area->viewport()->size();
+    else if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        room = screen->availableSize();
+    if (room.isValid()) size = size.boundedTo(room - border);
+    if (!frame) {
+        window->resize(size);
+        return;
+    }
+    frame->resize(size + border);
+    if (area)
+        frame->move(std::max(0, std::min(frame->x(), room.width() - frame->width())),
+                    std::max(0, std::min(frame->y(), room.height() - frame->height())));
+}
+
+class FitKeeper : public QObject {
+public:
+    explicit FitKeeper(QWidget* window)
+        : QObject(window), m_window(window), m_designed(window->testAttribute(Qt::WA_Resized) ? window->size() : QSize(0, 0))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window) return false;
+        if (event->type() == QEvent::Show && !m_fitted) {
+            m_fitted = true;
+            // After the window's own first showing, which may fill its lists.
+            QTimer::singleShot(0, this, [this] { fit(); });
+        } else if (event->type() == QEvent::Hide && m_fitted && !stretched(m_window) && !stretched(m_window->parentWidget())) {
+            storeSize(m_window);
+        }
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        if (stretched(m_window) || stretched(m_window->parentWidget())) return;
+        const QSize stored = storedSize(m_window);
+        place(m_window, stored.isValid() ? stored.expandedTo(m_window->minimumSizeHint())
+                                         : m_designed.expandedTo(m_window->sizeHint()));
+    }
+
+    QWidget* m_window;
+    QSize m_designed;     // the size the window gave itself
+    bool m_fitted = false;
+};
+
 }  // namespace
+
+void fitWhenShown(QWidget* window)
+{
+    if (window) window->installEventFilter(new FitKeeper(window));
+}
+
+void grow(QWidget* window)
+{
+    if (!window || stretched(window) || stretched(window->parentWidget())) return;
+    const QSize size = window->size().expandedTo(window->sizeHint());
+    if (size != window->size()) place(window, size);
+}
 
 void keepSize(QWidget* window)
 {

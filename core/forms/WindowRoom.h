@@ -17,6 +17,15 @@ inline const QString SizeKey = QStringLiteral("WindowSize");
 // it included) stores the size it had.
 void keepSize(QWidget* window);
 
+// For a window that fills its lists when it is first shown: once shown and filled it takes the
+// size it was left at, else at least what its content asks for (and the size it gave itself);
+// never more than its screen or the workspace that holds it, a child window moved back inside.
+// Every later hide stores the size, as keepSize does.
+void fitWhenShown(QWidget* window);
+// Grows a window that now holds more (rows just shown, another face of it) to what its content
+// asks for, within the same bounds; it never shrinks.
+void grow(QWidget* window);
+
 // Pixels that text, or characters of the widest digit, take in the widget's font.
 int textWidth(const QWidget* widget, const QString& text);
 int textWidth(const QWidget* widget, int characters);

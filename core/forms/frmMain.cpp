@@ -320,7 +320,9 @@ Startup::LoadResult frmMain::MDIForm_Load(const QStringList& arguments, const St
     m_restored = Startup::readPlacement();
     const double tpp = twipsPerPixel();
     move(int(std::lround(m_restored.left / tpp)), int(std::lround(m_restored.top / tpp)));
-    resize(std::max(1, int(std::lround(m_restored.width / tpp))), std::max(1, int(std::lround(m_restored.height / tpp))));
+    QSize size(std::max(1, int(std::lround(m_restored.width / tpp))), std::max(1, int(std::lround(m_restored.height / tpp))));
+    if (!m_restored.sizeStored) size = size.expandedTo(firstSize());
+    resize(size);
 
     const Startup::LoadResult result = Startup::load(arguments, askPassword, askNewPassword);
     setWindowTitle(TavrelGlobal::AppTitle + result.captionSuffix);
@@ -343,6 +345,18 @@ void frmMain::showRestored()
     if (m_restored.windowState == 2) showMaximized();
     else if (m_restored.windowState == 1) showMinimized();
     else show();
+}
+
+QSize frmMain::firstSize() const
+{
+    // Room for the menus, the toolbar and a few child windows side by side: most of the
+    // screen, short of the corner offset, so the frame stays on it.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return {};
+    const QRect area = s->availableGeometry();
+    const QPoint corner = pos() - area.topLeft();
+    return QSize(std::min(area.width() * 85 / 100, area.width() - std::max(0, corner.x())),
+                 std::min(area.height() * 85 / 100, area.height() - std::max(0, corner.y())));
 }
 
 double frmMain::twipsPerPixel() const

@@ -87,6 +87,8 @@ private:
     void editCommand(const char* slot);
     void MDIForm_Resize();
     double twipsPerPixel() const;
+    // The size of a first start, when the settings keep none.
+    QSize firstSize() const;
 
     QMdiArea* m_mdi = nullptr;
     QToolBar* m_toolBar = nullptr;

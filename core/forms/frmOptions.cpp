@@ -1,4 +1,5 @@
 #include "core/forms/frmOptions.h"
+#include "core/forms/WindowRoom.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
@@ -81,8 +82,9 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
     lstAccounts = new MultiColumnList(posting);
     lstAccounts->setObjectName(QStringLiteral("lstAccounts"));
     lstAccounts->setProperty("Tag", TavrelGlobal::FPTag);
-    lstAccounts->setColumns({QString(), QString()});
+    lstAccounts->setColumns({QString(), QStringLiteral("Key")});
     lstAccounts->setMinimumHeight(110);
+    lstAccounts->setMinimumWidth(lstAccounts->fontMetrics().averageCharWidth() * 52);   // a 50-character name
     lstJournals = new MultiColumnList(posting);
     lstJournals->setObjectName(QStringLiteral("lstJournals"));
     lstJournals->setProperty("Tag", TavrelGlobal::FPTag);
@@ -180,6 +182,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SSTab1);
     layout->addLayout(buttons);
+    WindowRoom::fitWhenShown(this);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmOptions::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmOptions::cmdCancel_Click);

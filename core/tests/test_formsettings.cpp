@@ -4,6 +4,7 @@
 #include "core/FormSettings.h"
 #include "core/TavrelGlobal.h"
 #include "core/forms/StoreForm.h"
+#include "core/forms/WindowRoom.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/testsupport/TestSupport.h"
@@ -11,12 +12,16 @@
 #include "platform/ui/MultiColumnList.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -192,4 +197,70 @@ TEST_F(FormSettingsTest, ADateKeptAsMonthDayYearIsRestored)
     Dialog d;
     TavrelGlobal::RecallForm(&d.form);
     EXPECT_EQ(d.dtStart->date(), QDate(2025, 3, 15));
+}
+
+namespace {
+
+// Content that asks for much room and can make do with little, as a grid does.
+class WideContent : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(700, 120); }
+    QSize minimumSizeHint() const override { return QSize(50, 50); }
+};
+
+// A window whose content asks for more room than the size it gives itself.
+QWidget* wideWindow()
+{
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("frmLedger"));
+    auto* layout = new QVBoxLayout(form);
+    layout->addWidget(new WideContent(form));
+    form->resize(200, 150);
+    WindowRoom::fitWhenShown(form);
+    return form;
+}
+
+void showAndSettle(QWidget& w)
+{
+    w.show();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+TEST_F(FormSettingsTest, AWindowOpensAsLargeAsItsContentAndReopensAtTheSizeItWasLeft)
+{
+    QSize first;
+    {
+        std::unique_ptr<QWidget> w(wideWindow());
+        showAndSettle(*w);
+        first = w->size();
+        EXPECT_GE(first.width(), w->sizeHint().width());
+        EXPECT_GE(first.height(), 150);                      // never smaller than it made itself
+        w->resize(first.width() - 10, 400);
+        w->close();
+    }
+    EXPECT_EQ(stored(QStringLiteral("WindowSize_")), QStringLiteral("%1,400").arg(first.width() - 10));
+    std::unique_ptr<QWidget> again(wideWindow());
+    showAndSettle(*again);
+    EXPECT_EQ(again->size(), QSize(first.width() - 10, 400));
+}
+
+TEST_F(FormSettingsTest, AWindowNeverOpensLargerThanItsScreenOrWorkspace)
+{
+    Settings::SaveSetting(TavrelGlobal::AppTitle, QStringLiteral("Forms_frmLedger"), QStringLiteral("WindowSize_"), QStringLiteral("90000,90000"));
+    std::unique_ptr<QWidget> alone(wideWindow());
+    showAndSettle(*alone);
+    const QSize room = alone->screen()->availableSize();
+    EXPECT_LE(alone->width(), room.width());
+    EXPECT_LE(alone->height(), room.height());
+
+    QMdiArea area;
+    area.resize(400, 300);
+    area.show();
+    QMdiSubWindow* frame = area.addSubWindow(wideWindow());
+    frame->move(250, 150);
+    showAndSettle(*frame);
+    EXPECT_TRUE(QRect(QPoint(0, 0), area.viewport()->size()).contains(frame->geometry())) << frame->x() << "," << frame->y();
 }

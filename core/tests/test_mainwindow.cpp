@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolBar>
+#include <QScreen>
 #include <QToolButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -167,9 +168,20 @@ TEST_F(MainWindowTest, LoadSetsTheCaptionAndBatchInvoicesFromControl)
     ASSERT_TRUE(r.databasesOpen);
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Tavrel userid <jones> - database <")));
     EXPECT_TRUE(w.entry(QStringLiteral("mnutaskstasks_recurringinvoices"))->isEnabled());
-    // Defaults of a first start: 1000 twips from the corner, 6500 twips square.
+    // A first start: 1000 twips from the corner, and most of the screen instead of the
+    // 6500 twips square that holds little more than the toolbar; all of it on the screen.
     EXPECT_EQ(w.pos(), QPoint(67, 67));
-    EXPECT_EQ(w.size(), QSize(433, 433));
+    const QRect screen = w.screen()->availableGeometry();
+    EXPECT_GT(w.width(), screen.width() * 3 / 4);
+    EXPECT_GT(w.height(), screen.height() * 3 / 4);
+    EXPECT_TRUE(screen.contains(QRect(w.pos(), w.size()))) << w.width() << "x" << w.height();
+
+    // A size kept at shutdown is taken as it is, small or not.
+    Settings::SaveSetting(AppTitle, QStringLiteral("Settings"), QStringLiteral("MainWidth"), QStringLiteral("6000"));
+    Settings::SaveSetting(AppTitle, QStringLiteral("Settings"), QStringLiteral("MainHeight"), QStringLiteral("4500"));
+    frmMain again;
+    ASSERT_TRUE(again.MDIForm_Load({QStringLiteral("jones")}, typedPassword(), chosenPassword()).databasesOpen);
+    EXPECT_EQ(again.size(), QSize(400, 300));
 }
 
 TEST_F(MainWindowTest, AtMostTwoBalanceWindows)

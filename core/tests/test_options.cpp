@@ -6,6 +6,7 @@
 #include "platform/ui/MultiColumnList.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -212,4 +213,22 @@ TEST_F(OptionsTest, NoDatabaseMeansNoDialog)
     EXPECT_FALSE(dlg.Form_Load());
     ASSERT_EQ(host.shown.size(), 1u);
     EXPECT_EQ(host.shown[0].flags, Msg::Critical);
+}
+
+TEST_F(OptionsTest, TheCashAccountListShowsWholeNamesAndNoKeys)
+{
+    ledger().execute(QStringLiteral(
+        "INSERT INTO [Accounts] ([Key], [Description], [MajorCategory], [MinorCategory], [Account Number]) VALUES "
+        "(20, 'Operating Cash - Security Deposits Escrow Account', '001_', '006_', 3)"));
+    frmOptions dlg;
+    ASSERT_TRUE(dlg.Form_Load());
+    dlg.show();
+    QCoreApplication::processEvents();
+    const int row = dlg.lstAccounts->findRow(QStringLiteral("Operating Cash - Security"), 0, MultiColumnList::Match::Prefix);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(dlg.lstAccounts->key(row).toLongLong(), 20);
+    EXPECT_TRUE(dlg.lstAccounts->isColumnHidden(1));                  // the key
+    EXPECT_GE(dlg.lstAccounts->columnWidth(0),
+              dlg.lstAccounts->fontMetrics().horizontalAdvance(dlg.lstAccounts->text(row, 0).trimmed()));
+    dlg.reject();
 }

@@ -4,6 +4,7 @@
 #include "core/LogError.h"
 #include "core/clsReport.h"
 #include "core/forms/ListFill.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/BalanceWindows.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
@@ -53,11 +54,12 @@ BalanceDisp::BalanceDisp(QWidget* parent) : BalanceWindow(parent, QStringLiteral
     lstDepartments = keyedList(this, "lstDepartments", true, 25);
     grdBalance->setMaxCols(5);
     grdBalance->setMaxRows(12);
-    const char* headings[5] = {"", "Current Year", "YTD", "Prior Year", "YTD"};
+    // The month column has no heading: a blank, so the grid does not number it.
+    const char* headings[5] = {" ", "Current Year", "YTD", "Prior Year", "YTD"};
     for (int c = 1; c <= 5; ++c) grdBalance->setColumnHeader(c, QString::fromLatin1(headings[c - 1]));
     for (int m = 1; m <= 12; ++m) grdBalance->setText(m, 1, QLocale::c().standaloneMonthName(m, QLocale::ShortFormat));
     grdBalance->setLocked(SpreadGrid::AllRows, SpreadGrid::AllCols, true);
-    for (int c = 2; c <= 5; ++c) grdBalance->setColumnWidth(c - 1, 100);
+    showAmounts(2, 5);
 
     auto* lists = new QGridLayout;
     lists->addWidget(new QLabel(QStringLiteral("Company"), this), 0, 0);
@@ -75,6 +77,7 @@ BalanceDisp::BalanceDisp(QWidget* parent) : BalanceWindow(parent, QStringLiteral
     connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
     connect(lstDepartments, QOverload<int>::of(&QComboBox::activated), this, [this] { lstDepartments_Click(); });
     reported(this, [this] { Form_Load(); });
+    fitToContent();
 }
 
 void BalanceDisp::Form_Load()
@@ -128,6 +131,8 @@ CmpBalanceDisp::CmpBalanceDisp(QWidget* parent)
         grdBalance->setColumnHeader(c, QString::fromLatin1(headings[c - 1]));
         grdBalance->setColumnWidth(c - 1, widths[c - 1]);
     }
+    grdBalance->setColumnWidth(1, std::max(widths[1], namesWidth(30)));
+    showAmounts(3, 4);
 
     auto* lists = new QGridLayout;
     lists->addWidget(new QLabel(QStringLiteral("Company"), this), 0, 0);
@@ -148,6 +153,7 @@ CmpBalanceDisp::CmpBalanceDisp(QWidget* parent)
     connect(lstMonths, QOverload<int>::of(&QComboBox::activated), this, [this] { showBalances(); });
     connect(lstYears, QOverload<int>::of(&QComboBox::activated), this, [this] { showBalances(); });
     reported(this, [this] { Form_Load(); });
+    fitToContent();
 }
 
 void CmpBalanceDisp::Form_Load()
@@ -189,7 +195,9 @@ void CmpBalanceDisp::showBalances()
             grdBalance->setText(i + 1, 3, money(rows[i].current));
             grdBalance->setText(i + 1, 4, money(rows[i].prior));
         }
+        grdBalance->widenColumnsToContents();
     });
+    WindowRoom::grow(this);   // room for the rows just shown
 }
 
 // "Balances By Account" ---------------------------------------------------------------------
@@ -220,6 +228,7 @@ BalanceByAcct::BalanceByAcct(QWidget* parent)
     resize(697, 379);   // 10455 by 5685 twips
     connect(lstMonths, QOverload<int>::of(&QComboBox::activated), this, [this] { showBalances(); });
     reported(this, [this] { Form_Load(); });
+    fitToContent();
 }
 
 void BalanceByAcct::Form_Load()
@@ -239,10 +248,9 @@ void BalanceByAcct::setColumns(const QList<int>& years)
     grdBalance->setColumnHeader(3, QStringLiteral("Name"));
     const int widths[3] = {173, 40, 173};
     for (int c = 0; c < 3; ++c) grdBalance->setColumnWidth(c, widths[c]);
-    for (int i = 0; i < years.size(); ++i) {
-        grdBalance->setColumnHeader(4 + i, Vb::Format(qint64(years[i]), QStringLiteral("0000")));
-        grdBalance->setColumnWidth(3 + i, 80);
-    }
+    for (int c : {0, 2}) grdBalance->setColumnWidth(c, std::max(widths[c], namesWidth(30)));
+    for (int i = 0; i < years.size(); ++i) grdBalance->setColumnHeader(4 + i, Vb::Format(qint64(years[i]), QStringLiteral("0000")));
+    showAmounts(4, grdBalance->maxCols());
 }
 
 void BalanceByAcct::showBalances()
@@ -263,7 +271,9 @@ void BalanceByAcct::showBalances()
         const int totals = int(g.rows.size()) + 1;
         grdBalance->setText(totals, 1, QStringLiteral("TOTALS=================>"));
         for (int y = 0; y < g.totals.size(); ++y) grdBalance->setText(totals, 4 + y, money(g.totals[y]));
+        grdBalance->widenColumnsToContents();
     });
+    WindowRoom::grow(this);   // room for the rows just shown
 }
 
 void BalanceByAcct::printGrid()

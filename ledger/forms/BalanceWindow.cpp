@@ -1,6 +1,7 @@
 #include "ledger/forms/BalanceWindow.h"
 #include "core/LogError.h"
 #include "core/forms/ListFill.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/BalanceWindows.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
@@ -46,6 +47,20 @@ void BalanceWindow::fillAccounts()
     for (int i = 0; i < 3; ++i)
         if (Option1[size_t(i)]->isChecked()) order = i;
     TavrelGlobal::fillList(lstAccounts, BalanceWindows::accounts(order));
+}
+
+void BalanceWindow::showAmounts(int first, int last)
+{
+    for (int c = first; c <= last; ++c) grdBalance->setAmountColumn(c);
+}
+
+int BalanceWindow::namesWidth(int characters) const { return grdBalance->fontMetrics().averageCharWidth() * characters + 16; }
+
+void BalanceWindow::fitToContent()
+{
+    grdBalance->widenColumnsToContents();
+    grdBalance->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    WindowRoom::fitWhenShown(this);
 }
 
 void BalanceWindow::Option1_Click(int index)

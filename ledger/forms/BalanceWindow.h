@@ -27,6 +27,13 @@ protected:
     BalanceWindow(QWidget* parent, const QString& name, const QString& title);
     QGroupBox* byGroup() const { return m_by; }
     void fillAccounts();
+    // Amount columns first to last (SpreadGrid::setAmountColumn).
+    void showAmounts(int first, int last);
+    // Columns widened to what they hold and the window sized to show the whole grid, then
+    // the size the user left it at (the form settings store).
+    void fitToContent();
+    // The width of a column that shows names of that many characters.
+    int namesWidth(int characters) const;
     // Shows the balances when everything they need is chosen.
     virtual void showBalances() = 0;
     void keyPressEvent(QKeyEvent* event) override;

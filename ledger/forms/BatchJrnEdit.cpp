@@ -3,6 +3,7 @@
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/forms/ListFill.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/Templates.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/MultiColumnCombo.h"
@@ -73,6 +74,7 @@ BatchJrnEdit::BatchJrnEdit(QWidget* parent) : QWidget(parent)
     layout->addWidget(grdEntries, 1);
     layout->addLayout(buttons);
     resize(720, 363);   // 10800 by 5445 twips
+    WindowRoom::fitWhenShown(this);
     showNameControls(false);
 
     connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
@@ -109,6 +111,7 @@ void BatchJrnEdit::Form_Load()
     grdEntries->setDropDownCell(SpreadGrid::AllRows, AccountCol, EntryGrid::itemsOf(lstAccounts));
     grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, {});
     grdEntries->setLocked(SpreadGrid::AllRows, DepartmentCol, true);
+    grdEntries->widenColumnsToContents();   // account names whole, on one line
     grdEntries->setActiveCell(1, AccountCol);
 }
 
@@ -134,6 +137,8 @@ void BatchJrnEdit::lstCompanies_Click()
         grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, EntryGrid::itemsOf(lstDepartments));
         grdEntries->setLocked(SpreadGrid::AllRows, DepartmentCol, false);
         lstDepartments->setCurrentRow(lstDepartments->rowCount() > 0 ? 0 : -1);
+        grdEntries->widenColumnsToContents();
+        WindowRoom::grow(this);
     }
     if (row >= 0) grdEntries->setActiveCell(1, AccountCol);
 }

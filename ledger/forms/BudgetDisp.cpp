@@ -3,6 +3,7 @@
 #include "core/LogError.h"
 #include "core/Startup.h"
 #include "core/forms/ListFill.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/BalanceWindows.h"
 #include "ledger/Budgets.h"
 #include "platform/VbRuntime.h"
@@ -34,13 +35,17 @@ BudgetDisp::BudgetDisp(QWidget* parent) : QWidget(parent)
     for (int c = 1; c <= 5; ++c) grdOverview->setColumnHeader(c, QString::fromLatin1(headings[c - 1]));
     grdOverview->setColumnHidden(4, true);
     grdOverview->setColumnWidth(0, 250);
+    for (int c = 2; c <= 4; ++c) grdOverview->setAmountColumn(c);
     grdBudgets = new SpreadGrid(this);
     grdBudgets->setObjectName(QStringLiteral("grdBudgets"));
     grdBudgets->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdBudgets->setMaxCols(3);
     grdBudgets->setMaxRows(13);
     const char* monthHeadings[3] = {"Budget", "Actual", "Difference"};
-    for (int c = 1; c <= 3; ++c) grdBudgets->setColumnHeader(c, QString::fromLatin1(monthHeadings[c - 1]));
+    for (int c = 1; c <= 3; ++c) {
+        grdBudgets->setColumnHeader(c, QString::fromLatin1(monthHeadings[c - 1]));
+        grdBudgets->setAmountColumn(c);
+    }
     Label2 = new QLabel(kHint, this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Cmd = new QPushButton(QStringLiteral("EXIT"), this);
@@ -60,6 +65,8 @@ BudgetDisp::BudgetDisp(QWidget* parent) : QWidget(parent)
     layout->addLayout(m_grids, 1);
     layout->addWidget(Cmd, 0, Qt::AlignRight);
     resize(608, 372);   // 9120 by 5580 twips
+    grdOverview->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    WindowRoom::fitWhenShown(this);
 
     connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
     connect(lstDepartments, QOverload<int>::of(&QComboBox::activated), this, [this] { lstDepartments_Click(); });
@@ -106,6 +113,7 @@ void BudgetDisp::showOverview()
             grdOverview->setText(i + 1, 4, money(rows[i].difference));
             grdOverview->setText(i + 1, 5, QString::number(rows[i].account));
         }
+        grdOverview->widenColumnsToContents();
     } catch (const AppError& error) {
         LogError::ReportError(error, QString(), Msg::OKOnly, windowTitle());
     }
@@ -129,8 +137,9 @@ void BudgetDisp::grdOverview_DblClick(int row)
                 grdBudgets->setText(m, 2, money(r.actual));
                 grdBudgets->setText(m, 3, money(r.difference));
             }
-    } catch (const AppError&) {
-        // the month view goes on with what it has
+    } catch (const AppError& error) {
+        // The month view goes on with what it has, and says what is missing.
+        LogError::ReportError(error, QString(), Msg::OKOnly, windowTitle());
     }
     Label2->setText(grdOverview->text(row, 1));
 }

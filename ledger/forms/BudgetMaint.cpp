@@ -1,5 +1,6 @@
 #include "ledger/forms/BudgetMaint.h"
 #include "core/LogError.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/Budgets.h"
 #include "ledger/LedgerStructure.h"
 #include "platform/VbRuntime.h"
@@ -35,8 +36,10 @@ BudgetMaint::BudgetMaint(QWidget* parent) : QWidget(parent)
     grdBudgets->setMaxCols(KeyCol);
     grdBudgets->setColumnHeader(HeadingCol, QStringLiteral("Category"));
     grdBudgets->setColumnHeader(AccountCol, QStringLiteral("Account"));
-    for (int m = 1; m <= 12; ++m)
+    for (int m = 1; m <= 12; ++m) {
         grdBudgets->setColumnHeader(JanuaryCol + m - 1, QLocale::c().standaloneMonthName(m, QLocale::ShortFormat));
+        grdBudgets->setAlignment(SpreadGrid::AllRows, JanuaryCol + m - 1, Qt::AlignRight | Qt::AlignVCenter);
+    }
     grdBudgets->setColumnHeader(KeyCol, QStringLiteral("Key"));
     grdBudgets->setColumnHidden(KeyCol - 1, true);
     grdBudgets->hide();
@@ -91,6 +94,11 @@ BudgetMaint::BudgetMaint(QWidget* parent) : QWidget(parent)
     layout->addLayout(copies);
     layout->addLayout(buttons);
     resize(625, 426);   // 9370 by 6390 twips
+    // Each face as wide as its grid: the list's names beside their numbers, the budget
+    // grid's twelve months beside the account names.
+    grdCompDept->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    grdBudgets->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    WindowRoom::fitWhenShown(this);
 
     connect(grdCompDept, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { editSelected(i.row() + 1); });
     connect(grdBudgets, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { moveOffLocked(i.row() + 1, i.column() + 1); });
@@ -122,6 +130,7 @@ void BudgetMaint::Form_Load()
                                                                                : QColor());
             }
         }
+        grdCompDept->widenColumnsToContents();
         if (!rows.isEmpty()) grdCompDept->setActiveCell(1, CompanyNumberCol);
     } catch (const AppError& error) {
         LogError::ReportError(error, QString(), Msg::OKOnly, Budgets::Title);
@@ -175,7 +184,9 @@ void BudgetMaint::fillBudgetGrid()
     } catch (const AppError& error) {
         LogError::ReportError(error, QString(), Msg::OKOnly, Budgets::Title);
     }
+    grdBudgets->widenColumnsToContents();
     grdBudgets->setRedraw(true);
+    WindowRoom::grow(this);
     moveOffLocked(1, JanuaryCol);
     grdBudgets->setFocus();
 }

@@ -4,6 +4,7 @@
 #include "core/TavrelGlobal.h"
 #include "core/clsReport.h"
 #include "core/forms/ListFill.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/YearEnd.h"
 #include "ledger/clsTransEditList.h"
 #include "platform/Clock.h"
@@ -69,6 +70,9 @@ CloseYear::CloseYear(QWidget* parent) : QWidget(parent), m_forwardMode(TavrelGlo
     layout->addLayout(middle, 1);
     layout->addWidget(sbStatus);
     resize(m_forwardMode ? 487 : 567, 411);   // 7300 or 8505 by 6165 twips
+    // Wide enough for the longest company name beside every tick column.
+    grdCompanies->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    WindowRoom::fitWhenShown(this);
 
     connect(lstYear, QOverload<int>::of(&QComboBox::activated), this, [this] { lstYear_Click(); });
     connect(lstAccounts, QOverload<int>::of(&QComboBox::activated), this, [this] { lstAccounts_Click(); });

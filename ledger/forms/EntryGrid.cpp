@@ -52,6 +52,9 @@ SpreadGrid* makeGrid(QWidget* parent, int rows)
     for (int c = 1; c <= 4; ++c) grid->setColumnHeader(c, QString::fromLatin1(headings[c - 1]));
     grid->setTextCell(SpreadGrid::AllRows, DescriptionCol, 60);
     grid->setNumberCell(SpreadGrid::AllRows, AmountCol, 2);
+    grid->setAmountColumn(AmountCol);
+    grid->setColumnWidth(DescriptionCol - 1, grid->fontMetrics().averageCharWidth() * 36);
+    grid->setRowsHint(10);
     return grid;
 }
 

@@ -30,7 +30,7 @@ QList<SpreadGrid::ListItem> itemsOf(const MultiColumnCombo* list);
 // Chooses the cell's item with the key; the cell is left as it is when none has it.
 void selectItemByKey(SpreadGrid* grid, int row, int col, const QVariant& key);
 
-// The grid "grdEntries" of the given number of lines.
+// The grid "grdEntries" of the given number of lines, asking room for ten of them.
 SpreadGrid* makeGrid(QWidget* parent, int rows);
 // Grows the grid, when needed, to hold that many stored lines and ten more to add.
 void holdLines(SpreadGrid* grid, size_t lines);

@@ -1,4 +1,5 @@
 #include "ledger/forms/GLentry.h"
+#include "core/forms/WindowRoom.h"
 #include "platform/StatusLine.h"
 #include "ledger/forms/EntryGrid.h"
 #include "core/DorvGlobal.h"
@@ -65,6 +66,7 @@ GLentry::GLentry(QWidget* parent) : QWidget(parent)
     layout->addWidget(grdEntries, 1);
     layout->addLayout(buttons);
     resize(720, 363);   // 10800 by 5445 twips
+    WindowRoom::fitWhenShown(this);
 
     connect(lstCompanies, QOverload<int>::of(&QComboBox::activated), this, [this] { lstCompanies_Click(); });
     connect(lstBatch, QOverload<int>::of(&QComboBox::activated), this, [this] { lstBatch_Click(); });
@@ -90,6 +92,7 @@ void GLentry::Form_Load()
     TavrelGlobal::fillList(lstAccounts, rows.accounts);
     grdEntries->setDropDownCell(SpreadGrid::AllRows, AccountCol, EntryGrid::itemsOf(lstAccounts));
     grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, {});
+    grdEntries->widenColumnsToContents();   // account names whole, on one line
     dtDate->setDate(Clock::today());
     grdEntries->setActiveCell(1, AccountCol);
 }
@@ -97,6 +100,8 @@ void GLentry::Form_Load()
 void GLentry::setDepartmentItems()
 {
     grdEntries->setDropDownCell(SpreadGrid::AllRows, DepartmentCol, EntryGrid::itemsOf(lstDepartments));
+    grdEntries->widenColumnsToContents();
+    WindowRoom::grow(this);
 }
 
 void GLentry::lstCompanies_Click()

@@ -9,7 +9,9 @@
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QRadioButton>
+#include <QScrollBar>
 
 using namespace BalanceWindows;
 
@@ -177,4 +179,45 @@ TEST_F(BalanceWindowTest, PrintShowsTheAccountsBalancesWithAHeadingInAPreview)
     EXPECT_EQ(text[3], QStringLiteral("Company                        Dept Name                                       2026            2025            2024"));
     EXPECT_EQ(text[5], QStringLiteral("Alder Court                    0101 North                                      0.00          120.00            5.00"));
     EXPECT_EQ(text.last(), QStringLiteral("TOTALS                                                                         0.00          220.00            5.00"));
+}
+
+TEST_F(BalanceWindowTest, AmountsAreRightAlignedAndEveryMonthIsInView)
+{
+    const auto right = [](const SpreadGrid* g, int row, int col) { return bool(g->alignment(row, col) & Qt::AlignRight); };
+    BalanceDisp months;
+    // The month column has no heading of its own, not the grid's number "1".
+    EXPECT_TRUE(months.grdBalance->model()->headerData(0, Qt::Horizontal).toString().trimmed().isEmpty());
+    ASSERT_TRUE(months.lstCompanies->selectKey(qint64(1)));
+    months.lstCompanies_Click();
+    ASSERT_TRUE(months.lstDepartments->selectKey(qint64(101)));
+    ASSERT_TRUE(months.lstAccounts->selectKey(qint64(1)));
+    months.lstDepartments_Click();
+    for (int col = 2; col <= 5; ++col) EXPECT_TRUE(right(months.grdBalance, 12, col)) << col;
+    EXPECT_FALSE(right(months.grdBalance, 12, 1));
+    months.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(months.grdBalance->verticalScrollBar()->maximum(), 0);      // January to December
+    EXPECT_EQ(months.grdBalance->horizontalScrollBar()->maximum(), 0);
+
+    CmpBalanceDisp departments;
+    ASSERT_TRUE(departments.lstCompanies->selectKey(qint64(1)));
+    departments.lstCompanies_Click();
+    ASSERT_TRUE(departments.lstAccounts->selectKey(qint64(1)));
+    departments.lstYears->setCurrentIndex(1);
+    departments.showBalances();
+    ASSERT_GT(departments.grdBalance->maxRows(), 0);
+    EXPECT_TRUE(right(departments.grdBalance, 1, 3) && right(departments.grdBalance, 1, 4));
+    EXPECT_FALSE(right(departments.grdBalance, 1, 2));
+
+    BalanceByAcct byAccount;
+    byAccount.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(byAccount.lstAccounts->selectKey(qint64(1)));
+    byAccount.showBalances();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(byAccount.grdBalance->verticalScrollBar()->maximum(), 0);    // grown to show every department
+    const SpreadGrid* g = byAccount.grdBalance;
+    for (int col = 4; col <= g->maxCols(); ++col) EXPECT_TRUE(right(g, g->maxRows(), col)) << col;   // the totals too
+    // Wide enough for the largest amount the format shows.
+    EXPECT_GE(g->columnWidth(3), g->fontMetrics().horizontalAdvance(QStringLiteral("-999,999,999.99")));
 }

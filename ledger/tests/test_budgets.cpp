@@ -8,7 +8,9 @@
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Budgets;
@@ -192,4 +194,31 @@ TEST_F(BudgetTest, ARaiseIsOneTransaction)
                                           "BEGIN SELECT RAISE(ABORT, 'injected'); END"));
     EXPECT_NE(testsupport::errorNumber([&] { raise(ledger(), 100, Scope::AllDepartments); }), 0);
     EXPECT_EQ(stored(budgetColumn(1), 1, 101, checking), money("1000"));
+}
+
+TEST_F(BudgetTest, BothWindowsOpenWithTheirNamesInViewAndAmountsRightAligned)
+{
+    budgetRow(1, 101, plumbing, "1000", {{1, "900"}});
+    const auto right = [](const SpreadGrid* g, int row, int col) { return bool(g->alignment(row, col) & Qt::AlignRight); };
+    BudgetMaint w;
+    w.show();
+    QCoreApplication::processEvents();
+    // The list's current cell is its company number; the company names stay in view beside it.
+    EXPECT_EQ(w.grdCompDept->activeCol(), BudgetMaint::CompanyNumberCol);
+    EXPECT_EQ(w.grdCompDept->horizontalScrollBar()->maximum(), 0);
+    w.editSelected(1);
+    const int account = w.grdBudgets->activeRow();
+    for (int col = BudgetMaint::JanuaryCol; col <= BudgetMaint::DecemberCol; ++col)
+        EXPECT_TRUE(right(w.grdBudgets, account, col)) << col;
+    EXPECT_TRUE(w.grdBudgets->isColumnHidden(BudgetMaint::KeyCol - 1));
+    w.close();
+
+    BudgetDisp display;
+    ASSERT_TRUE(display.lstCompanies->selectKey(qint64(1)));
+    display.lstCompanies_Click();
+    ASSERT_EQ(display.grdOverview->maxRows(), 1);
+    for (int col = 2; col <= 4; ++col) EXPECT_TRUE(right(display.grdOverview, 1, col)) << col;
+    EXPECT_FALSE(right(display.grdOverview, 1, 1));
+    display.grdOverview_DblClick(1);
+    for (int col = 1; col <= 3; ++col) EXPECT_TRUE(right(display.grdBudgets, 1, col)) << col;
 }

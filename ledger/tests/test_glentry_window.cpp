@@ -385,3 +385,19 @@ TEST_F(GLentryWindow, TheDatePickerRefusesADayTheMonthDoesNotHave)
 }
 
 }  // namespace
+
+TEST_F(GLentryWindow, AccountAndDepartmentColumnsHoldTheirLongestNames)
+{
+    const QString account = QStringLiteral("Operating Cash - Security Deposits Escrow Account");
+    const QString department = QStringLiteral("Building 1 - North Tower Residential and Garage");
+    addAccount(4, account);
+    addDepartment(103, 1, department);
+    GLentry opened;
+    opened.show();
+    ASSERT_TRUE(opened.lstCompanies->selectKey(1));
+    opened.lstCompanies_Click();
+    const QFontMetrics metrics = opened.grdEntries->fontMetrics();
+    EXPECT_GT(opened.grdEntries->columnWidth(GLentry::AccountCol - 1), metrics.horizontalAdvance(account));
+    EXPECT_GT(opened.grdEntries->columnWidth(GLentry::DepartmentCol - 1), metrics.horizontalAdvance(department));
+    EXPECT_FALSE(opened.grdEntries->wordWrap());
+}

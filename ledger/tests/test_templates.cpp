@@ -226,3 +226,18 @@ TEST_F(TemplateTest, BothWindowsHoldEveryLineOfALongTemplate)
     EXPECT_EQ(entry.grdEntries->currency(lines, GLentry::AmountCol), money("-1"));
     EXPECT_EQ(entry.txtTotal->Text().trimmed(), QStringLiteral("0.00"));
 }
+
+TEST_F(TemplateTest, TheTemplateGridHoldsTheLongestAccountAndDepartmentNames)
+{
+    const QString account = QStringLiteral("Operating Cash - Security Deposits Escrow Account");
+    const QString department = QStringLiteral("Building 1 - North Tower Residential and Garage");
+    addAccount(4, account);
+    addDepartment(103, 1, department);
+    BatchJrnEdit edit;
+    edit.Form_Load();
+    ASSERT_TRUE(edit.lstCompanies->selectKey(1));
+    edit.lstCompanies_Click();
+    const QFontMetrics metrics = edit.grdEntries->fontMetrics();
+    EXPECT_GT(edit.grdEntries->columnWidth(BatchJrnEdit::AccountCol - 1), metrics.horizontalAdvance(account));
+    EXPECT_GT(edit.grdEntries->columnWidth(BatchJrnEdit::DepartmentCol - 1), metrics.horizontalAdvance(department));
+}

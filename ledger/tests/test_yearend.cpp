@@ -9,7 +9,9 @@
 #include "platform/ui/MultiColumnCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <map>
 
 using namespace YearEnd;
@@ -322,4 +324,19 @@ TEST_F(YearEndTest, TheWindowClosesTheTickedCompaniesAndShowsTheOpeningRows)
     EXPECT_EQ(shownTexts(), QStringList{"Choose the Account For Profit/Loss before bringing balances forward. Nothing was closed."});
     EXPECT_EQ(unchosen.grdCompanies->text(2, CloseYear::YearCol), QStringLiteral("2025"));
     EXPECT_FALSE(unchosen.staged());
+}
+
+TEST_F(YearEndTest, TheWindowOpensWithEveryColumnOfItsLongestCompanyInView)
+{
+    addCompany(1, 12, 2025, QStringLiteral("Harborview Residential Property Management Company"));
+    addCompany(2, 12, 2025, QStringLiteral("Willow Creek Apartments and Townhomes Association"));
+    TavrelGlobal::gCloseYearMode = false;
+    CloseYear w;
+    w.show();                                   // the companies are read when it first shows
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.grdCompanies->maxRows(), 2);
+    EXPECT_EQ(w.grdCompanies->horizontalScrollBar()->maximum(), 0);   // "Close Year?" and "Balances Forward?" too
+    EXPECT_GE(w.grdCompanies->columnWidth(CloseYear::NameCol - 1),
+              w.grdCompanies->fontMetrics().horizontalAdvance(w.grdCompanies->text(1, CloseYear::NameCol)));
+    w.close();
 }

@@ -2,6 +2,7 @@
 #include "platform/ui/MultiColumnList.h"
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,4 +115,28 @@ TEST(MultiColumnCombo, KeysSearchAndTyping)
     EXPECT_EQ(combo.rowCount(), 0);
     EXPECT_EQ(combo.columnCount(), 2);
     EXPECT_EQ(combo.addRow({QStringLiteral("New"), QStringLiteral("1")}, 1), 0);
+}
+
+TEST(MultiColumnLists, AKeyColumnIsNeverShownButStillReadable)
+{
+    const struct { QStringList headings; bool keyHidden; bool headerHidden; } cases[] = {
+        {{QStringLiteral("Name"), QStringLiteral("Key")}, true, false},
+        {{QString(), QStringLiteral("Key")}, true, true},           // no heading left to show
+        {{QStringLiteral("Vendor"), QStringLiteral("Number")}, false, false},
+    };
+    for (const auto& c : cases) {
+        MultiColumnList list;
+        list.setColumns(c.headings);
+        list.addTabbedRow(QStringLiteral("Operating Cash - First National Bank Checking\t7"));
+        EXPECT_EQ(list.isColumnHidden(1), c.keyHidden) << c.headings.join(u'/').toStdString();
+        EXPECT_EQ(list.isHeaderHidden(), c.headerHidden) << c.headings.join(u'/').toStdString();
+        EXPECT_EQ(list.text(0, 1), QStringLiteral("7"));
+
+        MultiColumnCombo combo;
+        combo.setColumns(c.headings);
+        combo.addTabbedRow(QStringLiteral("Operating Cash - First National Bank Checking\t7"));
+        auto* popup = static_cast<QTreeView*>(combo.view());
+        EXPECT_EQ(popup->isColumnHidden(1), c.keyHidden) << c.headings.join(u'/').toStdString();
+        EXPECT_EQ(combo.key(0).toLongLong(), 7);
+    }
 }

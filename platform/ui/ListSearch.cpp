@@ -47,6 +47,8 @@ QVariant keyOfTabbed(const QStringList& columns)
     return ok ? QVariant::fromValue<qint64>(key) : QVariant();
 }
 
+bool isKeyHeading(const QString& heading) { return heading.trimmed().compare(QLatin1String("Key"), Qt::CaseInsensitive) == 0; }
+
 QString TypeAhead::add(const QString& typed)
 {
     if (!m_since.isValid() || m_since.elapsed() > QApplication::keyboardInputInterval()) m_text.clear();

@@ -22,6 +22,8 @@ bool sameKey(const QVariant& a, const QVariant& b);
 // more columns is the row's key when none is given.
 QStringList tabbedColumns(const QString& line);
 QVariant keyOfTabbed(const QStringList& columns);
+// A column headed "Key" holds the record key the row keeps anyway: lists never show it.
+bool isKeyHeading(const QString& heading);
 
 // Letters typed in quick succession make one search text, as in any list of the desktop.
 class TypeAhead {

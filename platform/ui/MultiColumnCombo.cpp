@@ -25,7 +25,8 @@ void MultiColumnCombo::setColumns(const QStringList& headings)
     m_rows->setColumnCount(int(qMax<qsizetype>(1, headings.size())));
     m_rows->setHorizontalHeaderLabels(headings);
     auto* tree = static_cast<QTreeView*>(view());
-    tree->setHeaderHidden(std::all_of(headings.begin(), headings.end(), [](const QString& h) { return h.isEmpty(); }));
+    tree->setHeaderHidden(std::all_of(headings.begin(), headings.end(), [](const QString& h) { return h.isEmpty() || listsearch::isKeyHeading(h); }));
+    for (int c = 0; c < headings.size(); ++c) tree->setColumnHidden(c, listsearch::isKeyHeading(headings[c]));
 }
 
 int MultiColumnCombo::columnCount() const { return m_rows->columnCount(); }
@@ -101,6 +102,7 @@ void MultiColumnCombo::showPopup()
     auto* tree = static_cast<QTreeView*>(view());
     int width = 0;
     for (int c = 0; c < m_rows->columnCount(); ++c) {
+        if (tree->isColumnHidden(c)) continue;
         tree->resizeColumnToContents(c);
         width += tree->columnWidth(c);
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The multi-column combo with search: its popup shows every column, the box one of them
-// (column 0 unless told), each row keeps its record key. Rows count from 0; -1 is no row.
+// The multi-column combo with search: its popup shows every column but a "Key" one, the box one
+// of them (column 0 unless told), each row keeps its record key. Rows count from 0; -1 is no row.
 #include "platform/ui/ListSearch.h"
 #include <QComboBox>
 

@@ -23,7 +23,8 @@ void MultiColumnList::setColumns(const QStringList& headings)
 {
     setColumnCount(int(qMax<qsizetype>(1, headings.size())));
     setHeaderLabels(headings);
-    setHeaderHidden(std::all_of(headings.begin(), headings.end(), [](const QString& h) { return h.isEmpty(); }));
+    setHeaderHidden(std::all_of(headings.begin(), headings.end(), [](const QString& h) { return h.isEmpty() || listsearch::isKeyHeading(h); }));
+    for (int c = 0; c < headings.size(); ++c) setColumnHidden(c, listsearch::isKeyHeading(headings[c]));
 }
 
 int MultiColumnList::addRow(const QStringList& columns, const QVariant& key)

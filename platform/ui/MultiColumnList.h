@@ -12,7 +12,8 @@ public:
 
     explicit MultiColumnList(QWidget* parent = nullptr);
 
-    // Column headings; the heading line shows only when one of them is not empty.
+    // Column headings; the heading line shows only when a shown one is not empty. A column
+    // headed "Key" is hidden (listsearch::isKeyHeading).
     void setColumns(const QStringList& headings);
     int addRow(const QStringList& columns, const QVariant& key = QVariant());
     // A loader's "text<TAB>key" row; see listsearch::keyOfTabbed.

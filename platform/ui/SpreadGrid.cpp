@@ -16,7 +16,9 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QSaveFile>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <xlsxwriter.h>
@@ -388,6 +390,55 @@ Qt::Alignment SpreadGrid::alignment(int row, int col) const
 {
     const QModelIndex i = m_model->index(row - 1, col - 1);
     return i.isValid() ? Qt::Alignment(m_model->data(i, Qt::TextAlignmentRole).toInt()) : Qt::Alignment();
+}
+
+void SpreadGrid::widenColumnsToContents()
+{
+    const int arrow = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 12;
+    for (int c = 0; c < maxCols(); ++c) {
+        if (isColumnHidden(c)) continue;
+        int need = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+        // Cells of a column mostly share one item list: each list is measured once.
+        QList<const void*> measured;
+        for (int r = 1; r <= maxRows(); ++r) {
+            const SpreadCell* cell = m_model->cell(r, c + 1);
+            if (!cell || cell->type != CellType::DropDown || cell->items.isEmpty()) continue;
+            if (measured.contains(cell->items.constData())) continue;
+            measured.append(cell->items.constData());
+            for (const ListItem& item : cell->items) need = std::max(need, fontMetrics().horizontalAdvance(item.text) + arrow);
+        }
+        if (need > columnWidth(c)) setColumnWidth(c, need);
+    }
+    // A window sized by its content sees the wider columns, and the row numbers' width for
+    // rows just added, at once rather than after the view's delayed layout.
+    executeDelayedItemsLayout();
+    updateGeometries();
+    updateGeometry();
+}
+
+void SpreadGrid::setRowsHint(int rows)
+{
+    m_rowsHint = rows;
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &QWidget::updateGeometry, Qt::UniqueConnection);
+    updateGeometry();
+}
+
+QSize SpreadGrid::sizeHint() const
+{
+    if (m_rowsHint < 0) return QTableView::sizeHint();
+    const int frame = 2 * frameWidth();
+    const int rowHeight = verticalHeader()->defaultSectionSize();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int numbers = verticalHeader()->isHidden() ? 0 : verticalHeader()->sizeHint().width();
+    return QSize(frame + numbers + horizontalHeader()->length() + bar,
+                 frame + horizontalHeader()->sizeHint().height() + rowHeight * m_rowsHint + bar);
+}
+
+void SpreadGrid::setAmountColumn(int col, const QString& widest)
+{
+    setAlignment(AllRows, col, Qt::AlignRight | Qt::AlignVCenter);
+    const int need = fontMetrics().horizontalAdvance(widest) + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    if (col >= 1 && col <= maxCols() && need > columnWidth(col - 1)) setColumnWidth(col - 1, need);
 }
 
 bool SpreadGrid::isLocked(int row, int col) const

@@ -60,6 +60,15 @@ public:
     void setAlignment(int row, int col, Qt::Alignment alignment);
     Qt::Alignment alignment(int row, int col) const;
     QColor cellBackground(int row, int col) const;
+    // Widens each shown column to what its heading and cells need, a drop-down column to its
+    // longest item; none is made narrower.
+    void widenColumnsToContents();
+    // What the grid asks of its window: room for every shown column and that many rows.
+    void setRowsHint(int rows);
+    QSize sizeHint() const override;
+    // A column of amounts kept as text: right-aligned, and at least wide enough for the
+    // widest amount its format shows.
+    void setAmountColumn(int col, const QString& widest = QStringLiteral("-999,999,999.99"));
     void setCellBottomBorder(int row, int col, const QColor& colour);  // invalid colour: none
     QColor cellBottomBorder(int row, int col) const;
 
@@ -137,6 +146,7 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     SpreadModel* m_model;
     QMetaObject::Connection m_focusWatch;
+    int m_rowsHint = -1;      // -1: the view's own size hint
 };
 
 Q_DECLARE_METATYPE(SpreadGrid::ListItem)

@@ -1,6 +1,7 @@
 #include "reports/forms/JournalDesign.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
+#include "core/forms/WindowRoom.h"
 #include "ledger/forms/AcctSelection.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
@@ -69,6 +70,8 @@ JournalDesign::JournalDesign(QWidget* parent) : QWidget(parent)
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
     resize(900, 420);
+    XGrid1->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    WindowRoom::fitWhenShown(this);
 
     connect(lstLayouts, &QListWidget::itemSelectionChanged, this, [this] { lstLayouts_Click(); });
     connect(XGrid1, &SpreadGrid::buttonClicked, this, [this](int row, int col) { XGrid1_ButtonClicked(row, col); });
@@ -88,6 +91,7 @@ void JournalDesign::setRowCount(int rows)
         XGrid1->setWholeNumberCell(r, ColSize);
     }
     XGrid1->setColumnWidth(ColItem - 1, 230);
+    XGrid1->widenColumnsToContents();
 }
 
 void JournalDesign::Form_Load()
