@@ -8,10 +8,10 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/VbRuntime.h"
-#include "platform/ui/DatePicker.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "core/forms/ReportDialogs.h"
 #include "textentry/Tessary.h"
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,10 +45,8 @@ frmCheckRegister::frmCheckRegister(QWidget* parent) : QDialog(parent)
     lstDepartments = fpCombo(this, "lstDepartments");
     txtStartCheck = checkField(this, "txtStartCheck", "00000");
     txtEndCheck = checkField(this, "txtEndCheck", "999999");
-    dtStart = new DatePicker(this);
-    dtStart->setObjectName(QStringLiteral("dtStart"));
-    dtEnd = new DatePicker(this);
-    dtEnd->setObjectName(QStringLiteral("dtEnd"));
+    dtStart = datePicker(this, "dtStart");
+    dtEnd = datePicker(this, "dtEnd");
     auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL"}, [this](int i) { Cmd_Click(i); });
 
     auto* grid = new QGridLayout(this);

@@ -36,14 +36,15 @@ QComboBox* monthList(QWidget* parent);
 QGroupBox* yearChoice(QWidget* parent, std::array<QRadioButton*, 2>& optYear);
 
 // Push buttons "Cmd_0", "Cmd_1", ... with the captions in a row; a click calls click(index).
-// The first is the default button.
+// The first is the default button. A dialog whose buttons form a control array of another
+// name passes it as arrayName.
 QHBoxLayout* buttonRow(QWidget* parent, QPushButton** buttons, const char* const* captions, std::size_t count,
-                       const std::function<void(int)>& click);
+                       const std::function<void(int)>& click, const char* arrayName = nullptr);
 template <std::size_t N>
 QHBoxLayout* buttonRow(QWidget* parent, std::array<QPushButton*, N>& buttons, const std::array<const char*, N>& captions,
-                       const std::function<void(int)>& click)
+                       const std::function<void(int)>& click, const char* arrayName = nullptr)
 {
-    return buttonRow(parent, buttons.data(), captions.data(), N, click);
+    return buttonRow(parent, buttons.data(), captions.data(), N, click, arrayName);
 }
 
 // CANCEL: the report is cancelled, its dialog loop stops, and the dialog closes.

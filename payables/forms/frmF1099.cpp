@@ -52,21 +52,12 @@ frmF1099::frmF1099(QWidget* parent) : QDialog(parent)
     }
     optOrder[0]->setChecked(true);
     left->addWidget(order, 2, 0, 1, 2);
-    chkDetail = new QCheckBox(QStringLiteral("Print Detail"), this);
-    chkDetail->setObjectName(QStringLiteral("chkDetail"));
-    chkAddress = new QCheckBox(QStringLiteral("Print Vendor Address"), this);
-    chkAddress->setObjectName(QStringLiteral("chkAddress"));
+    chkDetail = checkBox(this, "chkDetail", "Print Detail");
+    chkAddress = checkBox(this, "chkAddress", "Print Vendor Address");
     left->addWidget(chkDetail, 3, 0, 1, 2);
     left->addWidget(chkAddress, 4, 0, 1, 2);
-    const char* captions[3] = {"DISPLAY", "VENDORS >>", "EXIT"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 3; ++i) {
-        Command1[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        ControlArray::place(Command1[size_t(i)], QStringLiteral("Command1"), i);
-        buttons->addWidget(Command1[size_t(i)]);
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
-    }
-    Command1[0]->setDefault(true);
+    auto* buttons = buttonRow(this, Command1, {"DISPLAY", "VENDORS >>", "EXIT"}, [this](int i) { Command1_Click(i); },
+                              "Command1");
     left->addLayout(buttons, 5, 0, 1, 2);
 
     m_panel = new QWidget(this);

@@ -54,8 +54,7 @@ frmDisbRpt::frmDisbRpt(QWidget* parent) : QDialog(parent)
     lstMonth = new QComboBox(this);
     lstMonth->setObjectName(QStringLiteral("lstMonth"));
     for (int m = 1; m <= 12; ++m) lstMonth->addItem(QString::number(m));
-    chkPriorYear = new QCheckBox(QStringLiteral("Check for prior year report"), this);
-    chkPriorYear->setObjectName(QStringLiteral("chkPriorYear"));
+    chkPriorYear = checkBox(this, "chkPriorYear", "Check for prior year report");
     auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL"}, [this](int i) { Cmd_Click(i); });
 
     auto* grid = new QGridLayout(this);

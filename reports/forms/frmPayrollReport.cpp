@@ -34,8 +34,7 @@ frmPayrollReport::frmPayrollReport(QWidget* parent)
     setModal(true);
     dtStart = datePicker(this, "dtStart", "Start Date");
     dtEnd = datePicker(this, "dtEnd", "End Date");
-    chkYTD = new QCheckBox(QStringLiteral("Show Year-To-Date"), this);
-    chkYTD->setObjectName(QStringLiteral("chkYTD"));
+    chkYTD = checkBox(this, "chkYTD", "Show Year-To-Date");
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Starting Date:"), this), 0, 0);
     grid->addWidget(dtStart, 0, 1);
