@@ -2,8 +2,10 @@
 #include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
+#include "core/TavrelGlobal.h"
 #include "ledger/BalancesWriter.h"
 #include "ledger/FiscalCalendar.h"
+#include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/Error.h"
 #include "platform/MessageHost.h"
@@ -78,7 +80,9 @@ Rows openItems(db::Database& ledger, qint32 company, qint32 department, qint32 c
         row.key = items.integer(0);
         rows.push_back(std::move(row));
     }
-    // The book amount is the sum of the check's detail rows, 0 when it has none.
+    // Each check's header takes the total of its detail rows, which is also its book amount
+    // (0 when it has none).
+    TavrelGlobal::CheckTotals(ledger, company, department, dayAfter);
     db::Statement checks(ledger, QStringLiteral(
         "SELECT h.\"CheckNumber\", h.\"Date\", "
         "(SELECT SUM(d.\"Amount\") FROM \"ApChecks\" d WHERE d.\"Company\" = h.\"Company\" "
@@ -248,20 +252,49 @@ QString checkKey(qint32 check, qint32 company, qint32 department) { return Check
 
 namespace {
 
+bool postsAsAdjustment(const RecRow& r) { return r.cleared && !r.isCheck() && r.key < 0; }
+
+// The amount an adjustment posts on its account; the cash account takes the opposite.
+Currency adjustmentAmount(const RecRow& r)
+{
+    const bool credit = r.type == Deposit || r.type == BankErrorInFavor;
+    return credit ? -r.statement : r.statement;
+}
+
+// The journal of every adjustment, by row, asked before the posting's transaction begins so
+// that no other workstation waits on the question.
+std::vector<QString> askJournals(const Rows& rows, JournalState& journal, const PostHooks& hooks)
+{
+    std::vector<QString> journals(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const RecRow& r = rows[i];
+        if (!postsAsAdjustment(r)) continue;
+        if (!journal.journalSet && hooks.askJournal) {
+            const JournalChoice choice = hooks.askJournal(
+                r.type + QStringLiteral(": ") + Vb::Format(r.date, QStringLiteral("Short Date")) + QStringLiteral(": ") +
+                r.description + QLatin1Char('\n') + Vb::Format(adjustmentAmount(r), MoneyText::Dollars9));
+            journal.journal = choice.journal.isEmpty() ? QStringLiteral(" ") : choice.journal;
+            journal.journalSet = choice.forAllLater;
+        }
+        journals[i] = journal.journal;
+    }
+    return journals;
+}
+
 // The posting of one accepted reconciliation, inside the caller's transaction.
 class Poster {
 public:
-    Poster(db::Database& ledger, const PostInput& in, JournalState& journal, const PostHooks& hooks)
-        : m_db(ledger), m_in(in), m_journal(journal), m_hooks(hooks),
-          m_balances(ledger, TavrelGlobal::BalancesWriter::BudgetActuals::Leave)
+    Poster(db::Database& ledger, const PostInput& in, const std::vector<QString>& journals, const PostHooks& hooks)
+        : m_db(ledger), m_in(in), m_journals(journals), m_hooks(hooks), m_balances(ledger)
     {}
 
     void run()
     {
-        for (const RecRow& r : m_in.rows) {
+        for (size_t i = 0; i < m_in.rows.size(); ++i) {
+            const RecRow& r = m_in.rows[i];
             if (!r.cleared) continue;
             if (r.isCheck()) postCheck(r);
-            else if (r.key < 0) postAdjustment(r);
+            else if (postsAsAdjustment(r)) postAdjustment(r, m_journals[i]);
             else postLedgerItem(r);
         }
     }
@@ -286,30 +319,22 @@ private:
             m_hooks.editCheck(checkKey(r.checkNumber(), m_in.company, m_in.department));
     }
 
-    void addRow(qint64 account, const RecRow& r, Currency amount)
+    void addRow(qint64 account, const RecRow& r, Currency amount, const QString& journal)
     {
         m_db.execute(QStringLiteral(
             "INSERT INTO \"Transactions\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"FiscalYear\", "
             "\"Date\", \"Journal\", \"Source\", \"Description\", \"CheckNumber\", \"Amount\", \"RecFlag\") "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, -1)"),
-            {m_in.company, m_in.department, account, r.date.year(), r.date, m_journal.journal, QStringLiteral(" "),
+            {m_in.company, m_in.department, account, r.date.year(), r.date, journal, QStringLiteral(" "),
              r.description, QVariant::fromValue(amount)});
         m_balances.add(m_in.company, m_in.department, qint32(account), r.date, amount);
     }
 
-    void postAdjustment(const RecRow& r)
+    void postAdjustment(const RecRow& r, const QString& journal)
     {
-        const bool credit = r.type == Deposit || r.type == BankErrorInFavor;
-        const Currency amount = credit ? -r.statement : r.statement;
-        if (!m_journal.journalSet && m_hooks.askJournal) {
-            const JournalChoice choice = m_hooks.askJournal(
-                r.type + QStringLiteral(": ") + Vb::Format(r.date, QStringLiteral("Short Date")) + QStringLiteral(": ") +
-                r.description + QLatin1Char('\n') + Vb::Format(amount, MoneyText::Dollars9));
-            m_journal.journal = choice.journal.isEmpty() ? QStringLiteral(" ") : choice.journal;
-            m_journal.journalSet = choice.forAllLater;
-        }
-        addRow(-r.key, r, amount);
-        addRow(m_in.cashAccount, r, -amount);
+        const Currency amount = adjustmentAmount(r);
+        addRow(-r.key, r, amount, journal);
+        addRow(m_in.cashAccount, r, -amount, journal);
     }
 
     void postLedgerItem(const RecRow& r)
@@ -343,34 +368,85 @@ private:
 
     db::Database& m_db;
     const PostInput& m_in;
-    JournalState& m_journal;
+    const std::vector<QString>& m_journals;
     const PostHooks& m_hooks;
     TavrelGlobal::BalancesWriter m_balances;
 };
 
 }  // namespace
 
+std::optional<PostedRecord> postedRecord(db::Database& ledger, const QString& reconciliationId, qint32 company,
+                                         qint32 department, const QDate& statementDate, const QString& fileName)
+{
+    const QString columns = QStringLiteral("SELECT \"PostedAt\", \"PostedBy\" FROM \"PostedReconciliations\" WHERE ");
+    db::Query q = reconciliationId.isEmpty()
+        ? db::Query(ledger, columns + QStringLiteral("\"Company\" = ? AND \"Department\" = ? AND \"StatementDate\" = ? "
+                                                     "AND \"FileName\" = ? ORDER BY \"PostedAt\""),
+                    {company, department, statementDate, fileName})
+        : db::Query(ledger, columns + QStringLiteral("\"ReconciliationID\" = ?"), {reconciliationId});
+    if (!q.next()) return std::nullopt;
+    return PostedRecord{q.dateTime(QStringLiteral("PostedAt")), q.text(QStringLiteral("PostedBy")).trimmed()};
+}
+
+QString postedMessage(const QString& what, const PostedRecord& posted)
+{
+    QString text = what + QStringLiteral(" was posted on ") + Vb::Format(posted.at.date(), QStringLiteral("mm/dd/yyyy")) +
+                   QStringLiteral(" at ") + posted.at.time().toString(QStringLiteral("h:mm AP"));
+    if (!posted.by.isEmpty()) text += QStringLiteral(" by ") + posted.by;
+    return text + QStringLiteral(" and cannot be posted again.");
+}
+
 bool Post_Recon(db::Database& ledger, const PostInput& input, JournalState& journal, const PostHooks& hooks)
 {
     const Proc proc("CheckRecon_Post_Recon");
-    const int answer = LogError::ErrMsgBox(
+    // A plain box: the message routine would run the question's lines together.
+    const int answer = MessageHost::current().msgBox(
         QStringLiteral("Ready to post Reconciliation.\n\nIf you have changed the Statement Amount\nfor any check you will "
                        "be shown an edit screen.\nIf you do NOT make changes there, the item will\npost as originally "
                        "booked (the change will be\ndiscarded.\n\nDo you want to continue posting the reconciliation?"),
         Msg::Question + Msg::YesNo, Title);
     if (answer != Msg::Yes) return false;
+    const auto refusePosted = [](const PostedRecord& posted) {
+        LogError::ErrMsgBox(postedMessage(QStringLiteral("This reconciliation"), posted), Msg::Exclamation, Title);
+        return false;
+    };
+    std::optional<PostedRecord> posted;
+    try {
+        posted = postedRecord(ledger, input.reconciliationId, input.company, input.department, input.statementDate,
+                              input.fileName);
+    } catch (const AppError& e) {
+        LogError::ReportError(e, QString(), Msg::Critical, Title);
+        return false;
+    }
+    if (posted) return refusePosted(*posted);
     const JournalState before = journal;
+    const std::vector<QString> journals = askJournals(input.rows, journal, hooks);
     try {
         const WaitCursor wait;
         db::Transaction txn(ledger);
-        Poster(ledger, input, journal, hooks).run();
-        txn.commit();
+        // Checked again inside the transaction: another workstation may have posted it meanwhile.
+        posted = postedRecord(ledger, input.reconciliationId, input.company, input.department, input.statementDate,
+                              input.fileName);
+        if (!posted) {
+            Poster(ledger, input, journals, hooks).run();
+            ledger.execute(QStringLiteral("INSERT INTO \"PostedReconciliations\" (\"ReconciliationID\", \"Company\", "
+                                          "\"Department\", \"StatementDate\", \"FileName\", \"PostedAt\", \"PostedBy\") "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           {input.reconciliationId.isEmpty() ? QVariant() : QVariant(input.reconciliationId), input.company,
+                            input.department, input.statementDate, input.fileName, Clock::now(),
+                            TavrelGlobal::gUserID.left(50)});
+            txn.commit();
+        }
     } catch (const AppError& e) {
         // The transaction is rolled back before the error is shown and logged, so the log row
         // (in its own database) stays while nothing of the reconciliation does.
         journal = before;
         LogError::ReportError(e, QString(), Msg::Critical, Title);
         return false;
+    }
+    if (posted) {
+        journal = before;
+        return refusePosted(*posted);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // The window only shows these rows in its grid and hands them back.
 #include "platform/Currency.h"
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -50,8 +51,8 @@ RecRow newAdjustment(AdjustmentKind kind, const QDate& statementDate);
 
 // The open items of the cash account up to the statement date (the day included): ledger rows
 // without a check number not yet reconciled, by date, then the printed checks not yet
-// reconciled, by number, each at the total of its detail rows. A check whose vendor is gone
-// keeps its place, named "* Not On File *".
+// reconciled, by number, each at the total of its detail rows (which its header then holds,
+// TavrelGlobal::CheckTotals). A check whose vendor is gone keeps its place, named "* Not On File *".
 Rows openItems(db::Database& ledger, qint32 company, qint32 department, qint32 cashAccount,
                const QDate& statementDate);
 // Retrieving again keeps the adjustment rows at the top and replaces every other row.
@@ -98,6 +99,8 @@ struct PostInput {
     qint32 cashAccount = 0;
     QDate statementDate;
     Rows rows;
+    QString reconciliationId;  // kept in every file the reconciliation is saved to
+    QString fileName;          // the file it was last saved to or reloaded from (name only)
 };
 struct JournalChoice {
     QString journal;           // " " when none was chosen
@@ -113,9 +116,23 @@ struct JournalState {
     bool journalSet = false;   // JournalSet
     QString journal = QStringLiteral(" ");   // chkJournal
 };
-// Asks the posting question, then writes everything in one transaction. True when posted;
-// false when declined or when it failed (reported, everything rolled back).
+// Asks the posting question, then writes everything in one transaction, together with the
+// record of what was posted (PostedReconciliations). True when posted; false when declined,
+// when the reconciliation was posted already, or when it failed (reported, everything rolled
+// back).
 bool Post_Recon(db::Database& ledger, const PostInput& input, JournalState& journal, const PostHooks& hooks);
+
+// When and by whom a reconciliation was posted: the one of that identity, or, for a file saved
+// before files carried one (empty id), the one posted for the same company, department and
+// statement date from a file of that name. nullopt when it was not posted.
+struct PostedRecord {
+    QDateTime at;
+    QString by;
+};
+std::optional<PostedRecord> postedRecord(db::Database& ledger, const QString& reconciliationId, qint32 company,
+                                         qint32 department, const QDate& statementDate, const QString& fileName);
+// "... was posted on 03/02/2026 at 4:05 PM by ANNE ..." for a refused reload or repost.
+QString postedMessage(const QString& what, const PostedRecord& posted);
 
 // Control.StmtDate and Control.ClearDate, kept from one use of the window to the next; a
 // stored value that is no date leaves the default.

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/VbRuntime.h"
 #include <QDir>
+#include <QFileInfo>
 
 namespace BankRec {
 
@@ -26,13 +27,23 @@ QString savedFilePath(qint32 company, qint32 department, const QDate& statementD
 
 QVariantMap headerFields(const Saved& saved)
 {
-    return {
+    QVariantMap fields{
         {QStringLiteral("kind"), kKind},
         {QStringLiteral("company"), saved.company},
         {QStringLiteral("department"), saved.department},
         {QStringLiteral("statementDate"), saved.statementDate.toString(Qt::ISODate)},
         {QStringLiteral("statementBalance"), saved.statementBalance.toString()},
     };
+    if (!saved.id.isEmpty()) fields.insert(QStringLiteral("id"), saved.id);
+    return fields;
+}
+
+std::optional<QString> postedRefusal(db::Database& ledger, const Saved& saved, const QString& path)
+{
+    const std::optional<PostedRecord> posted =
+        postedRecord(ledger, saved.id, saved.company, saved.department, saved.statementDate, QFileInfo(path).fileName());
+    if (!posted) return std::nullopt;
+    return postedMessage(QStringLiteral("The reconciliation saved in ") + QDir::toNativeSeparators(path), *posted);
 }
 
 std::optional<QString> readSaved(db::Database& ledger, const QVariantMap& fields, const Rows& rows, Saved* saved)
@@ -50,6 +61,9 @@ std::optional<QString> readSaved(db::Database& ledger, const QVariantMap& fields
     if (!okCompany || !okDepartment || !s.statementDate.isValid() || !balance)
         return damaged(QStringLiteral("its company, department, statement date or statement balance is missing."));
     s.statementBalance = *balance;
+    // A file saved before the identity was kept has none; anything else there is damage.
+    s.id = fields.value(QStringLiteral("id")).toString();
+    if (s.id.size() > 38) return damaged(QStringLiteral("its identity is damaged."));
     if (ledger.scalar(QStringLiteral("SELECT count(*) FROM \"Department\" WHERE \"Company Number\" = ? AND \"Department Number\" = ?"),
                       {s.company, s.department}).toInt() == 0)
         return damaged(QStringLiteral("company %1 has no department %2.").arg(s.company).arg(s.department));

@@ -16,6 +16,7 @@ struct Saved {
     QDate statementDate;
     Currency statementBalance;
     Rows rows;
+    QString id;                // the reconciliation's identity; empty in files saved before it was kept
     friend bool operator==(const Saved&, const Saved&) = default;
 };
 
@@ -30,5 +31,7 @@ QVariantMap headerFields(const Saved& saved);
 // a header that is missing or not a reconciliation's, a company or department the ledger does
 // not have, rows that make no sense, or an account key that Accounts does not hold.
 std::optional<QString> readSaved(db::Database& ledger, const QVariantMap& fields, const Rows& rows, Saved* saved);
+// The refusal of a file whose reconciliation was posted already (path names it), else nullopt.
+std::optional<QString> postedRefusal(db::Database& ledger, const Saved& saved, const QString& path);
 
 }  // namespace BankRec

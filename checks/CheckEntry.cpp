@@ -9,6 +9,8 @@
 #include "platform/VbRuntime.h"
 #include <QSet>
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 namespace CheckEntry {
 
@@ -97,6 +99,39 @@ void insertLedgerRow(db::Database& d, const Template& t, qint64 company, qint64 
                QVariant::fromValue(amount), t.major, t.minor});
 }
 
+// The check's payables lines not yet in the ledger: still in ApTrans, or loaded into
+// TransactionTemp and waiting to be posted. Invoice posting writes one line per allocation
+// (its company, department and account) and the cash line of the check's own company and
+// department, all under the check's number and date; a check of another company may carry the
+// same number, so only lines on the check's own keys go. A load in batch form sums the cash
+// lines of many checks into one row without a check number: the check's other staged lines
+// then stay too, as removing them alone would leave the staged batch out of balance.
+void removeWaitingLines(db::Database& d, const Check& c)
+{
+    const std::tuple<qint64, qint64, qint64> cash{c.key.company, c.key.department, c.cashAccount};
+    std::set<std::tuple<qint64, qint64, qint64>> keys{cash};
+    for (const LoadedRow& r : c.rows) keys.insert({r.company, r.department, r.account});
+    // A header without a date (never written so by posting) leaves the date out of the match.
+    const bool dated = c.date.isValid();
+    const auto match = [&](const char* table, const char* company, const char* department, const char* account) {
+        return QStringLiteral("FROM \"%1\" WHERE \"CheckNumber\" = ? AND \"%2\" = ? AND \"%3\" = ? AND \"%4\" = ?%5")
+            .arg(QLatin1String(table), QLatin1String(company), QLatin1String(department), QLatin1String(account),
+                 dated ? QStringLiteral(" AND \"Date\" >= ? AND \"Date\" < ?") : QString());
+    };
+    const auto params = [&](const std::tuple<qint64, qint64, qint64>& key) {
+        QVariantList list{c.key.check, std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+        if (dated) list << c.date << c.date.addDays(1);
+        return list;
+    };
+    const QString waiting = match("ApTrans", "Company", "Department", "Account");
+    const QString staged = match("TransactionTemp", "CompanyNumber", "DepartmentNumber", "AccountNumber");
+    const bool cashStaged = !d.scalar(QStringLiteral("SELECT 1 ") + staged, params(cash)).isNull();
+    for (const auto& key : keys) {
+        d.execute(QStringLiteral("DELETE ") + waiting, params(key));
+        if (cashStaged) d.execute(QStringLiteral("DELETE ") + staged, params(key));
+    }
+}
+
 bool exists(db::Database& d, const QString& sql, const QVariant& key)
 {
     return !key.isNull() && !d.scalar(sql, {key}).isNull();
@@ -115,7 +150,7 @@ QString checkKey(qint64 check, qint64 company, qint64 department)
            + QLatin1Char('/') + Vb::Format(department, QStringLiteral("0000")) + QStringLiteral("*)");
 }
 
-bool load(db::Database& d, const CheckKey& key, int maxRows, Check& c)
+bool load(db::Database& d, const CheckKey& key, Check& c)
 {
     c = Check();
     c.key = key;
@@ -151,10 +186,6 @@ bool load(db::Database& d, const CheckKey& key, int maxRows, Check& c)
     // Each ledger row answers one distribution row at most.
     QSet<qint64> taken;
     for (rows.moveNext(); !rows.eof(); rows.moveNext()) {
-        if (int(c.rows.size()) >= maxRows) {
-            LogError::ErrMsgBox(QStringLiteral("Too many detail records.  The rest are ignored."), Msg::OKOnly, kTitle);
-            break;
-        }
         LoadedRow r;
         r.company = rows.integer(QStringLiteral("DistCompany"));
         r.department = rows.integer(QStringLiteral("DistDepartment"));
@@ -291,7 +322,7 @@ bool deleteCheck(db::Database& d, const Check& c)
         TavrelGlobal::BalancesWriter balances(d);
         const QVariantList key{c.key.company, c.key.department, c.key.check};
         d.execute(QStringLiteral("DELETE FROM \"ApChecks\" WHERE \"Company\" = ? AND \"Department\" = ? AND \"CheckNumber\" = ?"), key);
-        d.execute(QStringLiteral("DELETE FROM \"ApTrans\" WHERE \"Company\" = ? AND \"Department\" = ? AND \"CheckNumber\" = ?"), key);
+        removeWaitingLines(d, c);
         for (const LoadedRow& r : c.rows)
             if (r.ledgerKey != 0) removeLedgerRow(d, balances, r.ledgerKey);
         for (qint64 row : cashRows(d, c)) removeLedgerRow(d, balances, row);

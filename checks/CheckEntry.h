@@ -47,9 +47,9 @@ struct Check {
     qint16 fiscalYear = 0;                 // Control.CurrentFiscalYear, else today's year
 };
 
-// Loads the check, at most maxRows distribution rows. False (after the message) when the
-// check cannot be shown: no cash account, no rows, no header.
-bool load(db::Database& ledger, const CheckKey& key, int maxRows, Check& check);
+// Loads the check with every distribution row. False (after the message) when the check
+// cannot be shown: no cash account, no rows, no header.
+bool load(db::Database& ledger, const CheckKey& key, Check& check);
 
 // A grid row as the window holds it: the keys kept in its cells (null when none chosen) and
 // the amount as typed; an empty amount leaves the row out.
@@ -78,8 +78,9 @@ bool duplicateNumber(db::Database& ledger, const Check& check, qint64 number);
 // Saves the changes; every refusal and failure is shown and writes nothing. True when saved.
 bool save(db::Database& ledger, const Check& loaded, const Changes& changes);
 
-// Deletes the check's ApChecks and ApTrans rows, its ledger rows and their effect on the
-// balances, in one transaction. True when deleted; a failure is shown.
+// Deletes the check's ApChecks rows, its payables lines still waiting in ApTrans or staged in
+// TransactionTemp, its ledger rows and their effect on the balances, in one transaction. True
+// when deleted; a failure is shown.
 bool deleteCheck(db::Database& ledger, const Check& loaded);
 
 }  // namespace CheckEntry

@@ -1,5 +1,6 @@
 #pragma once
 // State shared by the windows of the main program, and the shared procedures of TavrelGlobal.
+#include "platform/Currency.h"
 #include "platform/Db.h"
 #include <QDate>
 #include <QString>
@@ -31,6 +32,15 @@ QString fmt(Currency amount, int width);          // "#..#0.00" to the width, bl
 // The column of gDaysInMonth for the year (1 common, 2 leap). A two-digit year is widened
 // in the caller's variable: 0..49 to 2000..2049, 50..99 to 1950..1999.
 int leapyear(qint16& year);
+
+// The sum of the check's detail rows in ApChecks (Sequence other than 0), written into its
+// header row's Amount and returned. A check without detail rows gives 0 and keeps its header.
+// A failure is shown ("Error occured while reading Check table") and gives 0.
+Currency CheckTotal(db::Database& ledger, qint32 company, qint32 department, qint32 checkNumber);
+Currency CheckTotal(qint32 company, qint32 department, qint32 checkNumber);
+// CheckTotal for every unreconciled check of the company and department dated before `before`,
+// in one statement, as the reconciliation retrieves them. False (after the message) on failure.
+bool CheckTotals(db::Database& ledger, qint32 company, qint32 department, const QDate& before);
 
 // Brings the ledger database (gLedgerDb) up to the program's version. Every missing change
 // is applied, oldest first, in one transaction; a current database is not written at all.

@@ -291,6 +291,27 @@ void step2_22_balanceIndex(Upgrader& u)
     u.dropIndex(transactions, QStringLiteral("CompanyAccountDate"));
 }
 
+void step2_22_postedReconciliations(Upgrader& u)
+{
+    // What each reconciliation posting wrote, recorded with it, so a reconciliation is posted once.
+    IndexDef identity;
+    identity.name = QStringLiteral("ReconciliationID");
+    identity.fields = QStringList{QStringLiteral("ReconciliationID")};
+    identity.unique = true;
+    IndexDef statement;
+    statement.name = QStringLiteral("Statement");
+    statement.fields = QStringList{QStringLiteral("Company"), QStringLiteral("Department"), QStringLiteral("StatementDate")};
+    u.createTable({QStringLiteral("PostedReconciliations"),
+                   {field(QStringLiteral("ReconciliationID"), FieldType::Text, 38),
+                    field(QStringLiteral("Company"), FieldType::Long),
+                    field(QStringLiteral("Department"), FieldType::Long),
+                    field(QStringLiteral("StatementDate"), FieldType::Date),
+                    field(QStringLiteral("FileName"), FieldType::Text, 255),
+                    field(QStringLiteral("PostedAt"), FieldType::Date),
+                    field(QStringLiteral("PostedBy"), FieldType::Text, 50)},
+                   {identity, statement}});
+}
+
 void step2_22_receivablesLoads(Upgrader& u)
 {
     // What the receivables load has staged from the file it is working through.
@@ -313,6 +334,7 @@ const Step kSteps[] = {
     {1.2, step1_2}, {1.6, step1_6}, {1.7, step1_7}, {2.0, step2_0},
     {2.01, step2_01}, {2.03, step2_03}, {2.21, step2_21}, {2.22, step2_22},
     {2.22, step2_22_invoiceNumbers}, {2.22, step2_22_balanceIndex}, {2.22, step2_22_receivablesLoads},
+    {2.22, step2_22_postedReconciliations},
 };
 
 bool runSteps(Upgrader& u)

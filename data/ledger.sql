@@ -388,3 +388,18 @@ CREATE TABLE "ArLoaded" (
     "Record" TEXT(98) COLLATE NOCASE CHECK(length("Record") <= 98)
 );
 CREATE UNIQUE INDEX "ArLoaded_RecordNumber" ON "ArLoaded" ("RecordNumber");
+
+-- What each reconciliation posting posted, written in the posting's own transaction: the
+-- reconciliation's identity (kept in its saved files), company, department, statement date and
+-- file name, so a saved file left behind by a finished posting is refused when reloaded.
+CREATE TABLE "PostedReconciliations" (
+    "ReconciliationID" TEXT(38) COLLATE NOCASE CHECK(length("ReconciliationID") <= 38),
+    "Company" LONG,
+    "Department" LONG,
+    "StatementDate" DATETIME,
+    "FileName" TEXT(255) COLLATE NOCASE CHECK(length("FileName") <= 255),
+    "PostedAt" DATETIME,
+    "PostedBy" TEXT(50) COLLATE NOCASE CHECK(length("PostedBy") <= 50)
+);
+CREATE UNIQUE INDEX "PostedReconciliations_ReconciliationID" ON "PostedReconciliations" ("ReconciliationID");
+CREATE INDEX "PostedReconciliations_Statement" ON "PostedReconciliations" ("Company", "Department", "StatementDate");

@@ -31,7 +31,7 @@ void addToBalances(db::Database& ledger, qint32 company, qint32 department, qint
 // caller can make every check of a row before it writes any of it.
 class BalancesWriter {
 public:
-    // Leave: Budgets stays as it is (the reconciliation books its amounts into Balances only).
+    // Leave: Budgets stays as it is.
     enum class BudgetActuals { Add, Leave };
     explicit BalancesWriter(db::Database& ledger, BudgetActuals budgetActuals = BudgetActuals::Add);
     ~BalancesWriter();

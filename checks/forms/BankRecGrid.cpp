@@ -2,6 +2,7 @@
 #include "platform/Error.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/SpreadGrid.h"
+#include <QDir>
 
 using namespace BankRec;
 
@@ -101,13 +102,22 @@ Saved loadSaved(db::Database& ledger, const QString& path)
 {
     SpreadGrid grid;          // a grid of its own: the window's stays as it is until all is checked
     QVariantMap fields;
-    grid.loadFromFile(path, &fields);
+    try {
+        grid.loadFromFile(path, &fields);
+    } catch (const AppError& e) {
+        if (e.number() != JetError::BadFileFormat) throw;
+        throw AppError(JetError::BadFileFormat,
+                       QStringLiteral("The file %1 is not a reconciliation saved by this program, or it is damaged.")
+                           .arg(QDir::toNativeSeparators(path)));
+    }
     const std::optional<Rows> rows = readGrid(grid);
     Saved saved;
     const std::optional<QString> refused =
         rows ? readSaved(ledger, fields, *rows, &saved)
              : std::optional<QString>(QStringLiteral("This is not a saved reconciliation that can be reloaded: its grid is damaged."));
     if (refused) throw AppError(JetError::BadFileFormat, *refused + QStringLiteral(" (") + path + QLatin1Char(')'));
+    if (const std::optional<QString> posted = postedRefusal(ledger, saved, path))
+        throw AppError(JetError::BadFileFormat, *posted);
     return saved;
 }
 

@@ -75,7 +75,7 @@ CheckRegister::CheckRegister(QWidget* parent) : QDialog(parent)
     grdCheck = new SpreadGrid(this);
     grdCheck->setObjectName(QStringLiteral("grdCheck"));
     grdCheck->setMaxCols(6);
-    grdCheck->setMaxRows(GridRows);
+    grdCheck->setMaxRows(0);
     const char* headers[] = {"Delete", "Company", "Department", "Account", "Amount", ""};
     for (int c = DeleteCol; c <= KeyCol; ++c) grdCheck->setColumnHeader(c, QString::fromLatin1(headers[c - 1]));
     grdCheck->setColumnHidden(KeyCol - 1, true);   // the view counts from 0
@@ -126,7 +126,8 @@ CheckRegister::CheckRegister(QWidget* parent) : QDialog(parent)
         updateTotal();
     });
     connect(grdCheck, &SpreadGrid::leaveCell, this, [this](int, int, int newRow, int newCol) {
-        if (newCol == DepartmentCol && newRow >= 1 && newRow <= GridRows) fillDepartments(newRow, false);
+        if (newRow >= grdCheck->maxRows()) growTo(grdCheck->maxRows() + SpareRows);
+        if (newCol == DepartmentCol && newRow >= 1 && newRow <= grdCheck->maxRows()) fillDepartments(newRow, false);
     });
     connect(grdCheck, &SpreadGrid::cellChanged, this, [this](int row, int col) {
         if (col == DeleteCol) {
@@ -153,6 +154,20 @@ void CheckRegister::fillDepartments(int row, bool firstWhenMissing)
         grdCheck->setListIndex(row, DepartmentCol, 0);
 }
 
+void CheckRegister::growTo(int rows)
+{
+    const int first = grdCheck->maxRows() + 1;
+    if (rows < first) return;
+    grdCheck->setMaxRows(rows);
+    for (int row = first; row <= rows; ++row) {
+        grdCheck->setCheckBoxCell(row, DeleteCol);
+        grdCheck->setDropDownCell(row, CompanyCol, m_companies);
+        grdCheck->setDropDownCell(row, DepartmentCol, {});
+        grdCheck->setDropDownCell(row, AccountCol, m_accounts);
+        grdCheck->setNumberCell(row, AmountCol, 2);
+    }
+}
+
 bool CheckRegister::openCheck(QWidget* parent, const QString& checkKey)
 {
     CheckRegister window(parent);
@@ -166,7 +181,7 @@ bool CheckRegister::showCheck(const QString& tag)
 {
     const Proc proc("CheckRegister_Form_Activate");
     db::Database& d = TavrelGlobal::ledgerDb();
-    if (!load(d, parseKey(tag), GridRows, m_check)) return false;
+    if (!load(d, parseKey(tag), m_check)) return false;
     TavrelGlobal::GetVendors(this);
     lblCompany->setText(m_check.companyName);
     lblDepartment->setText(m_check.departmentName);
@@ -178,30 +193,25 @@ bool CheckRegister::showCheck(const QString& tag)
     chkRecon->setChecked(m_check.reconciled);
 
     grdCheck->setRedraw(false);
-    const auto companies = items(TavrelGlobal::companyRows(true));
-    const auto accounts = items(TavrelGlobal::accountRows(true).rows);
-    for (int row = 1; row <= GridRows; ++row) {
-        grdCheck->setCheckBoxCell(row, DeleteCol);
-        grdCheck->setDropDownCell(row, CompanyCol, companies);
-        grdCheck->setDropDownCell(row, DepartmentCol, {});
-        grdCheck->setDropDownCell(row, AccountCol, accounts);
-        grdCheck->setNumberCell(row, AmountCol, 2);
-    }
+    m_companies = items(TavrelGlobal::companyRows(true));
+    m_accounts = items(TavrelGlobal::accountRows(true).rows);
+    grdCheck->setMaxRows(0);
+    growTo(std::max<int>(MinRows, int(m_check.rows.size()) + SpareRows));
     Currency sum;
     for (size_t i = 0; i < m_check.rows.size(); ++i) {
         const LoadedRow& r = m_check.rows[i];
         const int row = int(i) + 1;
-        grdCheck->setListIndex(row, CompanyCol, indexOfKey(companies, r.company));
+        grdCheck->setListIndex(row, CompanyCol, indexOfKey(m_companies, r.company));
         fillDepartments(row, false);
         const int department = indexOfKey(grdCheck->listItems(row, DepartmentCol), r.department);
         grdCheck->setListIndex(row, DepartmentCol, department < 0 ? 0 : department);
-        grdCheck->setListIndex(row, AccountCol, indexOfKey(accounts, r.account));
+        grdCheck->setListIndex(row, AccountCol, indexOfKey(m_accounts, r.account));
         grdCheck->setValue(row, AmountCol, QVariant::fromValue(r.amount));
         grdCheck->setKey(row, KeyCol, r.ledgerKey);
         sum += r.amount;
     }
     QStringList companyNames;
-    for (const SpreadGrid::ListItem& c : companies) companyNames << c.text;
+    for (const SpreadGrid::ListItem& c : m_companies) companyNames << c.text;
     WindowRoom::fitColumn(grdCheck->horizontalHeader(), CompanyCol - 1, companyNames, 50, true);   // names in full
     txtNet->setText(MoneyText::padded(sum, MoneyText::Digits10, 13));
     txtTotal->setText(txtNet->text());
@@ -218,7 +228,7 @@ Changes CheckRegister::changes() const
     const int vendor = lstVendors->currentRow();
     ch.vendor = vendor < 0 ? QVariant() : lstVendors->key(vendor);
     ch.reconciled = chkRecon->isChecked();
-    for (int row = 1; row <= GridRows; ++row) {
+    for (int row = 1; row <= grdCheck->maxRows(); ++row) {
         Allocation a;
         a.deleted = grdCheck->isChecked(row, DeleteCol);
         // Keys from the cells, never from the texts they show.

@@ -3,6 +3,7 @@
 // corrected or deleted through CheckEntry. Every button sets the report-stop flag, so the
 // preview that opened it re-runs its report in place.
 #include "checks/CheckEntry.h"
+#include "platform/ui/SpreadGrid.h"
 #include <QDialog>
 #include <array>
 
@@ -12,13 +13,14 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class SpreadGrid;
 class Tessary;
 
 class CheckRegister : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int GridRows = 20;
+    // The grid holds every row of the check and room to add; it grows as the last row is reached.
+    static constexpr int MinRows = 20;
+    static constexpr int SpareRows = 10;
     // The grid counts rows and columns from 1.
     enum Column { DeleteCol = 1, CompanyCol, DepartmentCol, AccountCol, AmountCol, KeyCol };
 
@@ -50,5 +52,8 @@ private:
     // Refills the row's department list from its company; firstWhenMissing picks the list's
     // first department when the row's own is not in it, else the cell keeps its text.
     void fillDepartments(int row, bool firstWhenMissing);
+    // Makes the grid hold rows up to `rows`, the new ones empty and ready for input.
+    void growTo(int rows);
     CheckEntry::Check m_check;
+    QList<SpreadGrid::ListItem> m_companies, m_accounts;
 };

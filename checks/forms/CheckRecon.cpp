@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QUuid>
 #include <QVBoxLayout>
 
 using namespace BankRec;
@@ -57,6 +59,7 @@ QLineEdit* totalField(QWidget* parent, const QString& name)
     return e;
 }
 int msg(const QString& text, int flags) { return LogError::ErrMsgBox(text, flags, Title); }
+int plainBox(const QString& text, int flags) { return MessageHost::current().msgBox(text, flags, Title); }
 const QString kFilter = QStringLiteral("Saved Reconciliations (*.SS3 *.ss3)");
 }  // namespace
 
@@ -268,6 +271,10 @@ void CheckRecon::refreshFromGrid()
 void CheckRecon::get_CheckData()
 {
     const Proc proc("CheckRecon_get_CheckData");
+    if (m_rows.empty()) {
+        m_reconId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_fileName.clear();
+    }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         setRows(retrieve(m_rows, openItems(TavrelGlobal::ledgerDb(), m_company, m_department, TavrelGlobal::gGLCashAccount,
@@ -438,20 +445,23 @@ void CheckRecon::accept()
         return;
     case AcceptCheck::Outcome::Less:
     case AcceptCheck::Outcome::More:
-        msg(check.message, Msg::Critical);
+        // The outcome and the question are plain boxes: their line breaks stay, and no
+        // error-log row is written for a reconciliation that does not balance yet.
+        plainBox(check.message, Msg::Critical);
         return;
     case AcceptCheck::Outcome::Balanced:
         break;
     }
     success = true;
-    if (msg(successQuestion(), Msg::Question + Msg::YesNo) != Msg::Yes) return;
-    if (msg(QStringLiteral("Display the Reconciliation report?"), Msg::Question + Msg::YesNo) == Msg::Yes) report();
+    if (plainBox(successQuestion(), Msg::Question + Msg::YesNo) != Msg::Yes) return;
+    if (plainBox(QStringLiteral("Display the Reconciliation report?"), Msg::Question + Msg::YesNo) == Msg::Yes) report();
     else Post_Recon();
 }
 
 void CheckRecon::Post_Recon()
 {
-    PostInput input{m_company, m_department, TavrelGlobal::gGLCashAccount, dtStatement->date(), m_rows};
+    PostInput input{m_company, m_department, TavrelGlobal::gGLCashAccount, dtStatement->date(), m_rows, m_reconId,
+                    m_fileName.isEmpty() ? savedFileName(m_company, m_department, dtStatement->date()) : m_fileName};
     PostHooks hooks;
     hooks.askJournal = [this](const QString& info) {
         ChkRecJrn dialog(this, info);
@@ -468,6 +478,8 @@ void CheckRecon::emptyAfterPosting()
 {
     QFile::remove(savedFilePath(m_company, m_department, dtStatement->date()));
     setRows({});
+    m_reconId.clear();
+    m_fileName.clear();
     m_book = m_statement = Currency();
     txtStatement->setText(QStringLiteral("0.00"));
     recompute();
@@ -483,7 +495,8 @@ void CheckRecon::save()
     if (path.isEmpty()) return;
     const QString file = path.endsWith(QStringLiteral(".SS3"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".SS3");
     try {
-        G::writeSaved(file, Saved{m_company, m_department, dtStatement->date(), m_statement, m_rows});
+        G::writeSaved(file, Saved{m_company, m_department, dtStatement->date(), m_statement, m_rows, m_reconId});
+        m_fileName = QFileInfo(file).fileName();
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::Critical, Title);
     }
@@ -508,6 +521,8 @@ void CheckRecon::Reload(const QString& path)
         return;
     }
     selectCompany(saved.company, saved.department);
+    m_reconId = saved.id;
+    m_fileName = QFileInfo(path).fileName();
     m_company = saved.company;
     m_department = saved.department;
     {
@@ -537,6 +552,9 @@ void CheckRecon::exportGrid()
 void CheckRecon::report()
 {
     if (m_rows.empty()) return;
+    // A stop left set earlier in the session (a cancelled report dialog, check entry's buttons)
+    // would keep this report out of the preview and go straight on to the posting.
+    TavrelGlobal::gReportStop = false;
     hide();
     auto object = makeReportObject<clsCheckRecon>();
     const QPointer<CheckRecon> self(this);
@@ -566,8 +584,9 @@ void CheckRecon::closeEvent(QCloseEvent* event)
 {
     try {
         storeDates(TavrelGlobal::ledgerDb(), dtStatement->date(), dtClear->date());
-    } catch (const AppError&) {
-        // the dates are a convenience; closing goes on
+    } catch (const AppError& e) {
+        // The dates are a convenience: closing goes on, the failure is kept in the error log.
+        LogError::WriteErrorLog(e.description(), 0, LogError::currentProc());
     }
     event->accept();
 }

@@ -85,4 +85,9 @@ private:
     bool m_loading = false;
     bool m_activated = false;
     int m_accountRow = 0;               // the row the account list serves
+    // The reconciliation's identity, new with every reconciliation started on an empty grid and
+    // kept in every file it is saved to (empty for one reloaded from an older file), and the
+    // name of the file it was last saved to or reloaded from.
+    QString m_reconId;
+    QString m_fileName;
 };

@@ -87,7 +87,8 @@ void frmCheckRegister::Form_Load()
         centre(this);
         TavrelGlobal::GetCompanies(this);
     } catch (...) {
-        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
+        // The dialog opens past what fails, as it always has; the failure goes to the log.
+        LogError::LogCaught(QStringLiteral("The report choices could not be loaded."));
     }
     if (!clas || clas->Company <= 0) {
         try {
@@ -98,7 +99,7 @@ void frmCheckRegister::Form_Load()
             if (txtStartCheck->text().isEmpty()) txtStartCheck->setText(QStringLiteral("00000"));
             if (txtEndCheck->text().isEmpty()) txtEndCheck->setText(QStringLiteral("999999"));
         } catch (...) {
-            LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
+            LogError::LogCaught(QStringLiteral("The report choices could not be loaded."));
         }
         return;
     }
@@ -114,7 +115,7 @@ void frmCheckRegister::Form_Load()
         dtStart->setDate(clas->StartDate);
         dtEnd->setDate(clas->EndDate);
     } catch (...) {
-        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
+        LogError::LogCaught(QStringLiteral("The report choices could not be loaded."));
     }
 }
 
@@ -123,7 +124,7 @@ void frmCheckRegister::lstCompanies_Click()
     const int row = lstCompanies->currentRow();
     if (row < 0) return;
     TavrelGlobal::GetDepartments(this, qint32(lstCompanies->text(row, 1).toLongLong()));
-    lstDepartments->setCurrentRow(-1);
+    lstDepartments->setCurrentRow(0);
 }
 
 void frmCheckRegister::Cmd_Click(int index)

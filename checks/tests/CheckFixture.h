@@ -59,6 +59,18 @@ protected:
         ledgerRow(2, 20, 3, 123, date, "50");
         ledgerRow(1, 10, kCash, 123, date, "-150");
     }
+    // Check 300 of 23 detail rows of 12.00, alternating repairs and utilities, as invoice
+    // posting writes a check paying an invoice of 23 lines.
+    void longCheck()
+    {
+        const QDate date(2026, 3, 10);
+        checkRow(1, 10, 300, 0, date, "276", 1);
+        for (int i = 1; i <= 23; ++i) {
+            checkRow(1, 10, 300, i, date, "12", i % 2 ? 2 : 3, 1, 10);
+            ledgerRow(1, 10, i % 2 ? 2 : 3, 300, date, "12");
+        }
+        ledgerRow(1, 10, kCash, 300, date, "-276");
+    }
     Currency march(qint64 company, qint64 department, qint64 account)
     {
         return column(QStringLiteral("Balances"), QStringLiteral("C_Month03"), qint32(company), qint32(department), account);

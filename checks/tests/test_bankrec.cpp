@@ -1,7 +1,10 @@
 // The reconciliation's rules: the open items, both sides compared, what ACCEPT refuses, and the
 // posting into the ledger.
 #include "ReconFixture.h"
+#include "checks/forms/BankRecGrid.h"
 #include "platform/Db.h"
+#include "platform/Clock.h"
+#include "platform/Error.h"
 
 using namespace BankRec;
 
@@ -47,6 +50,37 @@ TEST_F(BankRecRules, OpenItemsAreTheUnreconciledCashItemsAndChecksUpToTheStateme
     EXPECT_EQ(again[0].type, Debit);
     EXPECT_TRUE(again[0].adjustment);
     EXPECT_FALSE(again[1].cleared);
+
+    // Retrieving wrote each check's total into its header; one without detail rows kept its own.
+    const auto header = [this](int number) {
+        return ledger().scalar(QStringLiteral("SELECT Amount FROM ApChecks WHERE CheckNumber = ? AND Sequence = 0"),
+                               {number}).value<Currency>();
+    };
+    EXPECT_EQ(header(502), money("125.50"));
+    EXPECT_EQ(header(503), Currency());
+    EXPECT_EQ(header(504), Currency());   // not retrieved
+}
+
+TEST_F(BankRecRules, CheckTotalRewritesTheHeaderAndReportsAFailure)
+{
+    check(502, QDate(2026, 2, 10), acme, {"100", "25.50"});
+    check(502, QDate(2026, 2, 10), acme, {"7"}, false, 1, 11);        // same number, other department
+    ledger().execute(QStringLiteral("INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence, Amount) "
+                                    "VALUES (1, 10, 503, 0, ?)"), {QVariant::fromValue(money("12"))});
+    EXPECT_EQ(TavrelGlobal::CheckTotal(ledger(), 1, 10, 502), money("125.50"));
+    EXPECT_EQ(TavrelGlobal::CheckTotal(ledger(), 1, 10, 503), Currency());
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT Amount FROM ApChecks WHERE CheckNumber = 503")).value<Currency>(), money("12"));
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT Amount FROM ApChecks WHERE Department = 11 AND Sequence = 0")).value<Currency>(),
+              Currency());
+    EXPECT_TRUE(messages.shown.empty());
+
+    ledger().execute(QStringLiteral("ALTER TABLE ApChecks RENAME TO ApChecksMoved"));
+    EXPECT_EQ(TavrelGlobal::CheckTotal(ledger(), 1, 10, 502), Currency());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Error occured while reading Check table")))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("CheckTotal"));
+    EXPECT_EQ(messages.shown[0].flags & Msg::Critical, Msg::Critical);
 }
 
 TEST_F(BankRecRules, BookBalanceRunsFromTheStartOfTheFiscalYear)
@@ -170,6 +204,7 @@ protected:
         }
         hooks.askJournal = [this](const QString& info) {
             asked << info;
+            if (ledger().transactionDepth() != 0) askedInTransaction = true;
             return JournalChoice{QStringLiteral("Bank"), true};
         };
     }
@@ -198,9 +233,10 @@ protected:
     PostHooks hooks;
     JournalState journal;
     QStringList asked;
+    bool askedInTransaction = false;
 };
 
-TEST_F(BankRecPosting, WritesClearedMarksAdjustmentsAndDifferencesIntoBalancesOnly)
+TEST_F(BankRecPosting, WritesClearedMarksAdjustmentsAndDifferencesIntoBalancesAndEarlierYearsIntoBudgets)
 {
     messages.answer(Msg::Yes);
     ASSERT_TRUE(Post_Recon(ledger(), input, journal, hooks));
@@ -218,6 +254,7 @@ TEST_F(BankRecPosting, WritesClearedMarksAdjustmentsAndDifferencesIntoBalancesOn
     // The journal was asked once, for the first adjustment, and kept for all later ones.
     EXPECT_EQ(asked, QStringList{QStringLiteral("DEPOSIT: 2/28/2026: Deposit\n-$50.00")});
     EXPECT_TRUE(journal.journalSet);
+    EXPECT_FALSE(askedInTransaction);   // no other workstation waits on the question
 
     const struct { qint32 account; const char* column; const char* amount; } balances[] = {
         {Cash, "C_Month02", "47"}, {Cash, "P_Month06", "-10"}, {Income, "C_Month02", "-50"},
@@ -226,7 +263,10 @@ TEST_F(BankRecPosting, WritesClearedMarksAdjustmentsAndDifferencesIntoBalancesOn
     for (const auto& b : balances)
         EXPECT_EQ(column(QStringLiteral("Balances"), QString::fromLatin1(b.column), b.account), money(b.amount))
             << b.account << " " << b.column;
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Budgets")), 0);
+    // Amounts of an earlier calendar year than today's also reach the Budgets actuals.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Budgets")), 2);
+    EXPECT_EQ(column(QStringLiteral("Budgets"), QStringLiteral("Actual06"), Cash), money("-10"));
+    EXPECT_EQ(column(QStringLiteral("Budgets"), QStringLiteral("Actual06"), Rounding), money("10"));
     EXPECT_TRUE(errorLog().isEmpty());
     // Posted items no longer qualify.
     const Rows left = openItems(ledger(), 1, 10, Cash, input.statementDate);
@@ -280,6 +320,51 @@ TEST_F(BankRecPosting, DeclinedOrFailedPostingChangesNothing)
     // The error-log row of the failure stays.
     ASSERT_EQ(errorLog().size(), 1);
     EXPECT_TRUE(errorLog()[0].contains(QStringLiteral("disk full")));
+}
+
+// Posting records what it posted in its own transaction, so a saved file left behind by a
+// posting that ended before the file was removed (a crash, a kill) is refused on reload, and
+// the same reconciliation is never posted twice.
+TEST_F(BankRecPosting, AReconciliationIsPostedOnceAndItsSavedFileIsRefusedAfterwards)
+{
+    const Saved saved{1, 10, input.statementDate, money("0"), input.rows, QStringLiteral("6f1c-recon")};
+    const QString path = folder.file(savedFileName(1, 10, input.statementDate));
+    BankRecGrid::writeSaved(path, saved);
+    input.reconciliationId = saved.id;
+    input.fileName = savedFileName(1, 10, input.statementDate);
+    messages.answer(Msg::Yes);
+    ASSERT_TRUE(Post_Recon(ledger(), input, journal, hooks));
+    const QStringList posted = transactions();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PostedReconciliations WHERE ReconciliationID = ? AND Company = 1 "
+                                   "AND Department = 10 AND StatementDate = ? AND FileName = ?"),
+                    {saved.id, input.statementDate, input.fileName}), 1);
+
+    const auto refusal = [&](const QString& file) -> QString {
+        try {
+            BankRecGrid::loadSaved(ledger(), file);
+        } catch (const AppError& e) {
+            return e.description();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal(path), QStringLiteral("The reconciliation saved in %1 was posted on 03/15/2026 at ").arg(path) +
+                                 Clock::now().time().toString(QStringLiteral("h:mm AP")) + QStringLiteral(" and cannot be posted again."));
+    // A file of the same reconciliation saved before files carried its identity.
+    BankRecGrid::writeSaved(path, Saved{1, 10, input.statementDate, money("0"), input.rows, QString()});
+    EXPECT_TRUE(refusal(path).contains(QStringLiteral("was posted on 03/15/2026"))) << refusal(path).toStdString();
+    // A later reconciliation of the same statement is a new one.
+    BankRecGrid::writeSaved(path, Saved{1, 10, input.statementDate, money("0"), input.rows, QStringLiteral("77aa-recon")});
+    EXPECT_EQ(refusal(path), QString());
+
+    // Posting the same reconciliation again writes nothing and says when it was posted.
+    messages.shown.clear();
+    messages.answer(Msg::Yes);
+    EXPECT_FALSE(Post_Recon(ledger(), input, journal, hooks));
+    EXPECT_EQ(transactions(), posted);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_TRUE(messages.shown[1].text.startsWith(QStringLiteral("This reconciliation was posted on 03/15/2026")))
+        << messages.shown[1].text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PostedReconciliations")), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "CheckFixture.h"
 #include "checks/CheckEntry.h"
 #include "platform/VbRuntime.h"
+#include <algorithm>
 #include <functional>
 
 using namespace CheckEntry;
@@ -14,7 +15,7 @@ protected:
     Check loaded()
     {
         Check c;
-        EXPECT_TRUE(load(ledger(), parseKey(QStringLiteral("000123(*001/0010*)")), 20, c));
+        EXPECT_TRUE(load(ledger(), parseKey(QStringLiteral("000123(*001/0010*)")), c));
         return c;
     }
     static Changes unchanged(const Check& c)
@@ -71,11 +72,26 @@ TEST_F(CheckEntryTest, LoadsTheCheckAndMatchesEachLedgerRowOnce)
     EXPECT_NE(c.rows[0].ledgerKey, 0);
     EXPECT_NE(c.rows[1].ledgerKey, 0);
     EXPECT_EQ(c.rows[2].ledgerKey, 0);   // the one row of 100.00 went to the first
+}
 
-    Check few;
-    EXPECT_TRUE(load(ledger(), c.key, 2, few));
-    EXPECT_EQ(few.rows.size(), 2u);
-    EXPECT_EQ(shownTexts(), QStringList{"Too many detail records.  The rest are ignored."});
+// Invoice posting writes one detail row per invoice line, so a check of many rows is ordinary:
+// all of them load, and saving it unchanged leaves the check and its ledger rows as they were.
+TEST_F(CheckEntryTest, ACheckOfManyRowsLoadsWhole23RowsAndSavesUnchanged)
+{
+    longCheck();
+    const QStringList before = apChecks();
+    Check c;
+    ASSERT_TRUE(load(ledger(), {300, 1, 10}, c));
+    EXPECT_EQ(c.rows.size(), 23u);
+    EXPECT_TRUE(std::all_of(c.rows.begin(), c.rows.end(), [](const LoadedRow& r) { return r.ledgerKey != 0; }));
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_TRUE(save(ledger(), c, unchanged(c)));
+    EXPECT_EQ(apChecks(), before);
+    EXPECT_EQ(ledgerCount(QStringLiteral("CheckNumber = 300")), 24);
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT SUM(Amount) FROM Transactions WHERE CheckNumber = 300")).toLongLong(), 0);
+    EXPECT_EQ(march(1, 10, 2), money("144"));
+    EXPECT_EQ(march(1, 10, 3), money("132"));
+    EXPECT_EQ(march(1, 10, kCash), money("-276"));
 }
 
 TEST_F(CheckEntryTest, SavingCarriesEveryChangeIntoTheLedger)
@@ -197,10 +213,21 @@ TEST_F(CheckEntryTest, DeleteRemovesExactlyThatCheck)
     ledgerRow(2, 20, 2, 123, QDate(2026, 3, 10), "40");
     ledger().execute(QStringLiteral("INSERT INTO ApTrans (Company, Department, Account, Date, Amount, CheckNumber) "
                                     "VALUES (2, 20, 2, '2026-03-10', 40, 123)"));
+    // Lines of this check loaded and staged but not posted (its allocation in company 2 and its
+    // cash line), beside the other company's staged line and an unrelated one.
+    for (const char* values : {"1, 10, 1, '2026-03-10', -150, 123", "2, 20, 3, '2026-03-10', 50, 123",
+                               "2, 20, 2, '2026-03-10', 40, 123", "1, 10, 2, '2026-03-10', 7, 0"})
+        ledger().execute(QStringLiteral("INSERT INTO TransactionTemp (CompanyNumber, DepartmentNumber, AccountNumber, Date, "
+                                        "Amount, CheckNumber) VALUES (%1)").arg(QLatin1String(values)));
     const Check check = loaded();
     ASSERT_TRUE(deleteCheck(ledger(), check));
     EXPECT_EQ(apChecks(), (QStringList{"123 0 1 0/0 40.00", "123 1 2 2/20 40.00"}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ApTrans")), 1);
+    QStringList staged;
+    for (db::Query q(ledger(), QStringLiteral("SELECT CompanyNumber, AccountNumber, CheckNumber FROM TransactionTemp "
+                                             "ORDER BY IndexNumber")); q.next();)
+        staged << QStringLiteral("%1/%2 #%3").arg(q.integer(0)).arg(q.integer(1)).arg(q.integer(2));
+    EXPECT_EQ(staged, (QStringList{"2/2 #123", "1/2 #0"}));
     EXPECT_EQ(ledgerCount(), 1);
     EXPECT_EQ(march(1, 10, 2), Currency());
     EXPECT_EQ(march(2, 20, 3), Currency());
@@ -208,14 +235,29 @@ TEST_F(CheckEntryTest, DeleteRemovesExactlyThatCheck)
     EXPECT_EQ(march(2, 20, 2), money("40"));
 }
 
+// A load in batch form sums the checks' cash lines into one staged row without a check number:
+// the check's other staged lines stay with it, so what waits to be posted still balances.
+TEST_F(CheckEntryTest, DeleteLeavesABatchFormLoadBalanced)
+{
+    postedCheck();
+    for (const char* values : {"1, 10, 2, '2026-03-10', 100, 123", "2, 20, 3, '2026-03-10', 50, 123",
+                               "1, 10, 1, '2026-03-10', -150, 0"})
+        ledger().execute(QStringLiteral("INSERT INTO TransactionTemp (CompanyNumber, DepartmentNumber, AccountNumber, Date, "
+                                        "Amount, CheckNumber) VALUES (%1)").arg(QLatin1String(values)));
+    ASSERT_TRUE(deleteCheck(ledger(), loaded()));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TransactionTemp")), 3);
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT SUM(Amount) FROM TransactionTemp")).toLongLong(), 0);
+    EXPECT_TRUE(apChecks().isEmpty());
+}
+
 TEST_F(CheckEntryTest, LoadRefusals)
 {
     Check c;
-    EXPECT_FALSE(load(ledger(), {999, 1, 10}, 20, c));
+    EXPECT_FALSE(load(ledger(), {999, 1, 10}, c));
     checkRow(1, 10, 5, 1, QDate(2026, 3, 1), "1", 2, 1, 10);
-    EXPECT_FALSE(load(ledger(), {5, 1, 10}, 20, c));
+    EXPECT_FALSE(load(ledger(), {5, 1, 10}, c));
     ledger().execute(QStringLiteral("UPDATE Control SET GLCashAccount = NULL"));
-    EXPECT_FALSE(load(ledger(), {5, 1, 10}, 20, c));
+    EXPECT_FALSE(load(ledger(), {5, 1, 10}, c));
     EXPECT_EQ(shownTexts(), (QStringList{"No Check Records", "No Header Record for 000005(*001/0010*)",
                                          "Cannot edit checks without a valid Cash Account."}));
 }

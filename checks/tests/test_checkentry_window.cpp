@@ -78,4 +78,36 @@ TEST_F(CheckEntryWindow, ChangedAllocationAmountIsSavedIntoTheCheckTheLedgerAndB
     expectBalancesMatchLedger();
 }
 
+// A check of more rows than a screenful: every row is in the grid, SAVE with nothing changed
+// writes the check back as it was, and reaching the last row makes room for more.
+TEST_F(CheckEntryWindow, EveryRowOfALongCheckIsShownAndSavedBack)
+{
+    longCheck();
+    const auto rows = [this] {
+        QStringList list;
+        for (db::Query q(ledger(), QStringLiteral("SELECT Sequence, [Vendor/Account], Amount FROM ApChecks "
+                                                 "WHERE CheckNumber = 300 ORDER BY Sequence")); q.next();)
+            list << QStringLiteral("%1 %2 %3").arg(q.integer(0)).arg(q.integer(1)).arg(Vb::Format(q.currency(2), QStringLiteral("0.00")));
+        return list;
+    };
+    const QStringList before = rows();
+    ASSERT_TRUE(window.showCheck(QStringLiteral("000300(*001/0010*)")));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_GE(grid().maxRows(), 23 + CheckRegister::SpareRows);
+    EXPECT_EQ(Currency::tryParse(grid().value(23, CheckRegister::AmountCol)), Currency::parse(QStringLiteral("12")));
+    EXPECT_EQ(window.txtTotal->Text().trimmed(), QStringLiteral("276.00"));
+
+    const int rowsBefore = grid().maxRows();
+    grid().setActiveCell(rowsBefore, CheckRegister::CompanyCol);
+    EXPECT_GT(grid().maxRows(), rowsBefore);
+    EXPECT_EQ(grid().listItems(grid().maxRows(), CheckRegister::CompanyCol).size(), 2);
+
+    window.Cmd[0]->click();
+    EXPECT_TRUE(messages.shown.empty()) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE CheckNumber = 300")), 24);
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT SUM(Amount) FROM Transactions WHERE CheckNumber = 300")).toLongLong(), 0);
+    expectBalancesMatchLedger();
+}
+
 }  // namespace

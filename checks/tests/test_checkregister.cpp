@@ -3,6 +3,9 @@
 #include "CheckFixture.h"
 #include "checks/clsCheckRegister.h"
 #include "core/clsReport.h"
+#include "checks/forms/frmCheckRegister.h"
+#include "platform/ui/MultiColumnCombo.h"
+#include "reports/forms/ReportDialogs.h"
 
 namespace {
 
@@ -92,6 +95,25 @@ TEST_F(CheckRegisterTest, BatchRecordRoundTrip)
     cr->Serialize(record);
     back->Unserialize(record);
     EXPECT_EQ(back->Department, 0);
+}
+
+// Choosing a company fills its departments and selects the first of them, so DISPLAY prints
+// that department until the user chooses another.
+TEST_F(CheckRegisterTest, ChoosingACompanySelectsItsFirstDepartment)
+{
+    addDepartment(11, 1, QStringLiteral("Annex"));
+    auto cr = makeReportObject<clsCheckRegister>();
+    frmCheckRegister dialog;
+    dialog.clas = cr.get();
+    dialog.Form_Load();
+    dialog.lstCompanies->setCurrentRow(ReportDialogs::rowOfKey(dialog.lstCompanies, 1));
+    dialog.lstCompanies_Click();
+    ASSERT_EQ(dialog.lstDepartments->rowCount(), 2);
+    EXPECT_EQ(dialog.lstDepartments->currentRow(), 0);
+    dialog.Cmd_Click(0);
+    EXPECT_EQ(cr->Company, 1);
+    EXPECT_EQ(cr->Department, dialog.lstDepartments->text(0, 1).toLongLong());
+    EXPECT_EQ(cr->DepartmentName, dialog.lstDepartments->text(0, 0));
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST_F(ReconFile, DamagedOrForeignFilesAreRefusedWithAMessage)
     f.close();
 
     const struct { const char* name; QString file; const char* says; } cases[] = {
-        {"truncated", text.left(text.size() / 2), "Invalid file format"},
-        {"not a grid", QStringLiteral("hello"), "Invalid file format"},
+        {"truncated", text.left(text.size() / 2), "edited.SS3 is not a reconciliation saved by this program, or it is damaged."},
+        {"not a grid", QStringLiteral("hello"), "edited.SS3 is not a reconciliation saved by this program, or it is damaged."},
         {"grid without a reconciliation", QString(text).replace(QStringLiteral("bank reconciliation"), QStringLiteral("x")),
          "holds no reconciliation"},
         {"unknown account", QString(text).replace(QStringLiteral("-6000"), QStringLiteral("-6001")), "account 6001, which is not on file"},
@@ -87,6 +87,7 @@ TEST_F(ReconFile, DamagedOrForeignFilesAreRefusedWithAMessage)
             ADD_FAILURE() << c.name << " was read";
         } catch (const AppError& e) {
             EXPECT_TRUE(e.description().contains(QString::fromLatin1(c.says))) << c.name << ": " << e.description().toStdString();
+            EXPECT_FALSE(e.description().contains(QStringLiteral("Invalid file format"))) << c.name;
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "ReconFixture.h"
 #include "checks/forms/BankRecGrid.h"
 #include "checks/forms/CheckRecon.h"
+#include "core/clsReport.h"
+#include <QCoreApplication>
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/SpreadGrid.h"
 #include "textentry/Tessary.h"
@@ -107,6 +109,66 @@ TEST_F(ReconWindow, TickedItemWithAStatementDifferenceNeedsAnAccountBeforeAccept
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Row 1 (DEPOSIT 02/01/2026 Rent Feb): Please select an account for the DIFFERENCE")});
     EXPECT_FALSE(window->success);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE RecFlag <> 0")), 0);
+}
+
+// ACCEPT's outcome and question are plain boxes: every line break shows, and a reconciliation
+// that does not balance yet writes no error-log row.
+TEST_F(ReconWindow, AcceptShowsItsTextsWithTheirLineBreaksAndLogsNothing)
+{
+    window->cmdChecks->click();
+    window->txtStatement->setText(QStringLiteral("90"));
+    emit window->txtStatement->editingFinished();
+    messages.shown.clear();
+    window->cmdFinish[0]->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("The reconciliation is NOT successful. \n\nThe Adjusted Statement Balance is \n"
+                                                     "10.00 LESS than the Book Balance.\n\nYou need to spend more or receive less."));
+    EXPECT_EQ(messages.shown[0].flags, Msg::Critical);
+    EXPECT_EQ(messages.shown[0].title, Title);
+    EXPECT_TRUE(errorLog().isEmpty());
+
+    window->txtStatement->setText(QStringLiteral("100"));
+    emit window->txtStatement->editingFinished();
+    messages.shown.clear();
+    messages.answer(Msg::No);
+    window->cmdFinish[0]->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, successQuestion());
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("opportunity\nto post the results of the reconciliation\nor abandon")));
+    EXPECT_EQ(messages.shown[0].flags, Msg::Question + Msg::YesNo);
+    EXPECT_TRUE(errorLog().isEmpty());
+}
+
+// A report stop left set earlier in the session (check entry sets it with every button) must
+// not skip the report that ACCEPT offers: the report shows, and posting follows its release.
+TEST_F(ReconWindow, TheReportOfferedByAcceptShowsAndPostingFollowsItsRelease)
+{
+    RecordingReportWindows previews;
+    window->cmdChecks->click();
+    window->txtStatement->setText(QStringLiteral("100"));
+    emit window->txtStatement->editingFinished();
+    TavrelGlobal::gReportStop = true;
+    messages.shown.clear();
+    messages.answer(Msg::Yes);      // post the results?
+    messages.answer(Msg::Yes);      // display the report?
+    window->cmdFinish[0]->click();
+    ASSERT_EQ(previews.previews.size(), 1u);
+    EXPECT_TRUE(previews.previews[0]->lines.join(QLatin1Char('\n')).contains(QStringLiteral("CHECK RECONCILIATION REPORT")));
+    EXPECT_EQ(messages.shown.size(), 2u);            // nothing asked about posting yet
+    EXPECT_TRUE(window->isHidden());
+
+    messages.answer(Msg::Yes);      // "Ready to post Reconciliation."
+    previews.previews[0]->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.shown[2].text,
+              QStringLiteral("Ready to post Reconciliation.\n\nIf you have changed the Statement Amount\nfor any check you will "
+                             "be shown an edit screen.\nIf you do NOT make changes there, the item will\npost as originally "
+                             "booked (the change will be\ndiscarded.\n\nDo you want to continue posting the reconciliation?"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->rows().empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE RecFlag <> 0")), 0);   // nothing was cleared
+    TavrelGlobal::gReportStop = false;
 }
 
 }  // namespace

@@ -47,6 +47,13 @@ const Expected kUpgradeSchema[] = {
     {"BatchControl", "Name", FieldType::Text, 30},
     {"BatchControl", "LastDate", FieldType::Date, 0},
     {"BatchControl", "InvoiceOption", FieldType::Integer, 0},
+    {"PostedReconciliations", "ReconciliationID", FieldType::Text, 38},
+    {"PostedReconciliations", "Company", FieldType::Long, 0},
+    {"PostedReconciliations", "Department", FieldType::Long, 0},
+    {"PostedReconciliations", "StatementDate", FieldType::Date, 0},
+    {"PostedReconciliations", "FileName", FieldType::Text, 255},
+    {"PostedReconciliations", "PostedAt", FieldType::Date, 0},
+    {"PostedReconciliations", "PostedBy", FieldType::Text, 50},
     {"ArLoaded", "RecordNumber", FieldType::Long, 0},
     {"ArLoaded", "Record", FieldType::Text, 98},
 };
@@ -254,6 +261,7 @@ TEST_F(SchemaUpgrade, Version221WithoutTemplateTables)
     dropTable("BatchJrnEntries");
     dropColumn("CheckNumbers", "BatchCheck");
     dropTable("ArLoaded");
+    dropTable("PostedReconciliations");
     gLedgerDb->execute(QStringLiteral("UPDATE Vendors SET Comment = 'kept'"));
 
     EXPECT_EQ(VersionCheck(), VersionCheckResult::Upgraded);

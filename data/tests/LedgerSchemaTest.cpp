@@ -36,8 +36,8 @@ TEST_F(LedgerSchema, HoldsExactlyTheBaseTables)
                               "Balances", "Budgets", "Control", "JournalNames", "Vendors", "VendorCategories",
                               "Invoices", "InvoiceDistributions", "InvoicesPending", "InvPendDistributions",
                               "InvoiceHistory", "Memos", "ApChecks", "ApTrans", "CheckNumbers",
-                              // a new folder has it from the start; older ones get it from the upgrade
-                              "ArLoaded"};
+                              // a new folder has them from the start; older ones get them from the upgrade
+                              "ArLoaded", "PostedReconciliations"};
     QStringList tables = ledger->tableNames();
     tables.removeIf([](const QString& t) { return t.startsWith(QLatin1String("sqlite_")); });
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(base.begin(), base.end()));
