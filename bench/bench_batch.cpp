@@ -89,7 +89,7 @@ void seed(db::Database& d)
     d.executeScript(QStringLiteral(
         "BEGIN IMMEDIATE; DELETE FROM ApChecks WHERE Company = 1; "
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000), s(q) AS (VALUES (0), (1), (2)) "
-        "INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence, Date, Amount, [Vendor/Account], DistCompany, "
+        "INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence, Date, Amount, \"Vendor/Account\", DistCompany, "
         "DistDepartment) SELECT 1, 101 + i % 5, i, q, date('%1-01-01', '+' || (i % 365) || ' days'), "
         "CASE q WHEN 0 THEN 30000 + i ELSE 15000 END, CASE q WHEN 0 THEN 1 + i % 50 ELSE 1 + (i * 7 + q) % 300 END, "
         "1, 101 + i % 5 FROM n, s; COMMIT;").arg(lastYear));

@@ -41,12 +41,12 @@ void seed(db::Database& d)
                   {c, QStringLiteral("Company %1").arg(c)});
         for (int k = 0; k < kDepartments; ++k) {
             const int dept = c * 10 + k;
-            d.execute(QStringLiteral("INSERT INTO Department ([Department Number], Name, [Company Number]) VALUES (?, ?, ?)"),
+            d.execute(QStringLiteral("INSERT INTO Department (\"Department Number\", Name, \"Company Number\") VALUES (?, ?, ?)"),
                       {dept, QStringLiteral("Building %1").arg(dept), c});
             d.execute(QStringLiteral("INSERT INTO CheckNumbers (Company, Department, CheckNumber) VALUES (?, ?, 1000)"), {c, dept});
         }
     }
-    d.execute(QStringLiteral("INSERT INTO Accounts (Description, [Account Number]) VALUES ('Repairs', 1)"));
+    d.execute(QStringLiteral("INSERT INTO Accounts (Description, \"Account Number\") VALUES ('Repairs', 1)"));
     const qint64 account = d.lastInsertId();
     for (int v = 1; v <= kVendors; ++v)
         d.execute(QStringLiteral("INSERT INTO Vendors (VendorName, Street, City, State, Zip) VALUES (?, '12 Main St', "

@@ -172,11 +172,11 @@ void buildLedger(db::Database& d, int thisYear)
     d.executeScript(fill(QStringLiteral(
         "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < {companies}), "
         "dd(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM dd WHERE j < {departments}) "
-        "INSERT INTO Department ([Department Number], Name, [Company Number]) "
+        "INSERT INTO Department (\"Department Number\", Name, \"Company Number\") "
         "SELECT i * 100 + j, 'Building ' || (i * 100 + j), i FROM c, dd;"), sizes));
     d.executeScript(fill(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {accounts}) "
-        "INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, [Account Number], OldAccountNumber, OldSubNumber) "
+        "INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, \"Account Number\", OldAccountNumber, OldSubNumber) "
         "SELECT i, 'Account ' || printf('%03d', i), printf('%03d_', 1 + i % 5), printf('%03d_', 1 + i % 5), i, "
         "printf('%04d', 1000 + i), '000' FROM n;"), sizes));
     d.executeScript(generated(QStringLiteral("Transactions"), kPosted, 7, thisYear - 1));

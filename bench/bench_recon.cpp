@@ -53,7 +53,7 @@ int main(int argc, char** argv)
                 ++check;
                 for (int seq = 0; seq <= 2; ++seq)
                     d.execute(QStringLiteral("INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence, Date, Amount, "
-                                             "[Vendor/Account], ReconFlag) VALUES (1, 10, ?, ?, ?, ?, ?, 0)"),
+                                             "\"Vendor/Account\", ReconFlag) VALUES (1, 10, ?, ?, ?, ?, ?, 0)"),
                               {check, seq, date, QVariant::fromValue(Currency::fromCents(seq ? 2500 : 0)), seq ? 6000 : 1});
             }
         }
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         db::Query b = d.query(QStringLiteral("SELECT h.CheckNumber, h.Date, SUM(x.Amount), v.VendorName FROM ApChecks h "
                                              "JOIN ApChecks x ON x.Company = h.Company AND x.Department = h.Department "
                                              "AND x.CheckNumber = h.CheckNumber AND x.Sequence <> 0 "
-                                             "LEFT JOIN Vendors v ON v.VendorNumber = h.[Vendor/Account] WHERE h.Company = 1 "
+                                             "LEFT JOIN Vendors v ON v.VendorNumber = h.\"Vendor/Account\" WHERE h.Company = 1 "
                                              "AND h.Department = 10 AND h.Sequence = 0 AND h.Date < ? AND h.ReconFlag = 0 "
                                              "GROUP BY h.CheckNumber ORDER BY h.CheckNumber"), {statement.addDays(1)});
         while (b.next()) ++plainRows;

@@ -36,9 +36,9 @@ int seed(const QString& folder, int invoices)
     TavrelGlobal::VersionCheck();
     db::Transaction txn(*d);
     d->execute(QStringLiteral("INSERT INTO Company (CompanyNumber, Name, FiscalYearEnd, CurrentFiscalYear) VALUES (1, 'Harbor', 12, 2026)"));
-    d->execute(QStringLiteral("INSERT INTO Department ([Department Number], Name, [Company Number]) VALUES (10, 'Pier 9', 1)"));
+    d->execute(QStringLiteral("INSERT INTO Department (\"Department Number\", Name, \"Company Number\") VALUES (10, 'Pier 9', 1)"));
     d->execute(QStringLiteral("INSERT INTO CheckNumbers (Company, Department, CheckNumber) VALUES (1, 10, ?)"), {kFirstNumber});
-    d->execute(QStringLiteral("INSERT INTO Accounts (Description, [Account Number]) VALUES ('Repairs', 1)"));
+    d->execute(QStringLiteral("INSERT INTO Accounts (Description, \"Account Number\") VALUES ('Repairs', 1)"));
     const qint64 account = d->lastInsertId();
     for (int i = 1; i <= invoices; ++i) {
         d->execute(QStringLiteral("INSERT INTO Vendors (VendorName, Street, City, State, Zip) VALUES (?, '12 Main St', "

@@ -65,9 +65,9 @@ int setup(const QString& folder, int adjustments)
     if (TavrelGlobal::VersionCheck() == TavrelGlobal::VersionCheckResult::Failed) return 4;
     db::Database& d = *TavrelGlobal::gLedgerDb;
     d.execute(QStringLiteral("INSERT INTO Company (CompanyNumber, Name, FiscalYearEnd, CurrentFiscalYear) VALUES (1, 'Harbor', 12, 2026)"));
-    d.execute(QStringLiteral("INSERT INTO Department ([Department Number], [Company Number], Name) VALUES (10, 1, 'Pier')"));
+    d.execute(QStringLiteral("INSERT INTO Department (\"Department Number\", \"Company Number\", Name) VALUES (10, 1, 'Pier')"));
     for (auto [key, name] : {std::pair{kCash, "Cash"}, {kIncome, "Interest Income"}})
-        d.execute(QStringLiteral("INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, [Account Number]) "
+        d.execute(QStringLiteral("INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, \"Account Number\") "
                                  "VALUES (?, ?, '001_', '001_', ?)"), {key, QString::fromLatin1(name), key});
     Saved saved{kCompany, kDepartment, kStatement, Currency(), {}, QStringLiteral("killtrial-0001")};
     for (int i = 0; i < adjustments; ++i) {

@@ -124,11 +124,11 @@ public:
         : m_db(d), m_choices(c), m_hooks(h), m_lines(CheckFiles::linesPerCheck(c.format)),
           m_nameWidth(c.format == CheckFormat::BlankchkV2 ? 48 : 35),
           m_companyName(d, QStringLiteral("SELECT Name FROM Company WHERE CompanyNumber = ?")),
-          m_departmentName(d, QStringLiteral("SELECT Name FROM Department WHERE [Department Number] = ?")),
+          m_departmentName(d, QStringLiteral("SELECT Name FROM Department WHERE \"Department Number\" = ?")),
           m_checkNumber(d, QStringLiteral("SELECT CheckNumber FROM CheckNumbers WHERE Company = ? AND Department = ?")),
           m_vendorRow(d, QStringLiteral("SELECT VendorName, Name2, Street, City, State, Zip, Payroll FROM Vendors WHERE "
                                      "VendorNumber = ?")),
-          m_accountDescription(d, QStringLiteral("SELECT Description FROM Accounts WHERE [Key] = ?"))
+          m_accountDescription(d, QStringLiteral("SELECT Description FROM Accounts WHERE \"Key\" = ?"))
     {
     }
 

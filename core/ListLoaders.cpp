@@ -65,10 +65,10 @@ QList<ListRow> companyRows(bool fp)
 QList<ListRow> departmentRows(bool fp, qint32 companyNumber)
 {
     const Proc proc("TavrelGlobal_GetDepartments");
-    QString sql = QStringLiteral("SELECT [Department Number], Name FROM Department");
+    QString sql = QStringLiteral("SELECT \"Department Number\", Name FROM Department");
     QVariantList params;
     if (companyNumber != 0) {
-        sql += QStringLiteral(" WHERE [Company Number] = ?");
+        sql += QStringLiteral(" WHERE \"Company Number\" = ?");
         params << companyNumber;
     }
     sql += QStringLiteral(" ORDER BY Name");
@@ -89,7 +89,7 @@ AccountRows accountRows(bool fp, int orderCode, const QString& majorCategory)
 {
     const Proc proc("TavrelGlobal_getAccounts");
     QString sql = QStringLiteral(
-        "SELECT Key, Description, MajorCategory, MinorCategory, [Account Number], OldAccountNumber, OldSubNumber "
+        "SELECT Key, Description, MajorCategory, MinorCategory, \"Account Number\", OldAccountNumber, OldSubNumber "
         "FROM Accounts");
     QVariantList params;
     const QString category = Vb::Trim(majorCategory);
@@ -99,7 +99,7 @@ AccountRows accountRows(bool fp, int orderCode, const QString& majorCategory)
     }
     switch (orderCode) {
     case 0: sql += QStringLiteral(" ORDER BY Description"); break;
-    case 1: sql += QStringLiteral(" ORDER BY MajorCategory, MinorCategory, [Account Number]"); break;
+    case 1: sql += QStringLiteral(" ORDER BY MajorCategory, MinorCategory, \"Account Number\""); break;
     case 2: sql += QStringLiteral(" ORDER BY OldAccountNumber, OldSubNumber"); break;
     default: break;
     }

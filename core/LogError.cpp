@@ -76,9 +76,9 @@ void WriteErrorLog(const QString& text, int result, const QString& procName)
             const QString table = QStringLiteral("Error Log");
             const QList<db::FieldDef> columns = hestra->fields(table);
             hestra->execute(
-                QStringLiteral("INSERT INTO [Error Log] ([Application Name], [Module/Procedure], "
-                               "[Line Number], [Error Number], [Application Message], "
-                               "[VB Error Message], [UserID], [Result]) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                QStringLiteral("INSERT INTO \"Error Log\" (\"Application Name\", \"Module/Procedure\", "
+                               "\"Line Number\", \"Error Number\", \"Application Message\", "
+                               "\"VB Error Message\", \"UserID\", \"Result\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {fitted(columns, QStringLiteral("Application Name"), TavrelGlobal::AppTitle),
                  fitted(columns, QStringLiteral("Module/Procedure"), procName),
                  error.line,

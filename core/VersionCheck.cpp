@@ -100,9 +100,9 @@ public:
         for (const IndexDef& idx : m_db.indexes(table))
             if (idx.unique && sameFields(idx.fields, def.fields)) return;
         QStringList fields;
-        for (const QString& f : def.fields) fields << QStringLiteral("[%1]").arg(f);
+        for (const QString& f : def.fields) fields << QStringLiteral("\"%1\"").arg(f);
         const QString list = fields.join(QStringLiteral(", "));
-        const qint64 duplicates = m_db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT %1 FROM [%2] GROUP BY %1 "
+        const qint64 duplicates = m_db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT %1 FROM \"%2\" GROUP BY %1 "
                                                              "HAVING count(*) > 1)").arg(list, table))
                                       .toLongLong();
         if (duplicates > 0) {
@@ -152,7 +152,7 @@ private:
 // so a value the user chose is never overwritten.
 void setControl(Upgrader& u, const QString& name, const QVariant& value)
 {
-    u.execute(QStringLiteral("UPDATE [Control] SET [%1] = ?").arg(name), {value});
+    u.execute(QStringLiteral("UPDATE \"Control\" SET \"%1\" = ?").arg(name), {value});
 }
 
 void step1_2(Upgrader& u)
@@ -260,10 +260,10 @@ void step2_22(Upgrader& u)
 
     // Counters start once, when the field arrives; later runs must not reset numbers in use.
     if (u.addField(QStringLiteral("CheckNumbers"), field(QStringLiteral("BatchCheck"), FieldType::Long)))
-        u.execute(QStringLiteral("UPDATE [CheckNumbers] SET [BatchCheck] = 800000"));
+        u.execute(QStringLiteral("UPDATE \"CheckNumbers\" SET \"BatchCheck\" = 800000"));
     // A template's check date means "automatic check" from this version on; older dates are cleared once.
     if (headerAdded || entriesAdded)
-        u.execute(QStringLiteral("UPDATE [InvoicesBatch] SET [CheckDate] = NULL"));
+        u.execute(QStringLiteral("UPDATE \"InvoicesBatch\" SET \"CheckDate\" = NULL"));
 }
 
 void step2_22_invoiceNumbers(Upgrader& u)

@@ -28,7 +28,7 @@ QString budgetActualColumn(int month) { return monthColumn("Actual", month); }
 // The statements of one table, per month column, prepared the first time a column is needed.
 struct BalancesWriter::Columns {
     struct Slot {
-        std::unique_ptr<db::Statement> select, update, updateRow, insert;
+        std::unique_ptr<db::Statement> select, update, insert;
     };
     QString table;
     std::function<QString(int slot)> column;
@@ -40,11 +40,9 @@ struct BalancesWriter::Columns {
         if (!s.select) {
             const QString c = column(slot);
             s.select = std::make_unique<db::Statement>(
-                d, QStringLiteral("SELECT \"%1\", rowid FROM \"%2\" WHERE %3").arg(c, table, kKey));
+                d, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE %3").arg(c, table, kKey));
             s.update = std::make_unique<db::Statement>(
                 d, QStringLiteral("UPDATE \"%2\" SET \"%1\" = ? WHERE %3").arg(c, table, kKey));
-            s.updateRow = std::make_unique<db::Statement>(
-                d, QStringLiteral("UPDATE \"%2\" SET \"%1\" = ? WHERE rowid = ?").arg(c, table));
             s.insert = std::make_unique<db::Statement>(
                 d, QStringLiteral("INSERT INTO \"%1\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\") "
                                   "VALUES (?, ?, ?)").arg(table));
@@ -87,7 +85,6 @@ BalancesWriter::Target BalancesWriter::read(Columns& table, int slot, const Chan
     if (select.step()) {
         target.exists = true;
         stored = select.currency(0);
-        target.row = select.integer(1);
     }
     select.reset();
     // A sum the currency cannot hold raises Overflow: this amount's error, never a value stored as a real.
@@ -112,12 +109,8 @@ BalancesWriter::Change BalancesWriter::plan(const std::optional<qint64>& company
 void BalancesWriter::write(Columns& table, const Target& target, const Change& key)
 {
     Columns::Slot& s = table.at(m_db, target.slot);
-    if (target.exists) {
-        s.updateRow->bind(1, target.sum).bind(2, target.row).run();
-        return;
-    }
     // A new row's month columns start at 0; its column is then raised like any other's.
-    s.insert->bind(1, key.company).bind(2, key.department).bind(3, key.account).run();
+    if (!target.exists) s.insert->bind(1, key.company).bind(2, key.department).bind(3, key.account).run();
     s.update->bind(1, target.sum).bind(2, key.company).bind(3, key.department).bind(4, key.account).run();
 }
 

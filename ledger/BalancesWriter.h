@@ -41,7 +41,6 @@ public:
     struct Target {
         int slot = -1;                 // which month column; -1 when none
         bool exists = false;           // the row is there already
-        qint64 row = 0;                // and where it is, so the write goes straight to it
         Currency sum;                  // the column's value after the amount is added
     };
     struct Change {

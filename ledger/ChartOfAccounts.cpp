@@ -41,7 +41,7 @@ LoadedTree loadCategoryTree(db::Database& d)
     LoadedTree loaded;
     try {
         std::vector<CategoryRow> stored;
-        db::Query q(d, QStringLiteral("SELECT \"Key\", \"SubOf\", \"CategoryDescription\" FROM \"Category\" ORDER BY rowid"));
+        db::Query q(d, QStringLiteral("SELECT \"Key\", \"SubOf\", \"CategoryDescription\" FROM \"Category\" ORDER BY ") + CategoryOrder);
         while (q.next()) {
             CategoryRow row{q.text(QStringLiteral("Key")).trimmed(), q.text(QStringLiteral("SubOf")).trimmed(),
                             q.text(QStringLiteral("CategoryDescription")).trimmed()};

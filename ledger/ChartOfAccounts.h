@@ -9,6 +9,10 @@
 
 namespace ChartOfAccounts {
 
+// The stored order of Category: the window rewrites the table in Sequence order, and a
+// category added since has no Sequence yet and a higher key, so it follows.
+inline const QString CategoryOrder = QStringLiteral("(\"Sequence\" IS NULL), \"Sequence\", \"Key\"");
+
 inline const QString BaseParent = QStringLiteral("0_");
 
 struct CategoryRow {

@@ -68,7 +68,7 @@ std::vector<ListLine> departmentLines(db::Database& d, qint32 company)
 {
     std::vector<ListLine> lines;
     for (db::Query q(d, QStringLiteral("SELECT \"Department Number\", \"Name\" FROM \"Department\" "
-                                       "WHERE \"Company Number\" = ? ORDER BY rowid"), {company});
+                                       "WHERE \"Company Number\" = ? ORDER BY \"Department Number\""), {company});
          q.next();)
         lines.push_back({qint32(q.integer(QStringLiteral("Department Number"))), q.text(QStringLiteral("Name"))});
     return lines;

@@ -39,7 +39,7 @@ Chart readChart(db::Database& d)
 {
     Chart chart;
     db::Query categories(d, QStringLiteral(
-        "SELECT \"Key\", \"SubOf\", \"CategoryDescription\" FROM \"Category\" ORDER BY \"Sequence\", rowid"));
+        "SELECT \"Key\", \"SubOf\", \"CategoryDescription\" FROM \"Category\" ORDER BY (\"Sequence\" IS NOT NULL), \"Sequence\", \"Key\""));
     while (categories.next()) {
         CategoryRow row{categories.text(QStringLiteral("Key")), categories.text(QStringLiteral("SubOf")).trimmed(),
                         categories.text(QStringLiteral("CategoryDescription"))};

@@ -261,7 +261,7 @@ Outcome ProcessInvoices(db::Database& d, const Batch& batch, const Options& opti
                 if (edit) edit(*key);
             }
         }
-        d.execute(QStringLiteral("UPDATE BatchControl SET LastDate = ? WHERE [Key] = ?"), {Clock::now(), batch.key});
+        d.execute(QStringLiteral("UPDATE BatchControl SET LastDate = ? WHERE \"Key\" = ?"), {Clock::now(), batch.key});
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::OKOnly, QString());
         out.status = Outcome::Failed;

@@ -10,7 +10,7 @@ namespace DistributionEntry {
 std::vector<Line> readLines(db::Database& d, const InvoiceBook& book, qint64 invoiceKey)
 {
     std::vector<Line> lines;
-    for (db::Query q(d, QStringLiteral("SELECT Company, Department, Account, Amount, Journal FROM [%1] "
+    for (db::Query q(d, QStringLiteral("SELECT Company, Department, Account, Amount, Journal FROM \"%1\" "
                                        "WHERE InvoiceKey = ? ORDER BY rowid").arg(book.distTable()),
                      {invoiceKey});
          q.next();)
@@ -43,16 +43,16 @@ bool cmpDptMatch(db::Database& d) { return d.scalar(QStringLiteral("SELECT CmpDp
 void replaceLines(db::Database& d, const InvoiceBook& book, qint64 invoiceKey, const std::vector<Line>& lines)
 {
     db::Transaction txn(d);
-    d.execute(QStringLiteral("DELETE FROM [%1] WHERE InvoiceKey = ?").arg(book.distTable()), {invoiceKey});
+    d.execute(QStringLiteral("DELETE FROM \"%1\" WHERE InvoiceKey = ?").arg(book.distTable()), {invoiceKey});
     for (const Line& l : lines) {
         QVariantList values{invoiceKey, l.company, l.department, l.account, QVariant::fromValue(l.amount), l.journal};
         if (book.templates) {
             values << book.batchKey;
-            d.execute(QStringLiteral("INSERT INTO [%1] (InvoiceKey, Company, Department, Account, Amount, Journal, Batch) "
+            d.execute(QStringLiteral("INSERT INTO \"%1\" (InvoiceKey, Company, Department, Account, Amount, Journal, Batch) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?)").arg(book.distTable()),
                       values);
         } else {
-            d.execute(QStringLiteral("INSERT INTO [%1] (InvoiceKey, Company, Department, Account, Amount, Journal) "
+            d.execute(QStringLiteral("INSERT INTO \"%1\" (InvoiceKey, Company, Department, Account, Amount, Journal) "
                                      "VALUES (?, ?, ?, ?, ?, ?)").arg(book.distTable()),
                       values);
         }
@@ -83,7 +83,7 @@ Currency savedTotal(const std::vector<Row>& rows)
 
 Invoice readInvoice(db::Database& d, const InvoiceBook& book, qint64 invoiceKey)
 {
-    db::Query q(d, QStringLiteral("SELECT VendorNumber, Amount, Company, Department FROM [%1] WHERE InvoiceKey = ?")
+    db::Query q(d, QStringLiteral("SELECT VendorNumber, Amount, Company, Department FROM \"%1\" WHERE InvoiceKey = ?")
                        .arg(book.invoiceTable()),
                 {invoiceKey});
     if (!q.next()) throw AppError::noCurrentRecord();

@@ -61,7 +61,7 @@ void storeAllocation(db::Database& d, const TavrelGlobal::InvoiceBook& book, qin
 {
     result.distributionTotal = DistributionEntry::storedTotal(d, book, key);
     result.allocationComplete = company > 0 && department > 0 && amount == result.distributionTotal;
-    d.execute(QStringLiteral("UPDATE [%1] SET AllocationFlag = ? WHERE InvoiceKey = ?").arg(book.invoiceTable()),
+    d.execute(QStringLiteral("UPDATE \"%1\" SET AllocationFlag = ? WHERE InvoiceKey = ?").arg(book.invoiceTable()),
               {result.allocationComplete, key});
 }
 
@@ -172,7 +172,7 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
     // Invoices hold one number per vendor; templates may repeat a description.
     auto numberTaken = [&] {
         return !book.templates &&
-               d.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE VendorNumber = ? AND InvoiceNumber = ? AND InvoiceKey <> ?")
+               d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE VendorNumber = ? AND InvoiceNumber = ? AND InvoiceKey <> ?")
                             .arg(invoices),
                         {vendor, number, ctx.loadedKey.value_or(0)})
                        .toInt() > 0;
@@ -202,7 +202,7 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
         if (book.templates) batch = book.batchKey;
         else if (editMode) {
             const QVariant stored =
-                d.scalar(QStringLiteral("SELECT COALESCE(Batch, 0) FROM [%1] WHERE InvoiceKey = ?").arg(invoices), {*ctx.loadedKey});
+                d.scalar(QStringLiteral("SELECT COALESCE(Batch, 0) FROM \"%1\" WHERE InvoiceKey = ?").arg(invoices), {*ctx.loadedKey});
             if (stored.isNull()) return refuse(goneInvoice);
             batch = qint32(stored.toLongLong());
         }
@@ -249,7 +249,7 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
     bool packFailed = false;   // the memo line, part of packing the window into the row
     auto write = [&]() -> std::optional<QString> {
         db::Transaction txn(d);
-        if (editMode && d.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE InvoiceKey = ?").arg(invoices), {*ctx.loadedKey})
+        if (editMode && d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE InvoiceKey = ?").arg(invoices), {*ctx.loadedKey})
                                 .toInt() == 0)
             return goneInvoice;
         if (!vendorOnFile()) return goneVendor;
@@ -269,11 +269,11 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
                 key = *ctx.loadedKey;
                 QStringList sets;
                 for (const QString& c : columns.split(QStringLiteral(", "))) sets << c + QStringLiteral(" = ?");
-                if (d.execute(QStringLiteral("UPDATE [%1] SET %2 WHERE InvoiceKey = ?").arg(invoices, sets.join(QStringLiteral(", "))),
+                if (d.execute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE InvoiceKey = ?").arg(invoices, sets.join(QStringLiteral(", "))),
                               values + QVariantList{key}) == 0)
                     throw AppError::noCurrentRecord();
             } else {
-                d.execute(QStringLiteral("INSERT INTO [%1] (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                d.execute(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                               .arg(invoices, columns),
                           values);
                 key = d.lastInsertId();

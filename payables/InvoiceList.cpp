@@ -26,9 +26,9 @@ QString sortOrder(int column)
 std::vector<Row> rows(db::Database& d, const InvoiceBook& book, int sortColumn)
 {
     QString sql = QStringLiteral(
-        "SELECT i.InvoiceKey, v.VendorName, dp.Name AS DepartmentName, i.InvoiceNumber, i.[Date], i.PayDueDate, "
-        "i.Amount, i.AllocationFlag FROM [%1] i LEFT JOIN Vendors v ON v.VendorNumber = i.VendorNumber "
-        "LEFT JOIN Department dp ON dp.[Department Number] = i.Department").arg(book.invoiceTable());
+        "SELECT i.InvoiceKey, v.VendorName, dp.Name AS DepartmentName, i.InvoiceNumber, i.\"Date\", i.PayDueDate, "
+        "i.Amount, i.AllocationFlag FROM \"%1\" i LEFT JOIN Vendors v ON v.VendorNumber = i.VendorNumber "
+        "LEFT JOIN Department dp ON dp.\"Department Number\" = i.Department").arg(book.invoiceTable());
     QVariantList params;
     if (book.templates) {
         sql += QStringLiteral(" WHERE i.Batch = ?");
@@ -60,9 +60,9 @@ bool deleteInvoice(db::Database& d, const InvoiceBook& book, qint64 key)
         db::Transaction txn(d);
         if (!book.templates)
             d.execute(QStringLiteral("DELETE FROM InvoiceHistory WHERE VendorNumber = ? AND InvoiceNumber = ?"), {vendor, number});
-        d.execute(QStringLiteral("DELETE FROM [%1] WHERE InvoiceKey = ?").arg(table), {key});
-        d.execute(QStringLiteral("DELETE FROM [%1] WHERE InvoiceKey = ?").arg(book.distTable()), {key});
-        const qint64 others = d.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE VendorNumber = ? AND Company = ? AND "
+        d.execute(QStringLiteral("DELETE FROM \"%1\" WHERE InvoiceKey = ?").arg(table), {key});
+        d.execute(QStringLiteral("DELETE FROM \"%1\" WHERE InvoiceKey = ?").arg(book.distTable()), {key});
+        const qint64 others = d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE VendorNumber = ? AND Company = ? AND "
                                                       "Department = ? AND CheckGroup = ?").arg(table),
                                        {vendor, memo.company, memo.department, memo.checkGroup})
                                   .toLongLong();

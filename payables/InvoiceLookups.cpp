@@ -28,13 +28,13 @@ qint16 GetInvoice(qint32 vendor, const QString& invoiceNumber, qint32 invoiceKey
 
 QStringList invoiceNumbers(db::Database& d, const InvoiceBook& book, qint32 vendor)
 {
-    QString sql = QStringLiteral("SELECT InvoiceNumber FROM [%1] WHERE VendorNumber = ?").arg(book.invoiceTable());
+    QString sql = QStringLiteral("SELECT InvoiceNumber FROM \"%1\" WHERE VendorNumber = ?").arg(book.invoiceTable());
     QVariantList params{vendor};
     if (book.templates) {
         sql += QStringLiteral(" AND Batch = ?");
         params << book.batchKey;
     }
-    sql += QStringLiteral(" ORDER BY rowid");
+    sql += QStringLiteral(" ORDER BY InvoiceKey");
     QStringList numbers;
     for (db::Query q(d, sql, params); q.next();) numbers << q.text(QStringLiteral("InvoiceNumber"));
     return numbers;
@@ -44,10 +44,10 @@ bool InHistory(qint32 vendor, const QString& invoiceNumber)
 {
     const Proc proc("TavrelGlobal_InHistory");
     db::Query q(ledgerDb(),
-                QStringLiteral("SELECT h.[Date], h.CheckNumber, h.AmountPaid, c.Name AS CompanyName, "
+                QStringLiteral("SELECT h.\"Date\", h.CheckNumber, h.AmountPaid, c.Name AS CompanyName, "
                                "dp.Name AS DepartmentName FROM InvoiceHistory h "
                                "JOIN Company c ON c.CompanyNumber = h.Company "
-                               "JOIN Department dp ON dp.[Department Number] = h.Department "
+                               "JOIN Department dp ON dp.\"Department Number\" = h.Department "
                                "WHERE h.VendorNumber = ? AND h.InvoiceNumber = ?"),
                 {vendor, invoiceNumber});
     if (!q.next()) return false;

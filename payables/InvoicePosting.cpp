@@ -73,12 +73,13 @@ public:
                                            "WHERE VendorNumber = ?")),
           m_readLines(d, QStringLiteral("SELECT rowid, Company, Department, Account, Amount, Journal "
                                         "FROM InvoiceDistributions WHERE InvoiceKey = ? ORDER BY rowid")),
-          m_addCheckRow(d, QStringLiteral("INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence, [Date], "
-                                          "Amount, [Vendor/Account], DistCompany, DistDepartment) "
+          m_addCheckRow(d, QStringLiteral("INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence, \"Date\", "
+                                          "Amount, \"Vendor/Account\", DistCompany, DistDepartment) "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-          m_readHeader(d, QStringLiteral("SELECT rowid, [Vendor/Account] FROM ApChecks WHERE Company = ? AND "
+          m_readHeader(d, QStringLiteral("SELECT \"Vendor/Account\" FROM ApChecks WHERE Company = ? AND "
                                          "Department = ? AND CheckNumber = ? AND Sequence = 0")),
-          m_mergeHeader(d, QStringLiteral("UPDATE ApChecks SET Amount = COALESCE(Amount, 0) + ?, [Date] = ? WHERE rowid = ?")),
+          m_mergeHeader(d, QStringLiteral("UPDATE ApChecks SET Amount = COALESCE(Amount, 0) + ?, \"Date\" = ? WHERE Company = ? AND "
+                                          "Department = ? AND CheckNumber = ? AND Sequence = 0")),
           // The first sequence at or after ? that the check has free: what raising the
           // sequence by one until the insert succeeds arrives at, in one read.
           m_freeSequence(d, QStringLiteral(
@@ -86,7 +87,7 @@ public:
               "a.CheckNumber = ? AND a.Sequence >= ? AND NOT EXISTS (SELECT 1 FROM ApChecks b WHERE "
               "b.Company = a.Company AND b.Department = a.Department AND b.CheckNumber = a.CheckNumber AND "
               "b.Sequence = a.Sequence + 1)")),
-          m_addLine(d, QStringLiteral("INSERT INTO ApTrans (BatchNumber, Company, Department, Account, [Date], Amount, "
+          m_addLine(d, QStringLiteral("INSERT INTO ApTrans (BatchNumber, Company, Department, Account, \"Date\", Amount, "
                                       "Description, Journal, CheckNumber) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
           m_deleteLine(d, QStringLiteral("DELETE FROM InvoiceDistributions WHERE rowid = ?")),
           m_updateInvoice(d, QStringLiteral("UPDATE Invoices SET AmountPaid = ?, AmountToPay = ?, Batch = ?, "
@@ -226,19 +227,16 @@ private:
             if (e.number() != JetError::DuplicateKey) throw;
         }
         m_readHeader.bind(1, qint64(invoice.company)).bind(2, qint64(invoice.department)).bind(3, qint64(payment.CheckNumber));
-        std::optional<qint64> rowid;
-        qint64 vendor = 0;
-        if (m_readHeader.step()) {
-            rowid = m_readHeader.integer(0);
-            vendor = m_readHeader.integer(1);
-        }
+        std::optional<qint64> vendor;
+        if (m_readHeader.step()) vendor = m_readHeader.integer(0);
         m_readHeader.reset();
-        if (!rowid) return;
-        if (vendor != invoice.vendor)
+        if (!vendor) return;
+        if (*vendor != invoice.vendor)
             throw AppError(JetError::DuplicateKey,
                            QStringLiteral("Check# %1 of company %2, department %3 was written to Vendor# %4")
-                               .arg(payment.CheckNumber).arg(invoice.company).arg(invoice.department).arg(vendor));
-        m_mergeHeader.bind(1, payment.AmountPaid).bind(2, payment.CheckDate).bind(3, *rowid).run();
+                               .arg(payment.CheckNumber).arg(invoice.company).arg(invoice.department).arg(*vendor));
+        m_mergeHeader.bind(1, payment.AmountPaid).bind(2, payment.CheckDate).bind(3, qint64(invoice.company))
+            .bind(4, qint64(invoice.department)).bind(5, qint64(payment.CheckNumber)).run();
     }
 
     void addDetail(const InvoiceRow& invoice, const Line& line, qint64 sequence, Currency amount, const PaymentRecord& payment)

@@ -20,7 +20,7 @@ qint32 memoBatch(db::Database& d, const InvoiceBook& book, std::optional<qint64>
 {
     if (book.templates) return book.batchKey;
     if (!invoiceKey) return 0;
-    return qint32(d.scalar(QStringLiteral("SELECT Batch FROM [%1] WHERE InvoiceKey = ?").arg(book.invoiceTable()), {*invoiceKey})
+    return qint32(d.scalar(QStringLiteral("SELECT Batch FROM \"%1\" WHERE InvoiceKey = ?").arg(book.invoiceTable()), {*invoiceKey})
                       .toLongLong());
 }
 

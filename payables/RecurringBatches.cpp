@@ -23,7 +23,7 @@ int fieldWidth(db::Database& d, const QString& table, const QString& field, int 
 std::vector<Batch> batches(db::Database& d)
 {
     std::vector<Batch> list;
-    for (db::Query q(d, QStringLiteral("SELECT [Key], Name, LastDate, InvoiceOption FROM BatchControl ORDER BY Name, [Key]"));
+    for (db::Query q(d, QStringLiteral("SELECT \"Key\", Name, LastDate, InvoiceOption FROM BatchControl ORDER BY Name, \"Key\""));
          q.next();)
         list.push_back({qint32(q.integer(QStringLiteral("Key"))), q.text(QStringLiteral("Name")),
                         q.dateTime(QStringLiteral("LastDate")), q.value(QStringLiteral("InvoiceOption"))});
@@ -46,7 +46,7 @@ std::optional<qint32> addBatch(db::Database& d, const QString& name)
 
 void setInvoiceOption(db::Database& d, qint32 key, int option)
 {
-    d.execute(QStringLiteral("UPDATE BatchControl SET InvoiceOption = ? WHERE [Key] = ?"), {qint16(option), key});
+    d.execute(QStringLiteral("UPDATE BatchControl SET InvoiceOption = ? WHERE \"Key\" = ?"), {qint16(option), key});
 }
 
 void removeBatch(db::Database& d, qint32 key)
@@ -58,7 +58,7 @@ void removeBatch(db::Database& d, qint32 key)
                              "(SELECT InvoiceKey FROM InvoicesBatch WHERE Batch = ?)"),
               {key});
     d.execute(QStringLiteral("DELETE FROM InvoicesBatch WHERE Batch = ?"), {key});
-    d.execute(QStringLiteral("DELETE FROM BatchControl WHERE [Key] = ?"), {key});
+    d.execute(QStringLiteral("DELETE FROM BatchControl WHERE \"Key\" = ?"), {key});
     txn.commit();
 }
 
@@ -71,7 +71,7 @@ QString templateName(const db::RowValues& tmpl)
 
 bool numberTaken(db::Database& d, const QString& table, const QVariant& vendor, const QString& number)
 {
-    return d.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE VendorNumber = ? AND InvoiceNumber = ?").arg(table),
+    return d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE VendorNumber = ? AND InvoiceNumber = ?").arg(table),
                     {vendor, number})
                .toLongLong() > 0;
 }
@@ -115,10 +115,10 @@ qint64 insertRow(db::Database& d, const NewRow& row)
 {
     QStringList columns, marks;
     for (const QString& n : row.names) {
-        columns << QStringLiteral("[%1]").arg(n);
+        columns << QStringLiteral("\"%1\"").arg(n);
         marks << QStringLiteral("?");
     }
-    d.execute(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)").arg(row.table, columns.join(QStringLiteral(", ")),
+    d.execute(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(row.table, columns.join(QStringLiteral(", ")),
                                                                       marks.join(QStringLiteral(", "))),
               row.values);
     return d.lastInsertId();
@@ -126,7 +126,7 @@ qint64 insertRow(db::Database& d, const NewRow& row)
 
 int copyTemplateLines(db::Database& d, qint64 templateKey, qint64 newKey, const QString& targetLinesTable)
 {
-    d.execute(QStringLiteral("DELETE FROM [%1] WHERE InvoiceKey = ?").arg(targetLinesTable), {newKey});
+    d.execute(QStringLiteral("DELETE FROM \"%1\" WHERE InvoiceKey = ?").arg(targetLinesTable), {newKey});
     const QList<db::FieldDef> target = d.fields(targetLinesTable);
     int copied = 0;
     for (db::Query q(d, QStringLiteral("SELECT * FROM InvBatchDistributions WHERE InvoiceKey = ? ORDER BY rowid"), {templateKey});

@@ -85,7 +85,7 @@ bool saveVendor(db::Recordset& record, bool addMode, const VendorFields& typed, 
 std::optional<QString> invoicesLeftBehind(db::Database& d, qint32 vendor)
 {
     auto count = [&](const char* table) {
-        return d.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE VendorNumber = ?").arg(QLatin1String(table)), {vendor})
+        return d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE VendorNumber = ?").arg(QLatin1String(table)), {vendor})
             .toLongLong();
     };
     const qint64 invoices = count("Invoices"), templates = count("InvoicesBatch");

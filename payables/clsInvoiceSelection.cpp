@@ -93,7 +93,7 @@ void clsInvoiceSelection::company_header(clsReport& r)
 void clsInvoiceSelection::department_header(clsReport& r)
 {
     pageCheck(r, 20);
-    const QString name = firstText(QStringLiteral("SELECT Name FROM Department WHERE [Department Number] = ?"), {m_department})
+    const QString name = firstText(QStringLiteral("SELECT Name FROM Department WHERE \"Department Number\" = ?"), {m_department})
                              .value_or(QStringLiteral("* NOT ON FILE *"));
     r.Send(Space(8) + QStringLiteral("DEPARTMENT ") + Vb::Format(qint64(m_department), QStringLiteral("000  ")) + name);
     ++m_lines;
@@ -133,10 +133,10 @@ void clsInvoiceSelection::get_allocations(clsReport& r, qint64 invoiceKey, Curre
          q.next();) {
         any = true;
         const QString department =
-            firstText(QStringLiteral("SELECT Name FROM Department WHERE [Department Number] = ?"), {q.integer(QStringLiteral("Department"))})
+            firstText(QStringLiteral("SELECT Name FROM Department WHERE \"Department Number\" = ?"), {q.integer(QStringLiteral("Department"))})
                 .value_or(QStringLiteral("* Not On File *"));
         QString account = QStringLiteral("* Not On File *");
-        db::Query a(d, QStringLiteral("SELECT OldAccountNumber, OldSubNumber, Description FROM Accounts WHERE [Key] = ?"),
+        db::Query a(d, QStringLiteral("SELECT OldAccountNumber, OldSubNumber, Description FROM Accounts WHERE \"Key\" = ?"),
                     {q.integer(QStringLiteral("Account"))});
         if (a.next())
             account = a.text(QStringLiteral("OldAccountNumber")) + QLatin1Char('-') + a.text(QStringLiteral("OldSubNumber")) +

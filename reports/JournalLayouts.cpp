@@ -93,7 +93,7 @@ std::vector<Column> load(db::Database& d, const QString& name)
 {
     struct Stored { int column; Column c; };
     std::vector<Stored> stored;
-    for (db::Query q(d, QStringLiteral("SELECT * FROM Journals WHERE Layout = ? ORDER BY [Column]"), {Vb::Trim(name)});
+    for (db::Query q(d, QStringLiteral("SELECT * FROM Journals WHERE Layout = ? ORDER BY \"Column\""), {Vb::Trim(name)});
          q.next();) {
         Stored s;
         s.column = int(q.integer(QStringLiteral("Column")));
@@ -141,7 +141,7 @@ void save(db::Database& d, const QString& name, const std::vector<Column>& rows)
     for (size_t i = 0; i < rows.size(); ++i) {
         const Column& c = rows[i];
         if (c.field < 0) continue;
-        d.execute(QStringLiteral("INSERT INTO Journals (Layout, [Column], Field, [Range], [Type], Heading, PrintFlag, [Size]) "
+        d.execute(QStringLiteral("INSERT INTO Journals (Layout, \"Column\", Field, \"Range\", \"Type\", Heading, PrintFlag, \"Size\") "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                   {name, int(i), c.field, c.range, c.type, c.heading.left(HeadingWidth), c.printFlag, c.size});
     }
@@ -165,7 +165,7 @@ void applyFirstRanges(db::Database& d, const QString& name, const std::vector<Co
             == Msg::Yes && d.tableExists(AccountRanges::TableName)) {
             db::Transaction t(d);
             d.execute(QStringLiteral("DELETE FROM AccountRanges WHERE ReportName = ?"), {owner});
-            d.execute(QStringLiteral("UPDATE Journals SET [Range] = ? WHERE Layout = ?"), {false, name});
+            d.execute(QStringLiteral("UPDATE Journals SET \"Range\" = ? WHERE Layout = ?"), {false, name});
             t.commit();
         }
         return;
@@ -179,7 +179,7 @@ void applyFirstRanges(db::Database& d, const QString& name, const std::vector<Co
                       {owner, int(i), account});
     }
     // The report reads the stored flag: the columns that now have ranges say so.
-    d.execute(QStringLiteral("UPDATE Journals SET [Range] = ? WHERE Layout = ?"), {true, name});
+    d.execute(QStringLiteral("UPDATE Journals SET \"Range\" = ? WHERE Layout = ?"), {true, name});
     t.commit();
 }
 

@@ -24,7 +24,7 @@ std::vector<Department> companyDepartments(qint32 company)
 {
     std::vector<Department> departments;
     db::Query q(TavrelGlobal::ledgerDb(),
-                QStringLiteral("SELECT [Department Number], Name FROM Department WHERE [Company Number] = ? ORDER BY rowid"),
+                QStringLiteral("SELECT \"Department Number\", Name FROM Department WHERE \"Company Number\" = ? ORDER BY \"Department Number\""),
                 {company});
     while (q.next())
         departments.push_back({qint32(q.integer(QStringLiteral("Department Number"))), q.text(QStringLiteral("Name"))});

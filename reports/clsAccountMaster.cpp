@@ -2,6 +2,7 @@
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/clsReport.h"
+#include "ledger/ChartOfAccounts.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
 
@@ -51,8 +52,8 @@ struct AccountMasterRun {
     void accounts(const QString& category)
     {
         db::Query q(TavrelGlobal::ledgerDb(),
-                    QStringLiteral("SELECT Description, MajorCategory, MinorCategory, [Account Number] FROM Accounts "
-                                   "WHERE MinorCategory = ? ORDER BY [Account Number]"),
+                    QStringLiteral("SELECT Description, MajorCategory, MinorCategory, \"Account Number\" FROM Accounts "
+                                   "WHERE MinorCategory = ? ORDER BY \"Account Number\""),
                     {category});
         bool any = false;
         while (q.next()) {
@@ -72,7 +73,7 @@ struct AccountMasterRun {
     void subCategories(const QString& parent)
     {
         db::Query q(TavrelGlobal::ledgerDb(),
-                    QStringLiteral("SELECT Key, CategoryDescription FROM Category WHERE SubOf = ? ORDER BY rowid"),
+                    QStringLiteral("SELECT Key, CategoryDescription FROM Category WHERE SubOf = ? ORDER BY ") + ChartOfAccounts::CategoryOrder,
                     {parent});
         while (q.next()) {
             const QString key = q.text(QStringLiteral("Key"));
@@ -100,7 +101,7 @@ struct AccountMasterRun {
         out.FontName(QStringLiteral("Courier New"));
         heading();
         db::Query q(TavrelGlobal::ledgerDb(),
-                    QStringLiteral("SELECT Key, CategoryDescription FROM Category WHERE SubOf = '0_' ORDER BY rowid"));
+                    QStringLiteral("SELECT Key, CategoryDescription FROM Category WHERE SubOf = '0_' ORDER BY ") + ChartOfAccounts::CategoryOrder);
         while (q.next()) {
             depth = 1;
             const QString key = q.text(QStringLiteral("Key"));

@@ -105,9 +105,9 @@ struct CompanyListRun {
         db::Query q(TavrelGlobal::ledgerDb(),
                     QStringLiteral("SELECT c.CompanyNumber, c.Name AS CompanyName, c.StreetAddress, c.City, c.State, "
                                    "c.Zip, c.Telephone, c.Fax, c.Email, c.FederalID, c.StateID, "
-                                   "d.[Department Number] AS DepartmentNumber, d.Name AS DepartmentName "
-                                   "FROM Company c INNER JOIN Department d ON c.CompanyNumber = d.[Company Number] "
-                                   "ORDER BY c.Name, c.CompanyNumber, d.rowid"));
+                                   "d.\"Department Number\" AS DepartmentNumber, d.Name AS DepartmentName "
+                                   "FROM Company c INNER JOIN Department d ON c.CompanyNumber = d.\"Company Number\" "
+                                   "ORDER BY c.Name, c.CompanyNumber, d.\"Department Number\""));
         bool first = true;
         qint64 current = 0;
         Block block;

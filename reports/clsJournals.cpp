@@ -64,7 +64,7 @@ struct JournalsRun {
     void loadLayout()
     {
         db::Database& d = TavrelGlobal::ledgerDb();
-        db::Query q(d, QStringLiteral("SELECT * FROM Journals WHERE Layout = ? ORDER BY [Column]"), {Vb::Trim(jr.layout)});
+        db::Query q(d, QStringLiteral("SELECT * FROM Journals WHERE Layout = ? ORDER BY \"Column\""), {Vb::Trim(jr.layout)});
         bool any = false;
         while (q.next()) {
             any = true;
@@ -95,7 +95,7 @@ struct JournalsRun {
             "SELECT t.Date, a.Description AS AccountName, t.Amount, t.Description, t.CheckNumber, t.Source, "
             "d.Name AS DepartmentName, t.AccountNumber, t.DepartmentNumber FROM Transactions t "
             "INNER JOIN Accounts a ON a.Key = t.AccountNumber "
-            "INNER JOIN Department d ON d.[Department Number] = t.DepartmentNumber "
+            "INNER JOIN Department d ON d.\"Department Number\" = t.DepartmentNumber "
             "WHERE t.CompanyNumber = ? AND TRIM(t.Journal) = ? AND t.Date >= ? AND t.Date < ?");
         QVariantList p{qint64(Vb::Val(jr.Company)), Vb::Trim(jr.JournalName), jr.StartDate, jr.EndDate.addDays(1)};
         const qint64 department = qint64(Vb::Val(jr.Department));

@@ -35,7 +35,7 @@ protected:
                   bool reconciled = false)
     {
         ledger().execute(QStringLiteral("INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence, Date, Amount, "
-                                        "[Vendor/Account], DistCompany, DistDepartment, ReconFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                        "\"Vendor/Account\", DistCompany, DistDepartment, ReconFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                          {company, department, check, sequence, date, QVariant::fromValue(money(amount)), vendorOrAccount,
                           distCompany, distDepartment, reconciled});
     }

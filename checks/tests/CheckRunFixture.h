@@ -21,7 +21,7 @@ protected:
         Printer::instance().setDevice(Printer::PdfDeviceName);
         ledger().execute(QStringLiteral("UPDATE Vendors SET Street = ?, City = ?, State = ?, Zip = ?"),
                          {QStringLiteral("12 Main St"), QStringLiteral("Springfield"), QStringLiteral("IL"), QStringLiteral("62701")});
-        ledger().execute(QStringLiteral("INSERT INTO Accounts (Description, [Account Number]) VALUES ('Repairs', 1)"));
+        ledger().execute(QStringLiteral("INSERT INTO Accounts (Description, \"Account Number\") VALUES ('Repairs', 1)"));
         repairs = qint32(ledger().lastInsertId());
     }
     void TearDown() override

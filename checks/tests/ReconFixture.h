@@ -28,7 +28,7 @@ protected:
         for (auto [key, name] : {std::pair{Cash, "Cash"}, {Income, "Rent Income"}, {Charges, "Bank Charges"},
                                  {Rounding, "Reconciliation Differences"}})
             ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, "
-                                            "[Account Number]) VALUES (?, ?, '001_', '001_', ?)"),
+                                            "\"Account Number\") VALUES (?, ?, '001_', '001_', ?)"),
                              {key, QString::fromLatin1(name), key});
         acme = addVendor(QStringLiteral("Acme Plumbing"));
         messages.shown.clear();
@@ -62,7 +62,7 @@ protected:
     {
         const auto add = [&](int sequence, const QVariant& amount, const QVariant& who) {
             ledger().execute(QStringLiteral("INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence, Date, "
-                                            "Amount, [Vendor/Account], ReconFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                            "Amount, \"Vendor/Account\", ReconFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                              {company, department, number, sequence, date, amount, who, reconciled ? -1 : 0});
         };
         add(0, QVariant::fromValue(Currency()), vendor);
@@ -82,7 +82,7 @@ protected:
     QStringList errorLog() const
     {
         QStringList rows;
-        db::Query q = TavrelGlobal::gHestraDb->query(QStringLiteral("SELECT [Application Message] FROM [Error Log] ORDER BY rowid"));
+        db::Query q = TavrelGlobal::gHestraDb->query(QStringLiteral("SELECT \"Application Message\" FROM \"Error Log\" ORDER BY \"Key\""));
         while (q.next()) rows << q.value(0).toString();
         return rows;
     }

@@ -187,7 +187,7 @@ TEST_F(CheckEntryTest, RefusalsWriteNothing)
         for (const char* table : {"ApChecks", "ApTrans", "Transactions", "Balances"})
             ledger().execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
         ledger().execute(QStringLiteral("INSERT OR IGNORE INTO Accounts (Key, Description, MajorCategory, MinorCategory, "
-                                        "[Account Number], OldAccountNumber) VALUES (3, 'Utilities', '001_', '001_', 3, '6200')"));
+                                        "\"Account Number\", OldAccountNumber) VALUES (3, 'Utilities', '001_', '001_', 3, '6200')"));
         postedCheck();
         const Check check = loaded();
         if (c.setup) ledger().execute(QString::fromLatin1(c.setup));

@@ -85,7 +85,7 @@ TEST_F(CheckEntryWindow, EveryRowOfALongCheckIsShownAndSavedBack)
     longCheck();
     const auto rows = [this] {
         QStringList list;
-        for (db::Query q(ledger(), QStringLiteral("SELECT Sequence, [Vendor/Account], Amount FROM ApChecks "
+        for (db::Query q(ledger(), QStringLiteral("SELECT Sequence, \"Vendor/Account\", Amount FROM ApChecks "
                                                  "WHERE CheckNumber = 300 ORDER BY Sequence")); q.next();)
             list << QStringLiteral("%1 %2 %3").arg(q.integer(0)).arg(q.integer(1)).arg(Vb::Format(q.currency(2), QStringLiteral("0.00")));
         return list;

@@ -180,7 +180,7 @@ TEST_F(ReconWindow, StatementBoxAndGridShowWhatTheClerkReads)
     ledger().execute(QStringLiteral("UPDATE Company SET Name = 'Harborview Residential Property Management Group' "
                                     "WHERE CompanyNumber = 1"));
     ledger().execute(QStringLiteral("UPDATE Department SET Name = 'Pier Nine Waterfront Apartments and Retail' "
-                                    "WHERE [Department Number] = 10"));
+                                    "WHERE \"Department Number\" = 10"));
     {
         CheckRecon opened;   // at the size it opens with
         opened.show();

@@ -52,12 +52,12 @@ protected:
     }
     void addDepartments()
     {
-        exec("INSERT INTO Department ([Department Number], Name, [Company Number]) VALUES "
+        exec("INSERT INTO Department (\"Department Number\", Name, \"Company Number\") VALUES "
              "(12, 'Maintenance', 7), (5, 'Admin', 7), (40, 'Leasing', 12)");
     }
     void addAccounts()
     {
-        exec("INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, [Account Number], OldAccountNumber, OldSubNumber) VALUES "
+        exec("INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, \"Account Number\", OldAccountNumber, OldSubNumber) VALUES "
              "(42, 'Operating Cash', '001_', '010_', 2, '1000', '01'), "
              "(43, 'Petty Cash',     '001_', '010_', 1, '1000', '02'), "
              "(50, 'Rent Income',    '003_', '030_', 1, '4000', '00')");

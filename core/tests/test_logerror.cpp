@@ -36,7 +36,7 @@ protected:
     std::vector<ErrorLogRow> rows() const
     {
         std::vector<ErrorLogRow> out;
-        db::Query q = gHestraDb->query(QStringLiteral("SELECT * FROM [Error Log] ORDER BY rowid"));
+        db::Query q = gHestraDb->query(QStringLiteral("SELECT * FROM \"Error Log\" ORDER BY \"Key\""));
         while (q.next())
             out.push_back({q.text(QStringLiteral("Application Name")), q.text(QStringLiteral("Module/Procedure")),
                            q.text(QStringLiteral("Application Message")), q.text(QStringLiteral("VB Error Message")),
@@ -240,7 +240,7 @@ TEST_F(MessageRoutine, EveryLoggedTextIsCleanedOfControlCharacters)
 
 TEST_F(MessageRoutine, FailedLogWriteIsSwallowed)
 {
-    gHestraDb->execute(QStringLiteral("DROP TABLE [Error Log]"));
+    gHestraDb->execute(QStringLiteral("DROP TABLE \"Error Log\""));
     LogError::setPendingError(AppError(3021, QStringLiteral("No current record.")));
     host.answer(Msg::Cancel);
     EXPECT_EQ(LogError::ErrMsgBox(QStringLiteral("No table"), 17, QString()), Msg::Cancel);

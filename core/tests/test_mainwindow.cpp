@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, LoadSetsTheCaptionAndBatchInvoicesFromControl)
 {
     makeDataFolder();
     MenuRegistry::registerWindow(QStringLiteral("mnutaskstasks_recurringinvoices"), [] { return newChild(QStringLiteral("Batch")); });
-    changeLedger(QStringLiteral("UPDATE [Control] SET [BatchOn] = -1"));
+    changeLedger(QStringLiteral("UPDATE \"Control\" SET \"BatchOn\" = -1"));
     frmMain w;
     const Startup::LoadResult r = w.MDIForm_Load({QStringLiteral("jones")}, typedPassword(), chosenPassword());
     ASSERT_TRUE(r.databasesOpen);

@@ -25,16 +25,16 @@ protected:
         makeDataFolder();
         ASSERT_TRUE(loadAsAdmin().databasesOpen);
         ledger().execute(QStringLiteral(
-            "INSERT INTO [Accounts] ([Key], [Description], [MajorCategory], [MinorCategory], [Account Number]) VALUES "
+            "INSERT INTO \"Accounts\" (\"Key\", \"Description\", \"MajorCategory\", \"MinorCategory\", \"Account Number\") VALUES "
             "(7, 'Operating Bank', '001_', '006_', 1), (9, 'Petty Cash', '001_', '006_', 2), "
             "(12, 'Rent Income', '004_', '010_', 1)"));
-        ledger().execute(QStringLiteral("INSERT INTO [JournalNames] ([JournalName]) VALUES ('Receipts   '), ('Cash')"));
+        ledger().execute(QStringLiteral("INSERT INTO \"JournalNames\" (\"JournalName\") VALUES ('Receipts   '), ('Cash')"));
     }
     db::Database& ledger() { return *gLedgerDb; }
-    QVariant control(const QString& field) { return ledger().scalar(QStringLiteral("SELECT [%1] FROM [Control]").arg(field)); }
+    QVariant control(const QString& field) { return ledger().scalar(QStringLiteral("SELECT \"%1\" FROM \"Control\"").arg(field)); }
     void setControl(const QString& field, const QVariant& v)
     {
-        ledger().execute(QStringLiteral("UPDATE [Control] SET [%1] = ?").arg(field), {v});
+        ledger().execute(QStringLiteral("UPDATE \"Control\" SET \"%1\" = ?").arg(field), {v});
     }
 };
 
@@ -218,7 +218,7 @@ TEST_F(OptionsTest, NoDatabaseMeansNoDialog)
 TEST_F(OptionsTest, TheCashAccountListShowsWholeNamesAndNoKeys)
 {
     ledger().execute(QStringLiteral(
-        "INSERT INTO [Accounts] ([Key], [Description], [MajorCategory], [MinorCategory], [Account Number]) VALUES "
+        "INSERT INTO \"Accounts\" (\"Key\", \"Description\", \"MajorCategory\", \"MinorCategory\", \"Account Number\") VALUES "
         "(20, 'Operating Cash - Security Deposits Escrow Account', '001_', '006_', 3)"));
     frmOptions dlg;
     ASSERT_TRUE(dlg.Form_Load());

@@ -203,7 +203,7 @@ TEST_F(StartupTest, MissingControlTableEndsTheProgram)
     makeDataFolder();
     {
         auto ledger = db::Database::open(ledgerFile());
-        ledger->execute(QStringLiteral("DROP TABLE [Control]"));
+        ledger->execute(QStringLiteral("DROP TABLE \"Control\""));
     }
     const Startup::LoadResult r = loadAsAdmin();
     EXPECT_TRUE(r.endProgram);
@@ -286,7 +286,7 @@ TEST_F(StartupSignIn, ErrorLogRowsNeedTheInsertRight)
 {
     const auto logRows = [this] {
         auto hestra = db::Database::open(dataFolder() + QLatin1Char('/') + DataFolder::HestraDbName);
-        return hestra->scalar(QStringLiteral("SELECT count(*) FROM [Error Log] WHERE UserID = 'jones'")).toInt();
+        return hestra->scalar(QStringLiteral("SELECT count(*) FROM \"Error Log\" WHERE UserID = 'jones'")).toInt();
     };
     const auto setUsersLogRights = [this](int rights) {
         Workgroup wg = Workgroup::open(workgroupFile());
@@ -321,7 +321,7 @@ TEST_F(StartupTest, BatchInvoicesFollowControl)
         {false, today.addDays(-1), false, false},
     };
     for (const auto& c : cases) {
-        changeLedger(QStringLiteral("UPDATE [Control] SET [BatchOn] = ?, [BatchDate] = ?, [GLCashAccount] = 42"),
+        changeLedger(QStringLiteral("UPDATE \"Control\" SET \"BatchOn\" = ?, \"BatchDate\" = ?, \"GLCashAccount\" = 42"),
                      {c.batchOn, c.batchDate});
         const Startup::LoadResult r = loadAsAdmin();
         ASSERT_TRUE(r.databasesOpen);

@@ -314,7 +314,7 @@ TEST_F(SchemaUpgrade, MissingControlTableEndsTheProgram)
     EXPECT_TRUE(host.shown[0].text.startsWith(QLatin1String("Severe Error Opening Control Table: 3078")));
     EXPECT_EQ(host.shown[0].flags, 0);
     EXPECT_EQ(host.shown[0].title, QStringLiteral("TAVREL"));
-    EXPECT_EQ(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM [Error Log]")).toInt(), 0);
+    EXPECT_EQ(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM \"Error Log\"")).toInt(), 0);
     EXPECT_EQ(snapshot(*gLedgerDb), before);
 }
 
@@ -328,7 +328,7 @@ TEST_F(SchemaUpgrade, FailedUpgradeIsReportedAndRolledBack)
     ASSERT_EQ(host.shown.size(), 1u);
     EXPECT_EQ(host.shown[0].flags, 16);
     EXPECT_TRUE(host.shown[0].text.contains(QLatin1String("Error 3078")));
-    EXPECT_EQ(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM [Error Log]")).toInt(), 1);
+    EXPECT_EQ(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM \"Error Log\"")).toInt(), 1);
 }
 
 TEST_F(SchemaUpgrade, OlderLedgerGetsTheUniqueInvoiceNumberKey)
@@ -355,11 +355,11 @@ TEST_F(SchemaUpgrade, RepeatedInvoiceNumbersKeepTheKeyOutWithoutFailing)
     EXPECT_FALSE(findIndex(*gLedgerDb, QStringLiteral("Invoices"), QStringLiteral("VendorInvoice")).has_value());
     EXPECT_EQ(gLedgerDb->scalar(QStringLiteral("SELECT count(*) FROM Invoices")).toInt(), 2) << "no invoice is lost";
     EXPECT_TRUE(host.shown.empty()) << "only the error log is told";
-    EXPECT_GE(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM [Error Log]")).toInt(), 1);
+    EXPECT_GE(TavrelGlobal::gHestraDb->scalar(QStringLiteral("SELECT count(*) FROM \"Error Log\"")).toInt(), 1);
     expectSecondRunChangesNothing();
 
     // Once the repeat is put right, the next start adds the key.
-    gLedgerDb->execute(QStringLiteral("DELETE FROM Invoices WHERE rowid = (SELECT max(rowid) FROM Invoices)"));
+    gLedgerDb->execute(QStringLiteral("DELETE FROM Invoices WHERE InvoiceKey = (SELECT max(InvoiceKey) FROM Invoices)"));
     EXPECT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
     EXPECT_TRUE(findIndex(*gLedgerDb, QStringLiteral("Invoices"), QStringLiteral("VendorInvoice")).has_value());
 }

@@ -149,11 +149,11 @@ TEST_F(LedgerSchema, RefusesDuplicateKeysWith3022)
 {
     const struct { const char* what; const char* sql; QVariantList first; QVariantList second; } cases[] = {
         {"department number in another company",
-         "INSERT INTO Department ([Department Number], [Company Number]) VALUES (?, ?)", {7, 1}, {7, 2}},
+         "INSERT INTO Department (\"Department Number\", \"Company Number\") VALUES (?, ?)", {7, 1}, {7, 2}},
         {"company number", "INSERT INTO Company (CompanyNumber, Name) VALUES (?, ?)", {1, "A"}, {1, "B"}},
         {"category key", "INSERT INTO Category (Key, SubOf) VALUES (?, ?)", {"010_", "0_"}, {"010_", "001_"}},
         {"account position in its category",
-         "INSERT INTO Accounts (MinorCategory, [Account Number]) VALUES (?, ?)", {"012_", 3}, {"012_", 3}},
+         "INSERT INTO Accounts (MinorCategory, \"Account Number\") VALUES (?, ?)", {"012_", 3}, {"012_", 3}},
         {"balances key", "INSERT INTO Balances (CompanyNumber, DepartmentNumber, AccountNumber) VALUES (?, ?, ?)",
          {1, 2, 3}, {1, 2, 3}},
         {"budgets key", "INSERT INTO Budgets (CompanyNumber, DepartmentNumber, AccountNumber) VALUES (?, ?, ?)",
@@ -176,7 +176,7 @@ TEST_F(LedgerSchema, RefusesDuplicateKeysWith3022)
 TEST_F(LedgerSchema, AcceptsWhatTheKeysAllow)
 {
     // Same position in another category, same check number in another department, a second sequence.
-    ledger->execute(QStringLiteral("INSERT INTO Accounts (MinorCategory, [Account Number]) VALUES ('012_', 1), ('013_', 1)"));
+    ledger->execute(QStringLiteral("INSERT INTO Accounts (MinorCategory, \"Account Number\") VALUES ('012_', 1), ('013_', 1)"));
     ledger->execute(QStringLiteral("INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence) "
                                    "VALUES (1, 2, 501, 0), (1, 3, 501, 0), (1, 2, 501, 1)"));
     ledger->execute(QStringLiteral("INSERT INTO InvoiceHistory (VendorNumber, InvoiceNumber) VALUES (25, 'A-1'), (25, 'A-1')"));
@@ -266,7 +266,7 @@ TEST(HestraSchema, ErrorLogStampsItsRowsAndOwnerTablesReadAsImported)
     EXPECT_EQ(fieldNames(*hestra, QStringLiteral("Building")),
               QStringList({"Building Number", "Address 1", "Address 2", "Owner Number"}));
 
-    db::Recordset rs = hestra->openRecordset(QStringLiteral("[Error Log]"));
+    db::Recordset rs = hestra->openRecordset(QStringLiteral("Error Log"));
     rs.addNew();
     rs.setValue(QStringLiteral("Application Name"), QStringLiteral("Tavrel"));
     rs.setValue(QStringLiteral("Application Message"), QString(2000, QLatin1Char('m')));   // long messages fit

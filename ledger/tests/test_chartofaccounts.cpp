@@ -17,14 +17,25 @@ using ChartRules = ChartTest;
 TEST_F(ChartRules, TreeLoadsChildrenStoredBeforeTheirParents)
 {
     // 010_ is stored before its parent 009_, which hangs under 005_.
-    addCategory(QStringLiteral("010_"), QStringLiteral("009_"), QStringLiteral("Roof"));
-    addCategory(QStringLiteral("009_"), QStringLiteral("005_"), QStringLiteral("Building"));
+    addCategory(QStringLiteral("010_"), QStringLiteral("009_"), QStringLiteral("Roof"), 9);
+    addCategory(QStringLiteral("009_"), QStringLiteral("005_"), QStringLiteral("Building"), 10);
     const LoadedTree loaded = loadCategoryTree(ledger());
     EXPECT_TRUE(loaded.complete());
     EXPECT_EQ(keysOf(loaded.rows), (QStringList{"001_", "006_", "007_", "002_", "003_", "004_", "005_", "008_", "009_", "010_"}));
     EXPECT_EQ(categoryPath(loaded.rows, QStringLiteral("010_")), QStringLiteral("Expenses\\Building\\Roof"));
     EXPECT_EQ(gCategoryKey, 10);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ChartRules, TreeFollowsSequenceThenCategoriesAddedSince)
+{
+    // Inserted out of Sequence order; 011_ was added after the last rewrite and has none yet.
+    addCategory(QStringLiteral("010_"), QStringLiteral("005_"), QStringLiteral("Roof"), 20);
+    addCategory(QStringLiteral("011_"), QStringLiteral("005_"), QStringLiteral("Paint"));
+    addCategory(QStringLiteral("009_"), QStringLiteral("005_"), QStringLiteral("Building"), 9);
+    const LoadedTree loaded = loadCategoryTree(ledger());
+    EXPECT_EQ(keysOf(loaded.rows),
+              (QStringList{"001_", "006_", "007_", "002_", "003_", "004_", "005_", "008_", "009_", "010_", "011_"}));
 }
 
 TEST_F(ChartRules, RowsThatCannotBePlacedAreReportedAndBlockTheRewrite)
@@ -165,7 +176,7 @@ TEST_F(ChartRules, NewAccountTakesNextFreeNumber)
     EXPECT_EQ(accountField(fourth, QStringLiteral("CategoryPath")), QStringLiteral("Assets\\Cash"));
 
     // 008_ holds numbers 1 and 3: count + 1 = 3 is taken, so 4 is next.
-    ledger().execute(QStringLiteral("UPDATE Accounts SET [Account Number] = 3 WHERE Key = ?"), {plumbing});
+    ledger().execute(QStringLiteral("UPDATE Accounts SET \"Account Number\" = 3 WHERE Key = ?"), {plumbing});
     addAccount(QStringLiteral("008_"), 1, QStringLiteral("Electric"), QStringLiteral("005_"));
     const qint64 added = saveAccount(ledger(), true, 0, QStringLiteral("Painting"), QStringLiteral("008_"), QStringLiteral("x"));
     EXPECT_EQ(accountNumber(added), 4);

@@ -39,7 +39,7 @@ protected:
     bool save(bool addMode, const DepartmentFields& f)
     {
         db::Recordset rs = addMode ? ledger().openTable(QStringLiteral("Department"))
-                                   : ledger().openTable(QStringLiteral("Department"), QStringLiteral("[Department Number] = ?"),
+                                   : ledger().openTable(QStringLiteral("Department"), QStringLiteral("\"Department Number\" = ?"),
                                                         {f.DepartmentNumber.toInt()});
         return saveDepartment(rs, addMode, f, [&](db::Recordset& r) {
             if (addMode) r.setValue(QStringLiteral("Department Number"), f.DepartmentNumber.toInt());
@@ -143,7 +143,7 @@ TEST_F(CompanyRules, CompanyWithDepartmentsIsKeptUntilTheyMove)
     EXPECT_EQ(messages.shown[1].flags, 20);
     EXPECT_EQ(messages.shown[1].title, QStringLiteral("Company Table"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Company"), 1);
-    EXPECT_EQ(count("SELECT [Company Number] FROM Department"), 2);
+    EXPECT_EQ(count("SELECT \"Company Number\" FROM Department"), 2);
 }
 
 TEST_F(CompanyRules, FailedDepartmentCountKeepsTheCompany)
@@ -159,7 +159,7 @@ TEST_F(CompanyRules, SaveDepartment)
     addCompany(1, 12, 2026);
     addCompany(2, 12, 2026);
     ASSERT_TRUE(save(true, department(QStringLiteral("10"), QStringLiteral("1"))));
-    db::Query row(ledger(), QStringLiteral("SELECT * FROM Department WHERE [Department Number] = 10"));
+    db::Query row(ledger(), QStringLiteral("SELECT * FROM Department WHERE \"Department Number\" = 10"));
     ASSERT_TRUE(row.next());
     EXPECT_EQ(row.text(QStringLiteral("Zip")), QStringLiteral("98101-1234"));     // kept as text
     EXPECT_EQ(row.text(QStringLiteral("State")), QStringLiteral("WA"));
@@ -180,6 +180,18 @@ TEST_F(CompanyRules, SaveDepartment)
     EXPECT_TRUE(save(false, department(QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("02134"))));
     EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT Zip FROM Department")).toString(), QStringLiteral("02134"));
     EXPECT_EQ(departmentLines(ledger(), 1).at(0).text(), QStringLiteral("010 Pier 9"));
+}
+
+TEST_F(CompanyRules, DepartmentListFollowsDepartmentNumber)
+{
+    addCompany(1, 12, 2026);
+    addDepartment(30, 1, QStringLiteral("Harbor"));
+    addDepartment(10, 1, QStringLiteral("Pier 9"));
+    addDepartment(20, 2, QStringLiteral("Elsewhere"));
+    addDepartment(21, 1, QStringLiteral("Annex"));
+    QStringList lines;
+    for (const ListLine& l : departmentLines(ledger(), 1)) lines << l.text();
+    EXPECT_EQ(lines, (QStringList{"010 Pier 9", "021 Annex", "030 Harbor"}));
 }
 
 TEST_F(CompanyRules, RemoveDepartmentNeedsTwoYes)

@@ -237,7 +237,7 @@ TEST_F(CompaniesWindow, DepartmentAddEditMoveAndCompanyRemove)
     EXPECT_EQ(label, QStringLiteral("10:Pier Nine"));
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("You must select and Company."));
     EXPECT_TRUE(lines(departments).isEmpty());
-    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT [Company Number] FROM Department")).toInt(), 2);
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT \"Company Number\" FROM Department")).toInt(), 2);
 
     messages.answer(Msg::Yes);
     button(1);

@@ -16,7 +16,7 @@ protected:
     }
     void addAccount(qint64 key, const QString& category, int number, const QString& description)
     {
-        ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description, MinorCategory, [Account Number]) "
+        ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description, MinorCategory, \"Account Number\") "
                                         "VALUES (?, ?, ?, ?)"),
                          {key, description, category, number});
     }

@@ -18,7 +18,7 @@ protected:
                     const QString& category = QStringLiteral("001_"))
     {
         ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, "
-                                        "[Account Number], OldAccountNumber) VALUES (?, ?, ?, ?, ?, ?)"),
+                                        "\"Account Number\", OldAccountNumber) VALUES (?, ?, ?, ?, ?, ?)"),
                          {key, description, category, category, key, oldNumber});
     }
 

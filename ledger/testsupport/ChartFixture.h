@@ -31,7 +31,7 @@ protected:
     qint64 addAccount(const QString& category, int number, const QString& description,
                       const QString& major = QStringLiteral("001_"))
     {
-        ledger().execute(QStringLiteral("INSERT INTO Accounts (Description, MajorCategory, MinorCategory, [Account Number]) "
+        ledger().execute(QStringLiteral("INSERT INTO Accounts (Description, MajorCategory, MinorCategory, \"Account Number\") "
                                         "VALUES (?, ?, ?, ?)"),
                          {description, major, category, number});
         return ledger().lastInsertId();
@@ -40,7 +40,7 @@ protected:
     QStringList storedCategories()
     {
         QStringList rows;
-        for (db::Query q(ledger(), QStringLiteral("SELECT * FROM Category ORDER BY rowid")); q.next();)
+        for (db::Query q(ledger(), QStringLiteral("SELECT * FROM Category ORDER BY ") + ChartOfAccounts::CategoryOrder); q.next();)
             rows << QStringLiteral("%1 %2 %3 %4").arg(q.text(QStringLiteral("Key")), q.text(QStringLiteral("SubOf")),
                                                       q.text(QStringLiteral("CategoryDescription")))
                         .arg(q.integer(QStringLiteral("Sequence")));
@@ -48,7 +48,7 @@ protected:
     }
     int accountNumber(qint64 key)
     {
-        return int(ledger().scalar(QStringLiteral("SELECT [Account Number] FROM Accounts WHERE Key = ?"), {key}).toLongLong());
+        return int(ledger().scalar(QStringLiteral("SELECT \"Account Number\" FROM Accounts WHERE Key = ?"), {key}).toLongLong());
     }
     QString accountField(qint64 key, const QString& field)
     {

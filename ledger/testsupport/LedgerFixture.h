@@ -39,7 +39,7 @@ protected:
     }
     void addDepartment(qint32 number, qint32 company, const QString& name = QStringLiteral("Department"))
     {
-        ledger().execute(QStringLiteral("INSERT INTO Department ([Department Number], Name, [Company Number]) "
+        ledger().execute(QStringLiteral("INSERT INTO Department (\"Department Number\", Name, \"Company Number\") "
                                         "VALUES (?, ?, ?)"),
                          {number, name, company});
     }

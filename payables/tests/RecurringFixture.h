@@ -26,7 +26,7 @@ protected:
     // A template of Harbor Rentals / Pier 9 with its lines and memo.
     qint64 addTemplate(qint32 batch, const Template& t)
     {
-        ledger().execute(QStringLiteral("INSERT INTO InvoicesBatch (VendorNumber, InvoiceNumber, [Date], PayDueDate, Amount, "
+        ledger().execute(QStringLiteral("INSERT INTO InvoicesBatch (VendorNumber, InvoiceNumber, \"Date\", PayDueDate, Amount, "
                                         "PayFlag, CheckGroup, CheckNumber, CheckDate, Company, Department, Batch) "
                                         "VALUES (?, ?, '2026-01-01', ?, ?, ?, 0, ?, ?, 1, 10, ?)"),
                          {t.vendor, t.description, t.dueDate, QVariant::fromValue(cur(t.amount)), t.frequency, t.checkNumber,
@@ -48,7 +48,7 @@ protected:
     QStringList invoiceNumbers(const QString& table = QStringLiteral("Invoices"))
     {
         QStringList n;
-        for (db::Query q(ledger(), QStringLiteral("SELECT InvoiceNumber FROM [%1] ORDER BY InvoiceKey").arg(table)); q.next();)
+        for (db::Query q(ledger(), QStringLiteral("SELECT InvoiceNumber FROM \"%1\" ORDER BY InvoiceKey").arg(table)); q.next();)
             n << q.text(QStringLiteral("InvoiceNumber"));
         return n;
     }
@@ -60,6 +60,6 @@ protected:
             .arg(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions")))
             .arg(count(QStringLiteral("SELECT count(*) FROM Memos WHERE VendorNumber > 0")))
             .arg(count(QStringLiteral("SELECT count(*) FROM CheckNumbers")))
-            .arg(ledger().scalar(QStringLiteral("SELECT group_concat(PayDueDate) FROM InvoicesBatch")).toString());
+            .arg(testsupport::joinedColumn(ledger(), QStringLiteral("SELECT PayDueDate FROM InvoicesBatch ORDER BY InvoiceKey")));
     }
 };

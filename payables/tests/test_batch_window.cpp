@@ -57,7 +57,7 @@ TEST_F(BatchWindow, AddTickAndProcessWithTheSevenDayQuestion)
     messages.answer(Msg::Yes);
     w.Cmd_Click(3);
     EXPECT_EQ(invoiceNumbers(), (QStringList{QStringLiteral("Water"), QStringLiteral("Power")}));
-    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT group_concat([Date]) FROM Invoices")).toString(),
+    EXPECT_EQ(testsupport::joinedColumn(ledger(), QStringLiteral("SELECT \"Date\" FROM Invoices ORDER BY InvoiceKey")),
               QStringLiteral("2026-03-01,2026-03-01"));
     EXPECT_EQ(shownTexts().last(), QStringLiteral("2 Invoices processed in batch: Utilities"));
 

@@ -51,7 +51,7 @@ protected:
                std::initializer_list<std::pair<qint64, const char*>> lines, int firstSequence = 1)
     {
         const QString sql = QStringLiteral("INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence, Date, Amount, "
-                                           "[Vendor/Account]) VALUES (?, ?, ?, ?, ?, ?, ?)");
+                                           "\"Vendor/Account\") VALUES (?, ?, ?, ?, ?, ?, ?)");
         // The header's own amount is not what the report adds.
         ledger().execute(sql, {company, department, number, 0, date, QVariant::fromValue(Currency::fromUnits(1)), vendor});
         int sequence = firstSequence;

@@ -30,7 +30,7 @@ protected:
     };
     qint32 addInvoice(const Inv& i, qint32 company = 1, qint32 department = 10)
     {
-        ledger().execute(QStringLiteral("INSERT INTO Invoices (VendorNumber, InvoiceNumber, [Date], PayDueDate, Amount, Discount, "
+        ledger().execute(QStringLiteral("INSERT INTO Invoices (VendorNumber, InvoiceNumber, \"Date\", PayDueDate, Amount, Discount, "
                                         "DiscountAmount, AmountToPay, PayFlag, CheckNumber, CheckDate, AllocationFlag, Company, "
                                         "Department) VALUES (?, ?, '2026-03-01', '2026-03-31', ?, 2, ?, ?, 1, ?, '2026-03-20', -1, ?, ?)"),
                          {i.vendor, QString::fromLatin1(i.number), QVariant::fromValue(cur(i.amount)),
@@ -74,7 +74,7 @@ protected:
     QStringList errorLog()
     {
         QStringList out;
-        for (db::Query q(*gHestraDb, QStringLiteral("SELECT [Module/Procedure], [Application Message], Result FROM [Error Log]"));
+        for (db::Query q(*gHestraDb, QStringLiteral("SELECT \"Module/Procedure\", \"Application Message\", Result FROM \"Error Log\""));
              q.next();)
             out << q.text(QStringLiteral("Module/Procedure")) + QLatin1Char('|') + q.text(QStringLiteral("Application Message")) +
                        QLatin1Char('|') + QString::number(q.integer(QStringLiteral("Result")));
@@ -98,13 +98,13 @@ TEST_F(InvoicePosting, OneInvoiceWithADiscountAndTwoLines)
 
     const QString d = QStringLiteral("Harbor Supply, Invoice# A-100");
     const QString j = QStringLiteral("Utilities           ");
-    EXPECT_EQ(rows(QStringLiteral("SELECT BatchNumber, Company, Department, Account, [Date], Amount, Description, Journal, "
+    EXPECT_EQ(rows(QStringLiteral("SELECT BatchNumber, Company, Department, Account, \"Date\", Amount, Description, Journal, "
                                   "CheckNumber FROM ApTrans ORDER BY rowid")),
               (QStringList{QStringLiteral("41|1|10|401|2026-03-20|55|%1|%2|1234").arg(d, j),
                            QStringLiteral("41|1|10|402|2026-03-20|40|%1|*|1234").arg(d),
                            QStringLiteral("41|1|10|900|2026-03-20|-95|%1|*|1234").arg(d)}))
         << "the discount comes off the first line; the cash line balances and takes the last line's journal";
-    EXPECT_EQ(rows(QStringLiteral("SELECT Company, Department, CheckNumber, Sequence, [Date], Amount, [Vendor/Account], "
+    EXPECT_EQ(rows(QStringLiteral("SELECT Company, Department, CheckNumber, Sequence, \"Date\", Amount, \"Vendor/Account\", "
                                   "DistCompany, DistDepartment, ReconFlag FROM ApChecks ORDER BY Sequence")),
               (QStringList{QStringLiteral("1|10|1234|0|2026-03-20|95|25|||false"),
                            QStringLiteral("1|10|1234|1|2026-03-20|55|401|1|10|false"),
@@ -139,7 +139,7 @@ TEST_F(InvoicePosting, TwoInvoicesOfOneVendorShareTheCheck)
     addLine(second, 403, "50.00");
     ledger().execute(QStringLiteral("UPDATE Invoices SET CheckDate = '2026-03-21' WHERE InvoiceKey = ?"), {second});
     EXPECT_EQ(postInvoices(ledger()).posted, 2);
-    EXPECT_EQ(rows(QStringLiteral("SELECT Sequence, [Date], Amount, [Vendor/Account] FROM ApChecks ORDER BY Sequence")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT Sequence, \"Date\", Amount, \"Vendor/Account\" FROM ApChecks ORDER BY Sequence")),
               (QStringList{QStringLiteral("0|2026-03-21|149|%1").arg(acme), QStringLiteral("1|2026-03-20|70|401"),
                            QStringLiteral("2|2026-03-20|30|402"), QStringLiteral("3|2026-03-21|49|403")}))
         << "one header with both payments and the later check date; detail rows numbered on";
@@ -156,7 +156,7 @@ TEST_F(InvoicePosting, ACheckNumberOfAnotherVendorIsAClash)
     EXPECT_EQ(run.posted, 1);
     EXPECT_EQ(run.notPosted, 1);
 
-    EXPECT_EQ(rows(QStringLiteral("SELECT Sequence, Amount, [Vendor/Account] FROM ApChecks ORDER BY Sequence")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT Sequence, Amount, \"Vendor/Account\" FROM ApChecks ORDER BY Sequence")),
               (QStringList{QStringLiteral("0|100|%1").arg(acme), QStringLiteral("1|100|401")}));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ApTrans WHERE Account = 402")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM InvoiceDistributions WHERE InvoiceKey = ?"), {theirs}), 1);

@@ -14,7 +14,7 @@ class InvoiceSave : public PayablesTest {
 protected:
     void addHistory(qint32 vendor, const QString& number, qint32 company, qint32 department)
     {
-        ledger().execute(QStringLiteral("INSERT INTO InvoiceHistory (InvoiceKey, VendorNumber, InvoiceNumber, [Date], "
+        ledger().execute(QStringLiteral("INSERT INTO InvoiceHistory (InvoiceKey, VendorNumber, InvoiceNumber, \"Date\", "
                                         "CheckNumber, AmountPaid, Company, Department) VALUES (1, ?, ?, '2026-01-05', 1201, ?, ?, ?)"),
                          {vendor, number, QVariant::fromValue(cur("1234.50")), company, department});
     }

@@ -276,7 +276,7 @@ TEST_F(PayablesWindows, WindowsOpenWithRoomForWhatTheyHold)
     const QString vendor = QStringLiteral("Acme Plumbing and Heating Services");
     ledger().execute(QStringLiteral("UPDATE Company SET Name = ? WHERE CompanyNumber = 1"), {company});
     ledger().execute(QStringLiteral("UPDATE Vendors SET VendorName = ? WHERE VendorNumber = ?"), {vendor, acme});
-    ledger().execute(QStringLiteral("UPDATE Department SET Name = 'Pier Nine Apartments' WHERE [Department Number] = 10"));
+    ledger().execute(QStringLiteral("UPDATE Department SET Name = 'Pier Nine Apartments' WHERE \"Department Number\" = 10"));
     addDefaultLine(acme, 1, 10, 401, "1234567.89");
     invoiceWithLines(2);
 

@@ -27,7 +27,7 @@ protected:
     qint64 add(const Inv& i, qint32 vendor = 0, qint32 company = 1, qint32 department = 10, qint16 group = 0,
                const char* discountAmount = "0")
     {
-        ledger().execute(QStringLiteral("INSERT INTO Invoices (VendorNumber, InvoiceNumber, [Date], PayDueDate, Amount, Allowance, "
+        ledger().execute(QStringLiteral("INSERT INTO Invoices (VendorNumber, InvoiceNumber, \"Date\", PayDueDate, Amount, Allowance, "
                                         "Discount, DiscountAmount, AmountToPay, AmountPaid, PayFlag, CheckGroup, CheckNumber, "
                                         "AllocationFlag, Company, Department) VALUES (?, ?, '2026-03-01', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                         "?, ?, ?, ?)"),
@@ -109,7 +109,7 @@ protected:
     {
         Selection::SetUp();
         ledger().execute(QStringLiteral("UPDATE Vendors SET Name2 = 'Attn: Billing', OldNumber = 'AC1' WHERE VendorNumber = ?"), {acme});
-        ledger().execute(QStringLiteral("INSERT INTO Accounts ([Key], Description, OldAccountNumber, OldSubNumber) VALUES "
+        ledger().execute(QStringLiteral("INSERT INTO Accounts (\"Key\", Description, OldAccountNumber, OldSubNumber) VALUES "
                                         "(401, 'Repairs and Maintenance - Plumbing and Heating', '5100', '01'), "
                                         "(402, 'Electric', '5200', '00')"));
         // Company 1, Pier 9: acme in groups 0 and 1, then bolt in group 1.
@@ -118,7 +118,7 @@ protected:
         addLine(big, 11, 402, "400.00", QString());
         keys << big;
         const qint64 undated = add({"A-101-A-VERY-LONG-NUMBER", "50.00", "0", "2026-03-20", "5.00", "0", "0", 0, true, 2}, acme, 1, 10, 1);
-        ledger().execute(QStringLiteral("UPDATE Invoices SET [Date] = NULL WHERE InvoiceKey = ?"), {undated});
+        ledger().execute(QStringLiteral("UPDATE Invoices SET \"Date\" = NULL WHERE InvoiceKey = ?"), {undated});
         addLine(undated, 10, 999, "50.00", QStringLiteral("Misc"));
         keys << undated;
         ledger().execute(QStringLiteral("INSERT INTO Memos (VendorNumber, CompanyNumber, DepartmentNumber, CheckGroup, BatchNumber, "

@@ -77,7 +77,7 @@ protected:
     }
     QDateTime lastDate(qint32 batch)
     {
-        return ledger().scalar(QStringLiteral("SELECT LastDate FROM BatchControl WHERE [Key] = ?"), {batch}).toDateTime();
+        return ledger().scalar(QStringLiteral("SELECT LastDate FROM BatchControl WHERE \"Key\" = ?"), {batch}).toDateTime();
     }
 
     BatchRun::State state;
@@ -146,10 +146,10 @@ TEST_F(BatchRunTest, AutomaticCheckNumbersCountPerCompanyAndDepartment)
     addTemplate(batch, {acme, QStringLiteral("Rent"), "100.00", 0, QDate(2026, 1, 1)});
     addTemplate(batch, {bolt, QStringLiteral("Power"), "60.00", 0, QDate(2026, 1, 1)});
     ASSERT_EQ(run(batch, 2).count, 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT group_concat(CheckNumber) FROM Invoices")), 0);
-    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT group_concat(CheckNumber) FROM Invoices")).toString(),
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices WHERE CheckNumber = 0")), 0);
+    EXPECT_EQ(testsupport::joinedColumn(ledger(), QStringLiteral("SELECT CheckNumber FROM Invoices ORDER BY InvoiceKey")),
               QStringLiteral("800000,800001"));
-    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT group_concat(CheckDate) FROM Invoices")).toString(),
+    EXPECT_EQ(testsupport::joinedColumn(ledger(), QStringLiteral("SELECT CheckDate FROM Invoices ORDER BY InvoiceKey")),
               QStringLiteral("2026-03-15,2026-03-15"));
     EXPECT_EQ(count(QStringLiteral("SELECT BatchCheck FROM CheckNumbers WHERE Company = 1 AND Department = 10")), 800002);
     EXPECT_EQ(count(QStringLiteral("SELECT CheckNumber FROM CheckNumbers WHERE Company = 1 AND Department = 10")), 0);
@@ -185,9 +185,9 @@ TEST_F(BatchRunTest, PrePaidTemplatesAskAndTheAnswersAreTakenAsGiven)
     EXPECT_TRUE(requests[0].prePaid);
     EXPECT_EQ(requests[0].invoiceLabel, QStringLiteral("Cmp/Dpt: 1/10\nVendor: Acme Plumbing(%1)\nDescription: Rent\n"
                                                        "Amount: 100.00").arg(acme));
-    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT group_concat(CheckNumber) FROM Invoices")).toString(),
+    EXPECT_EQ(testsupport::joinedColumn(ledger(), QStringLiteral("SELECT CheckNumber FROM Invoices ORDER BY InvoiceKey")),
               QStringLiteral("501,502,503"));
-    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT group_concat(CheckDate) FROM Invoices")).toString(),
+    EXPECT_EQ(testsupport::joinedColumn(ledger(), QStringLiteral("SELECT CheckDate FROM Invoices ORDER BY InvoiceKey")),
               QStringLiteral("2026-03-20,2026-03-20,2026-03-20"));
 
     // Skip skips every option; Edit makes the invoice and opens it once committed.
@@ -202,7 +202,7 @@ TEST_F(BatchRunTest, PrePaidTemplatesAskAndTheAnswersAreTakenAsGiven)
     replies = {skip, edit, accept(QStringLiteral("800"))};
     ASSERT_EQ(run(batch, 2).count, 2);
     EXPECT_EQ(requests.size(), 3u);
-    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT group_concat(CheckNumber) FROM Invoices")).toString(), QStringLiteral("700,800"));
+    EXPECT_EQ(testsupport::joinedColumn(ledger(), QStringLiteral("SELECT CheckNumber FROM Invoices ORDER BY InvoiceKey")), QStringLiteral("700,800"));
     ASSERT_EQ(edited.size(), 1u);
     EXPECT_EQ(edited[0], count(QStringLiteral("SELECT min(InvoiceKey) FROM Invoices")));
     EXPECT_FALSE(state.invCheckFlag);

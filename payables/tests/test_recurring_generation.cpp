@@ -58,7 +58,7 @@ protected:
         ledger().execute(QStringLiteral("UPDATE Control SET RecurStaging = 1, RecurInvoice = 1, BatchDate = '2026-03-14'"));
         batch = addBatch(QStringLiteral("Monthly"), 0);
     }
-    QString dueDates() { return ledger().scalar(QStringLiteral("SELECT group_concat(PayDueDate) FROM InvoicesBatch")).toString(); }
+    QString dueDates() { return testsupport::joinedColumn(ledger(), QStringLiteral("SELECT PayDueDate FROM InvoicesBatch ORDER BY InvoiceKey")); }
     qint32 batch = 0;
 };
 
@@ -101,9 +101,9 @@ TEST_F(Generation, APrePaidTemplateNeverRepeatsACheckNumber)
     generate(ledger());
     Clock::set(QDateTime(QDate(2026, 3, 16), QTime(8, 0)));
     generate(ledger());
-    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT group_concat(CheckNumber) FROM Invoices")).toString(),
+    EXPECT_EQ(testsupport::joinedColumn(ledger(), QStringLiteral("SELECT CheckNumber FROM Invoices ORDER BY InvoiceKey")),
               QStringLiteral("800000,800001"));
-    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT group_concat(CheckDate) FROM Invoices")).toString(),
+    EXPECT_EQ(testsupport::joinedColumn(ledger(), QStringLiteral("SELECT CheckDate FROM Invoices ORDER BY InvoiceKey")),
               QStringLiteral("2026-02-10,2026-03-10"));
     EXPECT_EQ(count(QStringLiteral("SELECT CheckNumber FROM InvoicesBatch")), 1201) << "the template keeps its own";
     EXPECT_TRUE(messages.shown.empty());

@@ -1,4 +1,5 @@
 #include "platform/testsupport/TestSupport.h"
+#include "platform/Db.h"
 #include "platform/Error.h"
 #include <QFile>
 #include <gtest/gtest.h>
@@ -27,6 +28,14 @@ QString sourceFile(const QString& relativePath)
     QFile f(QStringLiteral(TAVREL_SOURCE_DIR "/") + relativePath);
     if (!f.open(QIODevice::ReadOnly)) return QString();
     return QString::fromUtf8(f.readAll());
+}
+
+QString joinedColumn(db::Database& d, const QString& sql)
+{
+    QStringList values;
+    for (db::Query q(d, sql); q.next();)
+        if (!q.value(0).isNull()) values << db::toStored(q.value(0)).toString();
+    return values.join(QLatin1Char(','));
 }
 
 void expectLines(const QStringList& actual, const QString& expectedFile)

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
+namespace db { class Database; }
+
 namespace testsupport {
 // A folder that lives as long as the test.
 class TempFolder {
@@ -33,4 +35,7 @@ public:
 void expectLines(const QStringList& actual, const QString& expectedFile);
 // Text of a file beside the tests (expected report output), relative to the source tree.
 QString sourceFile(const QString& relativePath);
+// The first column of every row as stored, nulls left out, joined with commas: a list of
+// values to compare in one line, in the order the query gives.
+QString joinedColumn(db::Database& d, const QString& sql);
 }

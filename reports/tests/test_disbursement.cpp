@@ -63,7 +63,7 @@ protected:
     void account(qint64 key, const char* description, const char* major, const char* oldNumber, const char* oldSub)
     {
         ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, "
-                                        "[Account Number], OldAccountNumber, OldSubNumber) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                        "\"Account Number\", OldAccountNumber, OldSubNumber) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                          {key, QString::fromLatin1(description), QString::fromLatin1(major), QString::fromLatin1(major),
                           key, QString::fromLatin1(oldNumber), QString::fromLatin1(oldSub)});
     }

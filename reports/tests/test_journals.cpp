@@ -134,7 +134,7 @@ TEST_F(JournalsTest, LayoutSaveIsOneTransaction)
     std::vector<Column> bad = cashLayout();
     bad[7] = col(JournalLayouts::Source, 5, "S");
     // A row that fails leaves the stored layout whole.
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Journals WHEN NEW.[Column] = 7 "
+    ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Journals WHEN NEW.\"Column\" = 7 "
                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     EXPECT_NE(testsupport::errorNumber([&] { JournalLayouts::save(ledger(), QStringLiteral("Cash"), bad); }), 0);
     EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT COUNT(*) FROM Journals WHERE Layout = 'Cash'")).toInt(), 5);
@@ -174,7 +174,7 @@ TEST_F(JournalsTest, FirstColumnRangesGoToEveryColumnWithAnItem)
     const std::vector<Column> loaded = JournalLayouts::load(ledger(), QStringLiteral("Cash"));
     EXPECT_TRUE(loaded[5].range);
     EXPECT_FALSE(loaded[3].range);
-    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT COUNT(*) FROM Journals WHERE [Range] <> 0")).toInt(), 5);
+    EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT COUNT(*) FROM Journals WHERE \"Range\" <> 0")).toInt(), 5);
 }
 
 TEST_F(JournalsTest, ReportByLayoutWithDepartmentBreaksAndTotals)

@@ -26,8 +26,9 @@ protected:
         LedgerTest::SetUp();
         gReportStop = false;
         addCompany(1, 6, 2025, QStringLiteral("Alder Court"));   // fiscal year from 1 July 2025
-        addDepartment(101, 1, QStringLiteral("North"));
+        // Stored out of number order: the report lists them by number.
         addDepartment(102, 1, QStringLiteral("South"));
+        addDepartment(101, 1, QStringLiteral("North"));
         ledger().execute(QStringLiteral("INSERT INTO Category (Key, SubOf, CategoryDescription, Sequence) "
                                         "VALUES ('006_', '005_', 'Maintenance', 6)"));
         account(1, "Cash in Bank", "001_", "001_");
@@ -55,7 +56,7 @@ protected:
     void account(qint64 key, const char* description, const char* major, const char* minor)
     {
         ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, "
-                                        "[Account Number]) VALUES (?, ?, ?, ?, ?)"),
+                                        "\"Account Number\") VALUES (?, ?, ?, ?, ?)"),
                          {key, QString::fromLatin1(description), QString::fromLatin1(major), QString::fromLatin1(minor), key});
     }
     void entry(qint32 department, qint32 account, const QDate& date, const char* amount, const char* description,

@@ -81,9 +81,10 @@ protected:
             "'217-555-0101', 'office@birch.example', '12-3456789', 'IL-998877', 12, 2026), "
             "(2, 'Alder Court', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 12, 2026), "
             "(3, 'Cedar Row', '3 Cedar Row', 'Dover', 'DE', '19901', NULL, NULL, NULL, NULL, NULL, 12, 2026)"));
+        // Stored out of number order: the list shows them by number.
+        addDepartment(13, 1, QStringLiteral("Building C"));
         addDepartment(11, 1, QStringLiteral("Building A"));
         addDepartment(12, 1, QStringLiteral("Building B"));
-        addDepartment(13, 1, QStringLiteral("Building C"));
         addDepartment(14, 1, QStringLiteral("A department whose name runs past the line end"));
         addDepartment(21, 2, QStringLiteral("Main"));
         // Company 3 has no departments and is left out.

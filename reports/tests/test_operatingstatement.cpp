@@ -67,7 +67,7 @@ protected:
     void account(qint64 key, const char* description, const char* major)
     {
         ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, "
-                                        "[Account Number]) VALUES (?, ?, ?, ?, ?)"),
+                                        "\"Account Number\") VALUES (?, ?, ?, ?, ?)"),
                          {key, QString::fromLatin1(description), QString::fromLatin1(major), QString::fromLatin1(major), key});
     }
     void ranges(qint32 section, std::initializer_list<qint32> keys, const QString& name = QStringLiteral("OpStmt:Monthly"))

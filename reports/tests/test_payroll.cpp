@@ -64,7 +64,7 @@ protected:
                std::initializer_list<std::pair<qint64, const char*>> lines)
     {
         const QString sql = QStringLiteral("INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence, Date, Amount, "
-                                           "[Vendor/Account]) VALUES (?, ?, ?, ?, ?, ?, ?)");
+                                           "\"Vendor/Account\") VALUES (?, ?, ?, ?, ?, ?, ?)");
         ledger().execute(sql, {company, department, number, 0, date, QVariant::fromValue(Currency()), payee});
         int sequence = 0;
         for (const auto& [account, amount] : lines)

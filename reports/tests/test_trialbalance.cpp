@@ -50,7 +50,7 @@ protected:
     void account(qint64 key, const char* description, const char* major, const char* minor)
     {
         ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, "
-                                        "[Account Number]) VALUES (?, ?, ?, ?, ?)"),
+                                        "\"Account Number\") VALUES (?, ?, ?, ?, ?)"),
                          {key, QString::fromLatin1(description), QString::fromLatin1(major), QString::fromLatin1(minor), key});
     }
     std::shared_ptr<clsTrialBalance> report()
