@@ -1,4 +1,5 @@
 #include "checks/BankRec.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
@@ -21,7 +22,7 @@ namespace {
 // What the 13-character total fields can show: "##,###,##0.00".
 const Currency kLargest = Currency::parse(u"99999999.99");
 
-QString money(Currency amount, const char* picture) { return Vb::Format(amount, QString::fromLatin1(picture)); }
+QString money(Currency amount) { return Vb::Format(amount, MoneyText::Grouped8); }
 
 // Hourglass while the posting runs, when there is a screen to show it on.
 class WaitCursor {
@@ -162,7 +163,7 @@ Totals compare(const Rows& rows, Currency bookBalance, Currency statementBalance
     return t;
 }
 
-QString totalText(Currency amount) { return DorvGlobal::lpad(money(amount, "##,###,##0.00"), 13); }
+QString totalText(Currency amount) { return MoneyText::padded(amount, MoneyText::Grouped8, 13); }
 
 std::optional<Currency> readAmount(const QString& text, QString* message)
 {
@@ -218,7 +219,7 @@ AcceptCheck checkAccept(const Rows& rows, Currency bookBalance, Currency stateme
     const bool less = d < Currency();
     check.outcome = less ? AcceptCheck::Outcome::Less : AcceptCheck::Outcome::More;
     check.message = QStringLiteral("The reconciliation is NOT successful. \n\nThe Adjusted Statement Balance is \n") +
-                    money(less ? -d : d, "##,###,##0.00") +
+                    money(less ? -d : d) +
                     (less ? QStringLiteral(" LESS than the Book Balance.\n\nYou need to spend more or receive less.")
                           : QStringLiteral(" MORE than the Book Balance.\n\nYou need to receive more or spend less."));
     return check;
@@ -271,7 +272,7 @@ std::vector<QString> askJournals(const Rows& rows, JournalState& journal, const 
         if (!journal.journalSet && hooks.askJournal) {
             const JournalChoice choice = hooks.askJournal(
                 r.type + QStringLiteral(": ") + Vb::Format(r.date, QStringLiteral("Short Date")) + QStringLiteral(": ") +
-                r.description + QLatin1Char('\n') + money(adjustmentAmount(r), "$###,###,##0.00"));
+                r.description + QLatin1Char('\n') + Vb::Format(adjustmentAmount(r), MoneyText::Dollars9));
             journal.journal = choice.journal.isEmpty() ? QStringLiteral(" ") : choice.journal;
             journal.journalSet = choice.forAllLater;
         }

@@ -1,4 +1,5 @@
 #include "checks/CheckFiles.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "platform/VbRuntime.h"
 #include <QFile>
@@ -10,12 +11,11 @@ namespace CheckFiles {
 
 namespace {
 
-const QString kAmount = QStringLiteral("####,##0.00");
+const QString& kAmount = MoneyText::Grouped7;
 
 QString amountText(const std::optional<Currency>& amount, const QString& picture, int width)
 {
-    if (!amount) return QString();
-    return DorvGlobal::lpad(Vb::Format(*amount, picture), width);   // too wide: blanks
+    return MoneyText::padded(amount, picture, width);   // too wide: blanks
 }
 
 // Field positions of one layout, counted from 1 as the record tables count them.

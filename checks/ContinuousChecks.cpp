@@ -1,4 +1,5 @@
 #include "checks/ContinuousChecks.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/TavrelGlobal.h"
 #include "platform/Printer.h"
@@ -10,7 +11,7 @@ namespace ContinuousChecks {
 
 namespace {
 
-const QString kAmount = QStringLiteral("####,##0.00");
+const QString& kAmount = MoneyText::Grouped7;
 const QString kVoidText = QStringLiteral("V O I D    V O I D    V O I D");
 
 // A fixed-length text field of the record: cut or filled with blanks to its width.
@@ -18,7 +19,7 @@ QString field(const QString& text, int width) { return DorvGlobal::rtpad(text.le
 
 QString amount11(const std::optional<Currency>& value)
 {
-    return value ? DorvGlobal::lpad(Vb::Format(*value, kAmount), 11) : QString();
+    return MoneyText::padded(value, kAmount, 11);
 }
 
 // Money in words' figures: whole dollars rounded at half a cent, and the cents left over.
@@ -78,10 +79,10 @@ Layout layOut(const CheckFiles::Check& check, const QString& deviceName)
     }
     empty(13 - printed);
 
-    const QString totals = payroll ? QString(22, QLatin1Char(' ')) + DorvGlobal::lpad(Vb::Format(check.netTotal, kAmount), 11)
-                                   : DorvGlobal::lpad(Vb::Format(check.grossTotal, kAmount), 11) +
-                                         DorvGlobal::lpad(Vb::Format(check.discountTotal, kAmount), 9) + QStringLiteral("  ") +
-                                         DorvGlobal::lpad(Vb::Format(check.netTotal, kAmount), 11);
+    const QString totals = payroll ? QString(22, QLatin1Char(' ')) + MoneyText::padded(check.netTotal, kAmount, 11)
+                                   : MoneyText::padded(check.grossTotal, kAmount, 11) +
+                                         MoneyText::padded(check.discountTotal, kAmount, 9) + QStringLiteral("  ") +
+                                         MoneyText::padded(check.netTotal, kAmount, 11);
     line(47, totals);
     out.copy << totals;
     empty(forms ? 5 : 6);

@@ -1,4 +1,5 @@
 #include "checks/clsCheckRecon.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/clsReport.h"
@@ -10,7 +11,7 @@ using namespace BankRec;
 using DorvGlobal::lpad;
 
 namespace {
-QString amount(Currency a) { return lpad(Vb::Format(a, QStringLiteral("#######0.00")), 11); }
+QString amount(Currency a) { return MoneyText::padded(a, MoneyText::Digits8, 11); }
 QString shortDate(const QDate& d) { return Vb::Format(d, QStringLiteral("mm/dd/yy")); }
 QString tab(int column) { return QStringLiteral("tab(%1)").arg(column); }
 const QString kRule = QStringLiteral("-------- ------- -------------------------- -----------");

@@ -1,4 +1,5 @@
 #include "checks/clsCheckRegister.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
@@ -18,7 +19,7 @@ using Vb::Space;
 namespace {
 
 const QString kReportName = QStringLiteral("CheckRegister");
-const QString kMoney = QStringLiteral("$###,###,##0.00");
+const QString& kMoney = MoneyText::Dollars9;
 const QString kColumns = QStringLiteral(
     "CHECK#   DATE    VENDOR NAME                    CMP/DPT  ACCT/SUB ACCOUNT DESCRIPTION                   AMOUNT *=outstanding");
 
@@ -63,7 +64,7 @@ struct CheckRegisterRun {
     {
         if (lastSequence > 1) {
             out.Send(Space(100) + QStringLiteral("==============="));
-            out.Send(Space(100) + lpad(Format(checkTotal, kMoney), 15));
+            out.Send(Space(100) + MoneyText::padded(checkTotal, kMoney, 15));
             lines += 2;
         }
         out.Send(QString());
@@ -153,7 +154,7 @@ struct CheckRegisterRun {
             out.SendKeyed(key, Space(4) + prefix + Format(rows.integer(QStringLiteral("DistCompany")), QStringLiteral("000"))
                                    + QLatin1Char('/') + Format(rows.integer(QStringLiteral("DistDepartment")), QStringLiteral("0000"))
                                    + QLatin1Char(' ') + account(rows.integer(QStringLiteral("Vendor/Account")))
-                                   + lpad(Format(amount, kMoney), 16) + QLatin1Char(' ') + mark + tail);
+                                   + MoneyText::padded(amount, kMoney, 16) + QLatin1Char(' ') + mark + tail);
             checkTotal += amount;
             reportTotal += amount;
             prefix = Space(49);
@@ -165,7 +166,7 @@ struct CheckRegisterRun {
         }
         closeCheck();
         out.Send(QString());
-        out.Send(Space(86) + QStringLiteral("REPORT TOTAL=>") + lpad(Format(reportTotal, kMoney), 15));
+        out.Send(Space(86) + QStringLiteral("REPORT TOTAL=>") + MoneyText::padded(reportTotal, kMoney, 15));
         out.EndDoc();
     }
 };

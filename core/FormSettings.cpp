@@ -1,4 +1,5 @@
 #include "core/FormSettings.h"
+#include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
@@ -31,6 +32,7 @@ void store(const QString& formName, const QString& controlName, std::optional<in
     try {
         Settings::SaveSetting(TavrelGlobal::AppTitle, section(formName), keyFor(controlName, index), value);
     } catch (const AppError&) {
+        LogError::LogCaught(QStringLiteral("A window's choices could not be kept."));
     }
 }
 

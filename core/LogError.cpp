@@ -1,6 +1,8 @@
 #include "core/LogError.h"
 #include "core/DorvGlobal.h"
 #include "core/TavrelGlobal.h"
+#include <QtGlobal>
+#include <exception>
 
 namespace LogError {
 
@@ -88,8 +90,33 @@ void WriteErrorLog(const QString& text, int result, const QString& procName)
         }
     } catch (...) {
         // The log is a side channel: failing to write it must never stop the caller.
+        qWarning("The error log could not be written: %s", qPrintable(caughtError().description()));
     }
     clearPendingError();
+}
+
+AppError caughtError()
+{
+    try {
+        throw;
+    } catch (const AppError& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return AppError(JetError::InternalError, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return AppError(JetError::InternalError, QStringLiteral("Internal error"));
+    }
+}
+
+void LogCaught(const QString& text)
+{
+    setPendingError(caughtError());
+    WriteErrorLog(text, 0, g_currentProc);
+}
+
+void ReportCaught(const QString& text, const QString& title)
+{
+    ReportError(caughtError(), text, Msg::Critical, title.isEmpty() ? TavrelGlobal::AppTitle : title);
 }
 
 }  // namespace LogError

@@ -33,6 +33,14 @@ int ReportError(const AppError& error, const QString& text, int flags, const QSt
 // Appends one row to Hestra's "Error Log"; every failure is swallowed.
 void WriteErrorLog(const QString& text, int result, const QString& procName);
 
+// For a catch block: the exception being handled as an error (its number and description).
+AppError caughtError();
+// A failure caught where no box may be shown (a clean-up, a destructor, storing choices):
+// one error-log row with text and the caught error, under the current procedure.
+void LogCaught(const QString& text);
+// A failure caught while a window loads or acts: shown through the message routine (and logged).
+void ReportCaught(const QString& text, const QString& title = QString());
+
 }  // namespace LogError
 
 // One line at the top of a procedure: pushes the trace name and restores it on every way out.

@@ -1,4 +1,5 @@
 #include "core/TavrelGlobal.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
@@ -33,7 +34,7 @@ QString spad(const QString& text, int width)
 QString fmt(Currency amount, int width)
 {
     const QString picture = QString(qMax(0, width - 4), QLatin1Char('#')) + QStringLiteral("0.00");
-    return DorvGlobal::lpad(Vb::Format(amount, picture), width);
+    return MoneyText::padded(amount, picture, width);
 }
 
 int leapyear(qint16& year)

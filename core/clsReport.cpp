@@ -472,6 +472,11 @@ bool RunReport(const std::function<void()>& start, clsReport* report, const QStr
         Depth() { ++g_runDepth; }
         ~Depth() { --g_runDepth; }
     } depth;
+    const auto shownTitle = [&] {
+        if (!title.isEmpty()) return title;
+        if (report && !report->ReportName().isEmpty()) return report->ReportName();
+        return TavrelGlobal::AppTitle;
+    };
     auto fail = [&](const AppError& error) {
         if (report) {
             try {
@@ -482,14 +487,18 @@ bool RunReport(const std::function<void()>& start, clsReport* report, const QStr
             }
         }
         unloadPleaseWaitCounted();
-        QString shownTitle = title;
-        if (shownTitle.isEmpty() && report) shownTitle = report->ReportName();
-        if (shownTitle.isEmpty()) shownTitle = TavrelGlobal::AppTitle;
         LogError::ReportError(error, QStringLiteral("The report could not be finished. "), Msg::Critical,
-                              shownTitle);
+                              shownTitle());
     };
+    const int droppedBefore = clsReport::dropCount(ReportDrop::Line);
     try {
         start();
+        // Lines the preview could not take make the report on screen incomplete: say so once.
+        const int dropped = clsReport::dropCount(ReportDrop::Line) - droppedBefore;
+        if (dropped > 0 && g_runDepth == 1)
+            LogError::ErrMsgBox(QStringLiteral("The preview could not show %1 line(s) of this report; "
+                                               "it is incomplete.").arg(dropped),
+                                Msg::Exclamation, shownTitle());
         return true;
     } catch (const AppError& error) {
         fail(error);

@@ -1,4 +1,5 @@
 #include "ledger/BalanceByAccountList.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/clsReport.h"
@@ -53,7 +54,7 @@ void BalanceByAccountList::print_report(clsReport& out)
     };
     const auto amounts = [&](const QList<Currency>& values) {
         QString text;
-        for (const Currency& c : values) text += lpad(Vb::Format(c, BalanceWindows::Money), AmountWidth);
+        for (const Currency& c : values) text += MoneyText::padded(c, BalanceWindows::Money, AmountWidth);
         return text;
     };
     heading();

@@ -3,6 +3,7 @@
 // Balances): one account month by month for a company and department; one account per
 // department of a company for a month and the same month a year earlier; one account over
 // every company and department, year to date, one column per year. The windows run no SQL.
+#include "core/MoneyText.h"
 #include "core/ListLoaders.h"
 #include "platform/Currency.h"
 #include <QList>
@@ -55,7 +56,7 @@ QList<int> yearColumns();
 // sum from January 1 to the end of the month, for each year.
 AccountGrid byAccount(qint32 account, int month);
 
-inline const QString Money = QStringLiteral("###,###,##0.00");
+inline const QString& Money = MoneyText::Grouped9;
 inline const QString NotOnFile = QStringLiteral("* NOT ON FILE *");
 
 }  // namespace BalanceWindows

@@ -194,6 +194,7 @@ bool removeCompany(db::Database& d, std::optional<qint32> selected)
         departments = d.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Department\" WHERE \"Company Number\" = ?"),
                                {*selected}).toLongLong();
     } catch (const AppError&) {
+        LogError::LogCaught(QStringLiteral("The departments of the company could not be counted."));
     }
     if (departments > 0) {
         say(QStringLiteral("You must Move or Remove all Departments for this Company before you can Remove the Company record."));

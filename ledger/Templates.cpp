@@ -1,4 +1,5 @@
 #include "ledger/Templates.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
@@ -9,7 +10,7 @@ namespace Templates {
 
 QString amountText(const Currency& amount)
 {
-    return DorvGlobal::lpad(Vb::Format(amount, QStringLiteral("######0.00")), 11);
+    return MoneyText::padded(amount, MoneyText::Digits7, 11);
 }
 
 JournalEntry::Template read(qint64 key) { return read(TavrelGlobal::ledgerDb(), key); }

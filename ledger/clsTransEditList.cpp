@@ -1,4 +1,5 @@
 #include "ledger/clsTransEditList.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
@@ -23,7 +24,7 @@ const QString kPreviewHeading = QStringLiteral(
     " Index# Dept   Date   Check#                        Description                              Amount Journal/Source");
 const QString kPrinterHeading = QStringLiteral(
     "Dept   Date   Check#                             Description                              Amount Journal/Source");
-const QString kMoney = QStringLiteral("$###,###,##0.00");
+const QString& kMoney = MoneyText::Dollars9;
 
 // The columns of TransactionTemp, spelled as the table spells them.
 constexpr std::array<const char*, 14> kColumns = {
@@ -160,7 +161,7 @@ void clsTransEditList::print_report(clsReport& report)
         line += piece([&] { return lpad(Format(rows.value(QStringLiteral("CheckNumber")), QStringLiteral("###### ")), 7); });
         line += Space(preview ? 23 : 28);
         line += rtpad(first, 31);
-        line += piece([&] { return lpad(Format(amount, kMoney), 16); });
+        line += piece([&] { return MoneyText::padded(amount, kMoney, 16); });
         line += QLatin1Char(' ');
         line += piece([&] { return rtpad(DorvGlobal::noNulls(rows.value(QStringLiteral("Journal"))), 20); });
         report.SendKeyed(index, line);
@@ -174,7 +175,7 @@ void clsTransEditList::print_report(clsReport& report)
 
     report.Send(Space(preview ? 84 : 81) + QStringLiteral("==============="));
     report.Send(Space(4) + QStringLiteral("Transactions= ") + lpad(Format(qint64(listed), QStringLiteral("#,###")), 5)
-                + Space(preview ? 54 : 51) + QStringLiteral("TOTAL= ") + lpad(Format(total, kMoney), 15));
+                + Space(preview ? 54 : 51) + QStringLiteral("TOTAL= ") + MoneyText::padded(total, kMoney, 15));
     report.EndDoc();
 }
 

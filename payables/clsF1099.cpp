@@ -1,4 +1,5 @@
 #include "payables/clsF1099.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
@@ -36,7 +37,7 @@ struct F1099Run {
     QString companyName, vendorName, federalId, street, city, state, zip, description;
 
     QString ind(int more = 0) const { return Space(indent + more); }
-    static QString total(Currency amount) { return lpad(Format(amount, kTotal), 12); }
+    static QString total(Currency amount) { return MoneyText::padded(amount, kTotal, 12); }
 
     void heading()
     {
@@ -176,7 +177,7 @@ struct F1099Run {
                 heading();
             }
             out.Send(ind() + lpad(QString::number(number), 6) + lpad(Format(date, QStringLiteral("mm/dd/yyyy")), 16)
-                     + QStringLiteral("  ") + rtpad(description, 62) + lpad(Format(amount, kTotal), 12));
+                     + QStringLiteral("  ") + rtpad(description, 62) + MoneyText::padded(amount, kTotal, 12));
             ++lines;
         }
         vendorSum += amount;

@@ -1,4 +1,5 @@
 #include "payables/clsInvoiceSelection.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
@@ -17,11 +18,11 @@ using Vb::Space;
 
 namespace {
 
-const QString F = QStringLiteral("$###,###,##0.00");
+const QString& F = MoneyText::Dollars9;
 const QString kUnderline = Space(50) + QStringLiteral("_______________ _______________ _______________ _______________");
 const QString kDoubleRule = Space(50) + QStringLiteral("=============== =============== =============== ===============");
 
-QString money(Currency c, int width) { return lpad(Vb::Format(c, F), width); }
+QString money(Currency c, int width) { return MoneyText::padded(c, F, width); }
 
 // A date in its 9-character column; an empty date leaves the column blank.
 QString dateColumn(const QDate& d) { return rtpad(d.isValid() ? Vb::Format(d, QStringLiteral("mm/dd/yy ")) : QString(), 9); }

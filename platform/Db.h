@@ -303,7 +303,18 @@ private:
 class Transaction {
 public:
     explicit Transaction(Database& db) : m_db(&db) { db.beginTrans(); }
-    ~Transaction() { if (m_db) { try { m_db->rollback(); } catch (...) {} } }
+    ~Transaction()
+    {
+        if (!m_db) return;
+        try {
+            m_db->rollback();
+        } catch (const std::exception& e) {
+            // A destructor may not throw: the failed rollback goes to the log.
+            qWarning("A transaction could not be rolled back: %s", e.what());
+        } catch (...) {
+            qWarning("A transaction could not be rolled back.");
+        }
+    }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit() { m_db->commitTrans(); m_db = nullptr; }

@@ -324,6 +324,7 @@ JobList::~JobList()
     try {
         clear();
     } catch (...) {
+        LogError::LogCaught(QStringLiteral("The batch list could not be cleared."));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "reports/DisbSettings.h"
+#include "core/LogError.h"
 #include "core/LedgerDb.h"
 #include "core/TavrelGlobal.h"
 #include "platform/Db.h"
@@ -133,6 +134,7 @@ QString convertOldAccount(const QString& field)
                     {padded.left(4), padded.right(3)});
         if (q.next()) return accountField(q.integer(QStringLiteral("Key")));
     } catch (...) {
+        LogError::LogCaught(QStringLiteral("An old account number could not be looked up."));
     }
     return field;
 }

@@ -1,4 +1,5 @@
 #include "reports/clsBalanceSheet.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
@@ -24,10 +25,10 @@ clsBalanceSheet::Dialog& dialogSlot()
 }
 
 const QString kReportName = QStringLiteral("BalanceSheet");
-const QString kAmount = QStringLiteral("###,###,##0.00");
+const QString& kAmount = MoneyText::Grouped9;
 const QString kRule = QStringLiteral("==============");
 
-QString amount(Currency value) { return lpad(Format(value, kAmount), 14); }
+QString amount(Currency value) { return MoneyText::padded(value, kAmount, 14); }
 
 struct BalanceSheetRun {
     clsBalanceSheet& bs;

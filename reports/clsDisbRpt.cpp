@@ -1,4 +1,5 @@
 #include "reports/clsDisbRpt.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
@@ -25,8 +26,8 @@ namespace {
 
 const QString kReportName = QStringLiteral("DisbRpt");
 const QString kTitle = QStringLiteral("Disbursement Report");
-const QString kItem = QStringLiteral("########0.00");
-const QString kTotal = QStringLiteral("#########0.00");
+const QString& kItem = MoneyText::Digits9;
+const QString& kTotal = MoneyText::Digits10;
 
 clsDisbRpt::Dialog& dialogSlot()
 {
@@ -61,8 +62,8 @@ struct DisbRun {
     void accountTotal()
     {
         if (monthTotal.isZero()) return;
-        out.Send(Space(42) + rtpad(accountName.left(40), 40) + Space(2) + lpad(Format(monthTotal, kTotal), 13) + Space(2)
-                 + lpad(Format(yearTotal, kTotal), 13));
+        out.Send(Space(42) + rtpad(accountName.left(40), 40) + Space(2) + MoneyText::padded(monthTotal, kTotal, 13) + Space(2)
+                 + MoneyText::padded(yearTotal, kTotal, 13));
         ++lines;
     }
 
@@ -72,7 +73,7 @@ struct DisbRun {
         if (invoice >= 0) description = description.left(invoice);
         out.Send(Space(5) + rtpad(Format(date, QStringLiteral("mm/dd/yyyy")), 11) + rtpad(description.left(15), 15)
                  + lpad(Format(check, QStringLiteral("######")), 6) + Space(2) + rtpad(accountName.left(30), 30)
-                 + Space(2) + lpad(Format(amount, kItem), 13));
+                 + Space(2) + MoneyText::padded(amount, kItem, 13));
         ++lines;
     }
 
@@ -147,9 +148,9 @@ struct DisbRun {
         const Currency newBalance = oldBalance - disbursements + collections;
         out.Send(QString());
         out.Send(Space(20) + QStringLiteral("  old balance       collections     disbursements     new balance"));
-        out.Send(Space(20) + lpad(Format(oldBalance, kItem), 13) + QStringLiteral("  +  ")
-                 + lpad(Format(collections, kTotal), 13) + QStringLiteral("  -  ")
-                 + lpad(Format(disbursements, kTotal), 13) + QStringLiteral(" = ") + lpad(Format(newBalance, kTotal), 13));
+        out.Send(Space(20) + MoneyText::padded(oldBalance, kItem, 13) + QStringLiteral("  +  ")
+                 + MoneyText::padded(collections, kTotal, 13) + QStringLiteral("  -  ")
+                 + MoneyText::padded(disbursements, kTotal, 13) + QStringLiteral(" = ") + MoneyText::padded(newBalance, kTotal, 13));
         out.EndDoc();
         return newBalance;
     }

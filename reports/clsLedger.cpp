@@ -1,4 +1,5 @@
 #include "reports/clsLedger.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
@@ -28,7 +29,7 @@ clsLedger::Dialog& dialogSlot()
 }
 
 const QString kReportName = QStringLiteral("GeneralLedger");
-const QString kAmount = QStringLiteral("########0.00");
+const QString& kAmount = MoneyText::Digits9;
 const QString kNet = QStringLiteral("########0.00  ;########0.00CR");
 const QString kCategoryTotal = QStringLiteral("$###,###,##0.00  ;$###,###,##0.00CR");
 const QString kConsolidated = QStringLiteral("* CONSOLIDATED *");
@@ -36,8 +37,8 @@ const QString kConsolidated = QStringLiteral("* CONSOLIDATED *");
 // A debit and a credit part of 12 characters each; the amount goes to one of them.
 std::pair<QString, QString> parts(Currency amount)
 {
-    if (amount < Currency()) return {Space(12), lpad(Format(-amount, kAmount), 12)};
-    return {lpad(Format(amount, kAmount), 12), Space(12)};
+    if (amount < Currency()) return {Space(12), MoneyText::padded(-amount, kAmount, 12)};
+    return {MoneyText::padded(amount, kAmount, 12), Space(12)};
 }
 
 // Up to 30 characters on the line, broken at the last blank within the first 31; the rest
@@ -205,8 +206,8 @@ struct LedgerRun {
         }
 
         out.Send(indent + Space(75) + QStringLiteral("============ | ============"));
-        out.Send(indent + Space(58) + QStringLiteral("ACCOUNT TOTALS=> ") + lpad(Format(debits, kAmount), 12)
-                 + QStringLiteral(" | ") + lpad(Format(credits, kAmount), 12) + QLatin1Char(' ')
+        out.Send(indent + Space(58) + QStringLiteral("ACCOUNT TOTALS=> ") + MoneyText::padded(debits, kAmount, 12)
+                 + QStringLiteral(" | ") + MoneyText::padded(credits, kAmount, 12) + QLatin1Char(' ')
                  + lpad(Format(debits - credits, kNet), 14));
         out.Send(QString(132, QLatin1Char('-')));
         lines += 3;

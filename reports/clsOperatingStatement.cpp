@@ -1,4 +1,5 @@
 #include "reports/clsOperatingStatement.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
@@ -29,9 +30,9 @@ clsOperatingStatement::Dialog& dialogSlot()
 
 const QString kReportName = QStringLiteral("OperatingStatement");
 const QString kTitle = QStringLiteral("Operating Statement");
-const QString kAmount = QStringLiteral("#########0.00");
+const QString& kAmount = MoneyText::Digits10;
 
-QString money(Currency value, int width = 13) { return lpad(Format(value, kAmount), width); }
+QString money(Currency value, int width = 13) { return MoneyText::padded(value, kAmount, width); }
 
 QString share(Currency amount, Currency total)
 {

@@ -1,4 +1,5 @@
 #include "reports/clsTrialBalance.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
@@ -24,7 +25,7 @@ clsTrialBalance::Dialog& dialogSlot()
 }
 
 const QString kReportName = QStringLiteral("TrialBalance");
-const QString kAmount = QStringLiteral("#########0.00");
+const QString& kAmount = MoneyText::Digits10;
 const QString kWorkArea = QStringLiteral(" _____________ _____________");
 
 }  // namespace
@@ -78,10 +79,10 @@ struct TrialBalanceRun {
         if (balance.isZero() && !tb.ZeroBalances) return false;
         QString text = Space(5) + name + department;
         if (balance > Currency()) {
-            text += lpad(Format(balance, kAmount), 13) + Space(14);
+            text += MoneyText::padded(balance, kAmount, 13) + Space(14);
             debits += balance;
         } else if (balance < Currency()) {
-            text += Space(14) + lpad(Format(-balance, kAmount), 13);
+            text += Space(14) + MoneyText::padded(-balance, kAmount, 13);
             credits += balance;
         } else {
             text += Space(27);
@@ -154,8 +155,8 @@ struct TrialBalanceRun {
         // The rule and the totals stay together on the page.
         if (lines + 2 > out.PageSize()) newPage();
         out.Send(Space(41) + QStringLiteral("============= ============="));
-        out.Send(Space(5) + QStringLiteral("TOTALS=>") + Space(28) + lpad(Format(debits, kAmount), 13)
-                 + lpad(Format(-credits, kAmount), 14));
+        out.Send(Space(5) + QStringLiteral("TOTALS=>") + Space(28) + MoneyText::padded(debits, kAmount, 13)
+                 + MoneyText::padded(-credits, kAmount, 14));
         out.EndDoc();
     }
 };

@@ -1,4 +1,5 @@
 #include "checks/forms/CheckEntryWindow.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "core/ListLoaders.h"
@@ -212,7 +213,7 @@ bool CheckRegister::showCheck(const QString& tag)
     QStringList companyNames;
     for (const SpreadGrid::ListItem& c : m_companies) companyNames << c.text;
     WindowRoom::fitColumn(grdCheck->horizontalHeader(), CompanyCol - 1, companyNames, 50, true);   // names in full
-    txtNet->setText(DorvGlobal::lpad(Vb::Format(sum, QStringLiteral("#########0.00")), 13));
+    txtNet->setText(MoneyText::padded(sum, MoneyText::Digits10, 13));
     txtTotal->setText(txtNet->text());
     grdCheck->setRedraw(true);
     grdCheck->setActiveCell(1, CompanyCol);
@@ -244,7 +245,7 @@ Changes CheckRegister::changes() const
 void CheckRegister::updateTotal()
 {
     const std::optional<Currency> sum = total(changes().rows);
-    txtTotal->setText(sum ? DorvGlobal::lpad(Vb::Format(*sum, QStringLiteral("#######0.00")), 13) : QString());
+    txtTotal->setText(MoneyText::padded(sum, MoneyText::Digits8, 13));
 }
 
 void CheckRegister::txtCheck_Validate()

@@ -8,39 +8,21 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/VbRuntime.h"
-#include "platform/ui/DatePicker.h"
 #include "platform/ui/MultiColumnCombo.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include "textentry/Tessary.h"
+#include <QDateEdit>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
-using ReportDialogs::fpCombo;
-using ReportDialogs::rowOfKey;
+using namespace ReportDialogs;
 
 namespace {
 const QString kTitle = QStringLiteral("Check Register");
 const QString kDateFormat = QStringLiteral("mm/dd/yyyy");
-
-// The dialog passes over what fails while it loads and closes, as it always has, but the
-// failure is kept in the error log.
-void passedOver()
-{
-    try {
-        throw;
-    } catch (const AppError& e) {
-        LogError::WriteErrorLog(e.description(), 0, LogError::currentProc());
-    } catch (const std::exception& e) {
-        LogError::WriteErrorLog(QString::fromLocal8Bit(e.what()), 0, LogError::currentProc());
-    } catch (...) {
-        LogError::WriteErrorLog(QStringLiteral("unknown error"), 0, LogError::currentProc());
-    }
-}
 
 Tessary* checkField(QWidget* parent, const char* name, const char* text)
 {
@@ -63,19 +45,9 @@ frmCheckRegister::frmCheckRegister(QWidget* parent) : QDialog(parent)
     lstDepartments = fpCombo(this, "lstDepartments");
     txtStartCheck = checkField(this, "txtStartCheck", "00000");
     txtEndCheck = checkField(this, "txtEndCheck", "999999");
-    dtStart = new DatePicker(this);
-    dtStart->setObjectName(QStringLiteral("dtStart"));
-    dtEnd = new DatePicker(this);
-    dtEnd->setObjectName(QStringLiteral("dtEnd"));
-    const char* captions[2] = {"DISPLAY", "CANCEL"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 2; ++i) {
-        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
-        buttons->addWidget(Cmd[size_t(i)]);
-        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
-    }
-    Cmd[0]->setDefault(true);
+    dtStart = datePicker(this, "dtStart");
+    dtEnd = datePicker(this, "dtEnd");
+    auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL"}, [this](int i) { Cmd_Click(i); });
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Company:"), this), 0, 0);
@@ -112,10 +84,11 @@ void frmCheckRegister::Form_Load()
         dtEnd->setDate(setting("CheckRegEnd", today));
     };
     try {
-        ReportDialogs::centre(this);
+        centre(this);
         TavrelGlobal::GetCompanies(this);
     } catch (...) {
-        passedOver();
+        // The dialog opens past what fails, as it always has; the failure goes to the log.
+        LogError::LogCaught(QStringLiteral("The report choices could not be loaded."));
     }
     if (!clas || clas->Company <= 0) {
         try {
@@ -126,7 +99,7 @@ void frmCheckRegister::Form_Load()
             if (txtStartCheck->text().isEmpty()) txtStartCheck->setText(QStringLiteral("00000"));
             if (txtEndCheck->text().isEmpty()) txtEndCheck->setText(QStringLiteral("999999"));
         } catch (...) {
-            passedOver();
+            LogError::LogCaught(QStringLiteral("The report choices could not be loaded."));
         }
         return;
     }
@@ -142,7 +115,7 @@ void frmCheckRegister::Form_Load()
         dtStart->setDate(clas->StartDate);
         dtEnd->setDate(clas->EndDate);
     } catch (...) {
-        passedOver();
+        LogError::LogCaught(QStringLiteral("The report choices could not be loaded."));
     }
 }
 
@@ -158,9 +131,7 @@ void frmCheckRegister::Cmd_Click(int index)
 {
     const Proc proc("frmCheckRegister_Cmd_Click");
     if (index == 1) {
-        if (clas) clas->Cancel = true;
-        TavrelGlobal::gReportStop = true;
-        done(QDialog::Rejected);
+        cancelReport(this, clas);
         return;
     }
     if (!clas) return;
@@ -189,9 +160,9 @@ void frmCheckRegister::done(int result)
                     Vb::Format(dtStart->date(), kDateFormat));
         Settings::SaveSetting(QStringLiteral("Tavrel"), QStringLiteral("Dates"), QStringLiteral("CheckRegEnd"),
                     Vb::Format(dtEnd->date(), kDateFormat));
-        TavrelGlobal::StoreForm(this);
     } catch (...) {
-        passedOver();
+        LogError::LogCaught(QStringLiteral("The report dates could not be kept."));
     }
+    storeChoices(this);
     QDialog::done(result);
 }

@@ -230,10 +230,11 @@ void frmMain::buildToolBar()
         m_entries.insert(a->objectName(), a);
         const QString target = QString::fromLatin1(b.entry);
         connect(a, &QAction::triggered, this, [this, target] {
-            // The toolbar ignores what its commands raise.
+            // The toolbar does not stop on what its commands raise; it logs it.
             try {
                 if (const MenuRegistry::Action act = MenuRegistry::action(target)) act();
             } catch (const std::exception&) {
+                LogError::LogCaught(QStringLiteral("A toolbar command failed."));
             }
         });
     }

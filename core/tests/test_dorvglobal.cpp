@@ -1,4 +1,5 @@
 #include "core/DorvGlobal.h"
+#include "core/MoneyText.h"
 #include "core/TavrelGlobal.h"
 #include <gtest/gtest.h>
 
@@ -105,4 +106,19 @@ TEST(AmountFormats, FieldPicturesAndFixedWidthAmounts)
     for (const auto& c : cases)
         EXPECT_EQ(TavrelGlobal::fmt(Currency::parse(QString::fromLatin1(c.amount)), c.width), QString::fromLatin1(c.shown))
             << c.amount << " " << c.width;
+}
+
+// A money column is right-aligned; a figure too wide for it, or no amount, leaves it blank.
+TEST(Padding, MoneyInItsColumn)
+{
+    using namespace MoneyText;
+    const struct { std::optional<Currency> amount; const QString& picture; int width; const char* text; } cases[] = {
+        {Currency::fromCents(123456), Grouped7, 11, "   1,234.56"},
+        {Currency::fromCents(-5), Digits8, 11, "      -0.05"},
+        {Currency::fromCents(123456789), Dollars9, 15, "  $1,234,567.89"},
+        {Currency::fromCents(123456789), Grouped7, 9, ""},
+        {std::nullopt, Digits8, 11, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(padded(c.amount, c.picture, c.width), QString::fromLatin1(c.text)) << c.text;
 }

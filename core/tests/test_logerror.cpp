@@ -4,6 +4,7 @@
 #include "platform/Db.h"
 #include "platform/testsupport/TestSupport.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <stdexcept>
 
 using TavrelGlobal::gHestraDb;
@@ -264,4 +265,40 @@ TEST_F(MessageRoutine, PlainBoxKeepsLineBreaksAndWritesNoRow)
     LogError::ErrMsgBox(text, Msg::Exclamation, QStringLiteral("Tavrel"));
     EXPECT_EQ(host.shown.back().text, QStringLiteral("Alder Court has already had it's year closed.Cannot close year again."));
     EXPECT_EQ(rows().size(), 1u);
+}
+
+// What a catch block hands on: its number and description reach the log, with or without a box.
+TEST_F(MessageRoutine, CaughtFailuresReachTheLog)
+{
+    const std::function<void()> throwers[] = {
+        [] { throw AppError(3022, QStringLiteral("Duplicate key.")); },
+        [] { throw std::runtime_error("disk full"); },
+        [] { throw 7; },
+    };
+    const struct { qint64 number; const char* description; } expected[] = {
+        {3022, "Duplicate key."}, {51, "disk full"}, {51, "Internal error"}};
+    for (size_t i = 0; i < std::size(throwers); ++i) {
+        try {
+            throwers[i]();
+        } catch (...) {
+            LogError::LogCaught(QStringLiteral("Kept nothing."));
+        }
+        try {
+            throwers[i]();
+        } catch (...) {
+            LogError::ReportCaught(QStringLiteral("Loaded nothing. "), QStringLiteral("Ledger"));
+        }
+        const auto logged = rows();
+        ASSERT_EQ(logged.size(), 2 * (i + 1)) << i;
+        const ErrorLogRow& kept = logged[2 * i];
+        EXPECT_EQ(kept.number, expected[i].number);
+        EXPECT_EQ(kept.vbMessage, QString::fromLatin1(expected[i].description));
+        EXPECT_EQ(kept.message, QStringLiteral("Kept nothing."));
+        EXPECT_EQ(kept.proc, QStringLiteral("frmTest_cmdOK_Click"));
+        EXPECT_EQ(logged[2 * i + 1].number, expected[i].number);
+        ASSERT_EQ(host.shown.size(), i + 1);      // only the report shows a box
+        EXPECT_TRUE(host.shown[i].text.startsWith(QStringLiteral("Loaded nothing. Error %1 ").arg(expected[i].number))) << qPrintable(host.shown[i].text);
+        EXPECT_EQ(host.shown[i].title, QStringLiteral("Ledger"));
+        EXPECT_EQ(LogError::pendingError().number, 0);
+    }
 }

@@ -131,7 +131,7 @@ public:
     }
 };
 
-TEST_F(EngineTest, WhatThePreviewCannotTakeIsCountedAndTheReportGoesOn)
+TEST_F(EngineTest, WhatThePreviewCannotTakeIsCountedAndToldWhenTheRunEnds)
 {
     clsReport::resetDropCounts();
     BrokenPreview preview;
@@ -150,7 +150,10 @@ TEST_F(EngineTest, WhatThePreviewCannotTakeIsCountedAndTheReportGoesOn)
     EXPECT_EQ(clsReport::dropCount(ReportDrop::Line), 1);
     EXPECT_EQ(clsReport::dropCount(ReportDrop::Window), 1);
     EXPECT_EQ(clsReport::dropCount(ReportDrop::Font), 0);
-    EXPECT_TRUE(host.shown.empty());
+    // The lost line is told once, when the run ends; the failed close is only logged.
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].text,
+              QStringLiteral("The preview could not show 1 line(s) of this report; it is incomplete."));
 }
 
 TEST_F(EngineTest, PageSizeFollowsThePrinterFont)

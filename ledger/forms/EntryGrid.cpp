@@ -1,4 +1,5 @@
 #include "ledger/forms/EntryGrid.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
@@ -144,7 +145,7 @@ std::vector<JournalEntry::Line> lines(const SpreadGrid* grid, bool unnamedIsBlan
 void showTotal(Tessary* total, const std::vector<JournalEntry::Line>& lines)
 {
     try {
-        total->letText(DorvGlobal::lpad(Vb::Format(JournalEntry::total(lines), QStringLiteral("#########0.00")), 13));
+        total->letText(MoneyText::padded(JournalEntry::total(lines), MoneyText::Digits10, 13));
     } catch (const AppError& error) {
         // Amounts beyond the range: said, and no total rather than a wrong one.
         total->letText(QString());

@@ -1,4 +1,5 @@
 #include "payables/forms/InvoiceDistributions.h"
+#include "core/MoneyText.h"
 #include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "core/ListLoaders.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int Page = 20;   // empty rows offered beyond the stored lines
 
-QString amountText(Currency c) { return DorvGlobal::lpad(Vb::Format(c, QStringLiteral("#######0.00")), 11); }
+QString amountText(Currency c) { return MoneyText::padded(c, MoneyText::Digits8, 11); }
 
 }  // namespace
 

@@ -8,20 +8,20 @@
 #include "platform/MessageHost.h"
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnList.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include "platform/ui/DatePicker.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
+
+using namespace ReportDialogs;
 
 namespace {
 const QString kTitle = QStringLiteral("1099 Forms");
@@ -52,21 +52,12 @@ frmF1099::frmF1099(QWidget* parent) : QDialog(parent)
     }
     optOrder[0]->setChecked(true);
     left->addWidget(order, 2, 0, 1, 2);
-    chkDetail = new QCheckBox(QStringLiteral("Print Detail"), this);
-    chkDetail->setObjectName(QStringLiteral("chkDetail"));
-    chkAddress = new QCheckBox(QStringLiteral("Print Vendor Address"), this);
-    chkAddress->setObjectName(QStringLiteral("chkAddress"));
+    chkDetail = checkBox(this, "chkDetail", "Print Detail");
+    chkAddress = checkBox(this, "chkAddress", "Print Vendor Address");
     left->addWidget(chkDetail, 3, 0, 1, 2);
     left->addWidget(chkAddress, 4, 0, 1, 2);
-    const char* captions[3] = {"DISPLAY", "VENDORS >>", "EXIT"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 3; ++i) {
-        Command1[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        ControlArray::place(Command1[size_t(i)], QStringLiteral("Command1"), i);
-        buttons->addWidget(Command1[size_t(i)]);
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
-    }
-    Command1[0]->setDefault(true);
+    auto* buttons = buttonRow(this, Command1, {"DISPLAY", "VENDORS >>", "EXIT"}, [this](int i) { Command1_Click(i); },
+                              "Command1");
     left->addLayout(buttons, 5, 0, 1, 2);
 
     m_panel = new QWidget(this);
@@ -118,11 +109,11 @@ void frmF1099::Form_Load()
             dtDate[1]->setDate(end);
         }
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
     if (!optOrder[0]->isChecked() && !optOrder[1]->isChecked()) optOrder[0]->setChecked(true);
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centre(this);
 }
 
 bool frmF1099::wide() const { return !m_panel->isHidden(); }
@@ -131,9 +122,7 @@ void frmF1099::Command1_Click(int index)
 {
     const Proc proc("frmF1099_Command1_Click");
     if (index == 2) {
-        if (clas) clas->Cancel = true;
-        TavrelGlobal::gReportStop = true;
-        done(QDialog::Rejected);
+        cancelReport(this, clas);
         return;
     }
     if (index == 1) {
@@ -187,10 +176,7 @@ void frmF1099::Remove_Click()
 
 void frmF1099::done(int result)
 {
-    try {
-        TavrelGlobal::StoreForm(this);
-    } catch (...) {
-    }
+    storeChoices(this);
     QDialog::done(result);
 }
 

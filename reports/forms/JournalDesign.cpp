@@ -6,7 +6,7 @@
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/SpreadGrid.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -152,6 +152,7 @@ void JournalDesign::ClearGrid()
         if (!m_loading) lstLayouts->clearSelection();
         showRows(newRows());
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The layout could not be cleared. "));
     }
 }
 

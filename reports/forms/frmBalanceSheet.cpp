@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/clsBalanceSheet.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -73,6 +73,7 @@ void frmBalanceSheet::Form_Load()
             TavrelGlobal::RecallForm(this);
         }
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
     if (!clas) return;
     try {
@@ -90,6 +91,7 @@ void frmBalanceSheet::Form_Load()
         lstMonth->setCurrentIndex(clas->rptMonth >= 1 && clas->rptMonth <= 12 ? clas->rptMonth - 1
                                                                                 : Clock::today().month() - 1);
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
     if (!optYear[0]->isChecked() && !optYear[1]->isChecked()) optYear[0]->setChecked(true);
     chkConsolidated_Click();

@@ -10,7 +10,7 @@
 #include "platform/Printer.h"
 #include "platform/Settings.h"
 #include "platform/VbRuntime.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include "platform/ui/DatePicker.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -209,6 +209,7 @@ void frmBatch::deleteSelected()
     try {
         if (jobs.remove(node)) showNodes();
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report could not be removed from the batch. "));
     }
 }
 
@@ -255,6 +256,7 @@ void frmBatch::closeEvent(QCloseEvent* event)
         jobs.clear();
         lstReports->clear();
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The batch reports could not be saved on closing. "));
     }
     event->accept();
 }
@@ -371,6 +373,7 @@ BatchDates::BatchDates(QWidget* parent) : QDialog(parent)
     try {
         TavrelGlobal::RecallForm(this);
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
     ReportDialogs::centre(this);
 }
@@ -394,6 +397,7 @@ void BatchDates::done(int result)
     try {
         TavrelGlobal::StoreForm(this);
     } catch (...) {
+        LogError::LogCaught(QStringLiteral("The report choices could not be kept."));
     }
     QDialog::done(result);
 }

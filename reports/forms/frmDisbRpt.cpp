@@ -6,7 +6,7 @@
 #include "platform/VbRuntime.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/clsDisbRpt.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -54,17 +54,8 @@ frmDisbRpt::frmDisbRpt(QWidget* parent) : QDialog(parent)
     lstMonth = new QComboBox(this);
     lstMonth->setObjectName(QStringLiteral("lstMonth"));
     for (int m = 1; m <= 12; ++m) lstMonth->addItem(QString::number(m));
-    chkPriorYear = new QCheckBox(QStringLiteral("Check for prior year report"), this);
-    chkPriorYear->setObjectName(QStringLiteral("chkPriorYear"));
-    const char* captions[2] = {"DISPLAY", "CANCEL"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 2; ++i) {
-        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
-        buttons->addWidget(Cmd[size_t(i)]);
-        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
-    }
-    Cmd[0]->setDefault(true);
+    chkPriorYear = checkBox(this, "chkPriorYear", "Check for prior year report");
+    auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL"}, [this](int i) { Cmd_Click(i); });
 
     auto* grid = new QGridLayout(this);
     int row = 0;
@@ -135,9 +126,7 @@ void frmDisbRpt::Cmd_Click(int index)
 {
     const Proc proc("frmDisbRpt_Cmd_Click");
     if (index == 1) {
-        if (clas) clas->Cancel = true;
-        TavrelGlobal::gReportStop = true;
-        done(QDialog::Rejected);
+        cancelReport(this, clas);
         return;
     }
     if (!clas) return;
@@ -197,6 +186,6 @@ void frmDisbRpt::reject() { Cmd_Click(1); }
 
 void frmDisbRpt::closeEvent(QCloseEvent* event)
 {
-    if (result() != QDialog::Accepted && !(clas && clas->Cancel)) reject();
+    closeBox(this, clas);
     event->accept();
 }

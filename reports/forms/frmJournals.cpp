@@ -11,7 +11,7 @@
 #include "reports/JournalLayouts.h"
 #include "reports/clsJournals.h"
 #include "reports/forms/JournalDesign.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -53,15 +53,7 @@ frmJournals::frmJournals(QWidget* parent) : QDialog(parent)
     chkTotals = checkBox(this, "chkTotals", "Print Totals?");
     dtStart = datePicker(this, "dtStart", "Start Date");
     dtEnd = datePicker(this, "dtEnd", "End Date");
-    const char* captions[3] = {"DISPLAY", "CANCEL", "EDIT LAYOUT"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 3; ++i) {
-        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
-        buttons->addWidget(Cmd[size_t(i)]);
-        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
-    }
-    Cmd[0]->setDefault(true);
+    auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL", "EDIT LAYOUT"}, [this](int i) { Cmd_Click(i); });
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Company:"), this), 0, 0);
@@ -158,6 +150,7 @@ bool frmJournals::Form_Load()
             if (clas->StartDate.isValid()) dtStart->setDate(clas->StartDate);
             if (clas->EndDate.isValid()) dtEnd->setDate(clas->EndDate);
         } catch (...) {
+            LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
         }
     }
     lstDepartments->setEnabled(chkDepartment->isChecked());
@@ -205,9 +198,7 @@ void frmJournals::Cmd_Click(int index)
 {
     const Proc proc("frmJournals_Cmd_Click");
     if (index == 1) {
-        if (clas) clas->Cancel = true;
-        TavrelGlobal::gReportStop = true;
-        done(QDialog::Rejected);
+        cancelReport(this, clas);
         return;
     }
     if (index == 2) {
@@ -255,10 +246,7 @@ void frmJournals::Cmd_Click(int index)
 
 void frmJournals::done(int result)
 {
-    try {
-        TavrelGlobal::StoreForm(this);
-    } catch (...) {
-    }
+    storeChoices(this);
     QDialog::done(result);
 }
 

@@ -7,7 +7,7 @@
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/clsLedger.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -76,6 +76,7 @@ void frmLedger::Form_Load()
             TavrelGlobal::RecallForm(this);
         }
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
     if (clas && clas->Company > 0) {
         try {
@@ -96,6 +97,7 @@ void frmLedger::Form_Load()
             if (clas->StartDate.isValid()) dtStart->setDate(clas->StartDate);
             if (clas->EndDate.isValid()) dtEnd->setDate(clas->EndDate);
         } catch (...) {
+            LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
         }
     }
     chkDepartment_Click();

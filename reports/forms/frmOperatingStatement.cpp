@@ -12,7 +12,7 @@
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/OpStmt.h"
 #include "reports/clsOperatingStatement.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -145,7 +145,7 @@ void frmOperatingStatement::Form_Load()
 void frmOperatingStatement::loadControls()
 {
     m_loading = true;
-    // Every step ignores its own errors.
+    // Each step reports its own failure; the rest still loads.
     try {
         adjustSize();
         centre(this);
@@ -155,6 +155,7 @@ void frmOperatingStatement::loadControls()
         lstYear->setCurrentIndex(1);
         lstMonth->setCurrentIndex(Clock::today().month() - 1);
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
     try {
         TavrelGlobal::GetCompanies(this);
@@ -163,6 +164,7 @@ void frmOperatingStatement::loadControls()
         lstStatement->setCurrentIndex(-1);
         lstStatement->lineEdit()->setMaxLength(OpStmt::maxNameLength(TavrelGlobal::ledgerDb()));
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
     try {
         TavrelGlobal::RecallForm(this);
@@ -172,6 +174,7 @@ void frmOperatingStatement::loadControls()
             TavrelGlobal::RecallForm(this);
         }
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
     // Nothing saved yet leaves the lists unchosen and no option set.
     if (lstMonth->currentIndex() < 0) lstMonth->setCurrentIndex(Clock::today().month() - 1);
@@ -200,6 +203,7 @@ void frmOperatingStatement::loadControls()
             const int statement = lstStatement->findText(clas->ReportName.mid(7), Qt::MatchFixedString);
             if (statement >= 0) lstStatement->setCurrentIndex(statement);
         } catch (...) {
+            LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
         }
     }
     m_loading = false;
@@ -397,6 +401,7 @@ void frmOperatingStatement::Cmd_Click(int index)
         try {
             if (m_loaded) OpStmt::remove(TavrelGlobal::ledgerDb(), *m_loaded);
         } catch (...) {
+            LogError::ReportCaught(QStringLiteral("The Operating Statement could not be deleted. "));
         }
         clear();
         return;

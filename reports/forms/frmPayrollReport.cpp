@@ -11,7 +11,7 @@
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/clsPayrollReport.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -34,8 +34,7 @@ frmPayrollReport::frmPayrollReport(QWidget* parent)
     setModal(true);
     dtStart = datePicker(this, "dtStart", "Start Date");
     dtEnd = datePicker(this, "dtEnd", "End Date");
-    chkYTD = new QCheckBox(QStringLiteral("Show Year-To-Date"), this);
-    chkYTD->setObjectName(QStringLiteral("chkYTD"));
+    chkYTD = checkBox(this, "chkYTD", "Show Year-To-Date");
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Starting Date:"), this), 0, 0);
     grid->addWidget(dtStart, 0, 1);
@@ -51,15 +50,7 @@ frmPayrollReport::frmPayrollReport(QWidget* parent)
         grid->addWidget(list, row, slot % 2 == 0 ? 1 : 2, 1, slot % 2 == 0 ? 1 : 2);
     }
     grid->addWidget(chkYTD, 10, 1);
-    const char* captions[2] = {"DISPLAY", "CANCEL"};
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 2; ++i) {
-        Cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        Cmd[size_t(i)]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
-        buttons->addWidget(Cmd[size_t(i)]);
-        connect(Cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
-    }
-    Cmd[0]->setDefault(true);
+    auto* buttons = buttonRow(this, Cmd, {"DISPLAY", "CANCEL"}, [this](int i) { Cmd_Click(i); });
     grid->addLayout(buttons, 11, 0, 1, 4);
 }
 
@@ -96,9 +87,7 @@ void frmPayrollReport::Cmd_Click(int index)
 {
     const Proc proc("frmPayrollReport_Cmd_Click");
     if (index == 1) {
-        if (clas) clas->Cancel = true;
-        TavrelGlobal::gReportStop = true;
-        done(QDialog::Rejected);
+        cancelReport(this, clas);
         return;
     }
     if (!clas) return;
@@ -117,10 +106,7 @@ void frmPayrollReport::Cmd_Click(int index)
 
 void frmPayrollReport::done(int result)
 {
-    try {
-        TavrelGlobal::StoreForm(this);
-    } catch (...) {
-    }
+    storeChoices(this);
     QDialog::done(result);
 }
 

@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/clsTrialBalance.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -63,12 +63,13 @@ void frmTrialBalance::install() { ReportDialogs::install<frmTrialBalance, clsTri
 void frmTrialBalance::Form_Load()
 {
     const Proc proc("frmTrialBalance_Form_Load");
-    // Every step of the load ignores its own errors.
+    // Each step of the load reports its own failure; the rest still loads.
     try {
         centre(this);
         TavrelGlobal::GetCompanies(this);
         lstMonth->setCurrentIndex(Clock::today().month() - 1);
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
     if (!clas || clas->Company <= 0) {
         try {
@@ -80,6 +81,7 @@ void frmTrialBalance::Form_Load()
                 TavrelGlobal::RecallForm(this);
             }
         } catch (...) {
+            LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
         }
         // Nothing saved yet leaves the month list empty: the current month stays chosen.
         if (lstMonth->currentIndex() < 0) lstMonth->setCurrentIndex(Clock::today().month() - 1);
@@ -101,6 +103,7 @@ void frmTrialBalance::Form_Load()
         optYear[clas->PriorYear ? 1 : 0]->setChecked(true);
         chkConsolidated_Click();
     } catch (...) {
+        LogError::ReportCaught(QStringLiteral("The report choices could not be loaded. "));
     }
 }
 

@@ -9,7 +9,7 @@
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/DisbSettings.h"
 #include "reports/clsDisbRpt.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include "reports/forms/frmDisbRpt.h"
 #include <QCheckBox>
 #include <QComboBox>

@@ -332,6 +332,22 @@ TEST_F(OperatingStatementDialogTest, DeleteKeepsTheAccountsForANewDefinitionOfTh
     EXPECT_EQ(AccountRanges::sectionKeys(ledger(), QStringLiteral("OpStmt:Monthly"), OpStmt::IncomeSection).size(), 5u);
 }
 
+TEST_F(OperatingStatementDialogTest, AFailedDeleteIsReportedAndKeepsTheDefinition)
+{
+    OpStmt::Definition def;
+    def.ReportName = QStringLiteral("Monthly");
+    OpStmt::add(ledger(), def);
+    ledger().execute(QStringLiteral("CREATE TRIGGER KeepOpStmt BEFORE DELETE ON \"OpStmt\" "
+                                    "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    name(QStringLiteral("Monthly"));
+    messages.answer(Msg::Yes);
+    dialog.Cmd_Click(4);
+    EXPECT_EQ(savedNames(), QStringList{QStringLiteral("Monthly")});
+    const QStringList shown = shownTexts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("The Operating Statement could not be deleted. Error "))) << qPrintable(shown[1]);
+}
+
 TEST_F(OperatingStatementDialogTest, NamesAreNoLongerThanTheRangeTableCanKey)
 {
     EXPECT_EQ(dialog.lstStatement->lineEdit()->maxLength(), OpStmt::NameWidth);

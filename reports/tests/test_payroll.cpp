@@ -6,7 +6,7 @@
 #include "ledger/testsupport/LedgerFixture.h"
 #include "platform/ui/MultiColumnCombo.h"
 #include "reports/clsPayrollReport.h"
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
 #include "reports/forms/frmPayrollReport.h"
 #include <QCheckBox>
 #include <QDateEdit>

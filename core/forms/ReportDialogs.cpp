@@ -1,4 +1,5 @@
-#include "reports/forms/ReportDialogs.h"
+#include "core/forms/ReportDialogs.h"
+#include "core/LogError.h"
 #include "core/ListLoaders.h"
 #include "core/ReportObject.h"
 #include "core/TavrelGlobal.h"
@@ -95,12 +96,15 @@ QGroupBox* yearChoice(QWidget* parent, std::array<QRadioButton*, 2>& optYear)
 }
 
 QHBoxLayout* buttonRow(QWidget* parent, QPushButton** buttons, const char* const* captions, std::size_t count,
-                       const std::function<void(int)>& click)
+                       const std::function<void(int)>& click, const char* arrayName)
 {
     auto* row = new QHBoxLayout;
     for (int i = 0; i < int(count); ++i) {
         QPushButton* button = buttons[i] = new QPushButton(QString::fromLatin1(captions[i]), parent);
-        button->setObjectName(QStringLiteral("Cmd_%1").arg(i));
+        if (arrayName)
+            ControlArray::place(button, QString::fromLatin1(arrayName), i);
+        else
+            button->setObjectName(QStringLiteral("Cmd_%1").arg(i));
         row->addWidget(button);
         QObject::connect(button, &QPushButton::clicked, parent, [click, i] { click(i); });
     }
@@ -127,6 +131,7 @@ void storeChoices(QWidget* dialog)
     try {
         TavrelGlobal::StoreForm(dialog);
     } catch (...) {
+        LogError::LogCaught(QStringLiteral("The report choices could not be kept."));
     }
 }
 
