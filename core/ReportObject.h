@@ -49,6 +49,8 @@ protected:
 
     // Starts a run: a new clsReport kept by this object (the previous run's is released).
     clsReport& newRun();
+    // A run into a new preview captioned reportName, the preview holding this object.
+    clsReport& newPreviewRun(const QString& reportName);
 
 private:
     std::shared_ptr<clsReport> m_report;

@@ -119,6 +119,15 @@ void ReportObject::postReopen(std::function<void()> start)
     QTimer::singleShot(0, QCoreApplication::instance(), [start = std::move(start)] { runReopen(start); });
 }
 
+clsReport& ReportObject::newPreviewRun(const QString& reportName)
+{
+    clsReport& r = newRun();
+    r.setTarget(clsReport::PreviewTarget);
+    r.setReportName(reportName);
+    r.setRptObject(shared_from_this());
+    return r;
+}
+
 clsReport& ReportObject::newRun()
 {
     m_report = clsReport::create();

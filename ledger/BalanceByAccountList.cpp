@@ -24,12 +24,8 @@ std::shared_ptr<BalanceByAccountList> BalanceByAccountList::create(qint32 accoun
     list->m_account = account;
     list->m_accountText = accountText.trimmed();
     list->m_month = month;
-    list->m_run = clsReport::create();
-    clsReport& r = *list->m_run;
-    r.setTarget(clsReport::PreviewTarget);
+    clsReport& r = list->newPreviewRun(kReportName);
     r.FontName(QStringLiteral("Courier New"));
-    r.setReportName(kReportName);
-    r.setRptObject(list);
     list->print_report(r);
     return list;
 }

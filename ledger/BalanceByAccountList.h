@@ -21,5 +21,4 @@ private:
     qint32 m_account = 0;
     QString m_accountText;
     int m_month = 1;
-    std::shared_ptr<clsReport> m_run;
 };

@@ -18,10 +18,7 @@ std::shared_ptr<clsVendorList> clsVendorList::create()
 {
     const Proc proc("clsVendorList_Initialize");
     auto list = makeReportObject<clsVendorList>();
-    clsReport& r = list->newRun();
-    r.setTarget(clsReport::PreviewTarget);
-    r.setReportName(ReportName);
-    r.setRptObject(list);
+    clsReport& r = list->newPreviewRun(ReportName);
     list->print_report(r);
     return list;
 }

@@ -127,11 +127,7 @@ std::shared_ptr<clsAccountMaster> clsAccountMaster::create()
 {
     const Proc proc("clsAccountMaster_Initialize");
     auto list = makeReportObject<clsAccountMaster>();
-    list->m_run = clsReport::create();
-    clsReport& r = *list->m_run;
-    r.setTarget(clsReport::PreviewTarget);
-    r.setReportName(kReportName);
-    r.setRptObject(list);
+    clsReport& r = list->newPreviewRun(kReportName);
     list->print_report(r);
     return list;
 }

@@ -17,5 +17,4 @@ public:
 
 private:
     friend struct AccountMasterRun;
-    std::shared_ptr<clsReport> m_run;
 };

@@ -139,12 +139,8 @@ std::shared_ptr<clsCompany> clsCompany::create()
 {
     const Proc proc("clsCompany_Initialize");
     auto list = makeReportObject<clsCompany>();
-    list->m_run = clsReport::create();
-    clsReport& r = *list->m_run;
-    r.setTarget(clsReport::PreviewTarget);
+    clsReport& r = list->newPreviewRun(kReportName);
     r.FontName(QStringLiteral("Courier New"));
-    r.setReportName(kReportName);
-    r.setRptObject(list);
     list->print_report(r);
     return list;
 }

@@ -13,7 +13,4 @@ public:
     static std::shared_ptr<clsCompany> create();
 
     void print_report(clsReport& report) override;
-
-private:
-    std::shared_ptr<clsReport> m_run;
 };
