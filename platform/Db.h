@@ -71,6 +71,11 @@ struct OpenOptions {
     bool exclusive = false;       // no other connection may open the file while we hold it
     bool readOnly = false;
     int busyTimeoutMs = 15000;    // shared mode waits this long for another writer
+    // Server only: the schema of the data set that holds the tables (empty: the server's
+    // default), and the account to connect as. The password is used for connecting and never kept.
+    QString schema;
+    QString user;
+    QString password;
 };
 
 // Column values as the ledger sees them: typed by the column's declared type.

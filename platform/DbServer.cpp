@@ -170,7 +170,14 @@ std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const O
         throw AppError(JetError::ConnectionFailed,
                        QStringLiteral("The database server's connection string holds a password. Remove it: the password "
                                       "comes from signing in or the user's own password file, never from the setting."));
-    link->m_conn = PQconnectdb(info.constData());
+    // The setting's string first, then the signed-in account over it: later keywords win.
+    const QByteArray user = options.user.toUtf8(), password = options.password.toUtf8();
+    std::vector<const char*> keys = {"dbname"}, values = {info.constData()};
+    if (!options.user.isEmpty()) { keys.push_back("user"); values.push_back(user.constData()); }
+    if (!options.password.isEmpty()) { keys.push_back("password"); values.push_back(password.constData()); }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    link->m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
     const auto named = [&] {
         const char* host = PQhost(link->m_conn);
         const char* port = PQport(link->m_conn);
@@ -182,6 +189,10 @@ std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const O
     link->m_name = named();
     if (PQstatus(link->m_conn) != CONNECTION_OK) {
         const QString why = QString::fromUtf8(PQerrorMessage(link->m_conn)).trimmed();
+        if (!options.user.isEmpty() && (why.contains(QLatin1String("password authentication failed"))
+                                        || why.contains(QLatin1String("no password supplied"))
+                                        || (why.contains(QLatin1String("role")) && why.contains(QLatin1String("does not exist")))))
+            throw AppError(JetError::NotLoggedIn, QStringLiteral("Not a valid account name or password."));
         if (why.contains(QLatin1String("does not exist")) && why.contains(QLatin1String("database")))
             throw AppError(JetError::FileNotFound,
                            QStringLiteral("The database server %1 has no such database. (%2)").arg(link->m_name, why));
@@ -192,6 +203,13 @@ std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const O
                             QStringLiteral("SET client_min_messages = warning"),
                             QStringLiteral("SET lock_timeout = %1").arg(qMax(1, options.busyTimeoutMs))};
     if (options.readOnly) settings << QStringLiteral("SET default_transaction_read_only = on");
+    if (!options.schema.isEmpty()) {
+        const QByteArray quoted = options.schema.toUtf8();
+        char* escaped = PQescapeIdentifier(link->m_conn, quoted.constData(), size_t(quoted.size()));
+        if (!escaped) throw AppError(JetError::ConnectionFailed, QStringLiteral("The schema name %1 is not valid.").arg(options.schema));
+        settings << QStringLiteral("SET search_path = %1").arg(QString::fromUtf8(escaped));
+        PQfreemem(escaped);
+    }
     link->control(settings.join(QStringLiteral("; ")));
     const QString lock = options.exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kOpenLock)
                                            : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)").arg(kOpenLock);
