@@ -48,6 +48,9 @@ trap 'exit 129' HUP
 
 "${as_owner[@]}" "$bin/initdb" -D "$data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 --no-sync \
   >"$folder/initdb.log" 2>&1 || { cat "$folder/initdb.log" >&2; exit 1; }
+# The superuser comes in without a password; every other account signs in with its own, as on an
+# office server, so a wrong password is refused here too.
+printf 'local all postgres trust\nlocal all all scram-sha-256\n' >"$data/pg_hba.conf"
 if ! "${as_owner[@]}" "$bin/pg_ctl" start -D "$data" -w -t 60 -l "$folder/server.log" \
   -o "-k $folder -c listen_addresses='' -c fsync=off -c max_connections=200" >/dev/null; then
   cat "$folder/server.log" >&2
