@@ -148,10 +148,11 @@ public:
     Result post(const StagingRow& row)
     {
         if (row.problem) throw *row.problem;
-        // Every check that needs no write comes first: most failing rows write nothing at all.
-        const BalancesWriter::Change change = m_writer.plan(row.company, row.department, row.account, row.date, row.amount);
-        // No staging row to delete means another workstation posted it; nothing is written then.
+        // The delete claims the row: none to delete means another workstation posted it, and
+        // nothing is written then. A workstation that reaches it while another's batch holds it
+        // waits for that batch to end.
         if (m_delete.bind(1, row.index).run() != 1) return Result::Taken;
+        const BalancesWriter::Change change = m_writer.plan(row.company, row.department, row.account, row.date, row.amount);
         for (int i = 0; i < kSharedCount; ++i) {
             if (i == kAmountField) m_copy.bind(i + 1, row.amount);
             else m_copy.bind(i + 1, row.fields[size_t(i)]);

@@ -218,6 +218,32 @@ std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const O
     return link;
 }
 
+PGconn* ServerLink::connectAlike(const QString& application) const
+{
+    // The live session's own settings (libpq keeps them, the password included, to reconnect).
+    PQconninfoOption* const options = PQconninfo(m_conn);
+    if (!options) throw AppError(JetError::ConnectionFailed, QStringLiteral("Out of memory while connecting to %1.").arg(m_name));
+    const QByteArray name = application.toUtf8().left(63);
+    std::vector<const char*> keys, values;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || qstrcmp(o->keyword, "application_name") == 0) continue;
+        keys.push_back(o->keyword);
+        values.push_back(o->val);
+    }
+    keys.push_back("application_name");
+    values.push_back(name.constData());
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    PQconninfoFree(options);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QString();
+        if (conn) PQfinish(conn);
+        throw AppError(JetError::ConnectionFailed, QStringLiteral("The database server %1 cannot be reached. (%2)").arg(m_name, why));
+    }
+    return conn;
+}
+
 ServerLink::~ServerLink()
 {
     if (m_conn) PQfinish(m_conn);

@@ -55,6 +55,10 @@ public:
     // The server and database as messages name them ("/tmp/pg.x:5432, database ledger"); never the password.
     QString name() const;
     qint64 lastInsertId();
+    // A session of its own on the same server and database, as the same account, named
+    // application in the server's activity list: for a lock that must end with a session. The
+    // caller owns it (PQfinish); 3151 when it cannot be had.
+    PGconn* connectAlike(const QString& application) const;
     // The counter column of a table, empty when it has none.
     QString counterColumn(const QString& table);
     void forgetSchema();

@@ -3,6 +3,7 @@
 #include "test_posting_fixture.h"
 #include "ledger/PostTransactions.h"
 #include "platform/Db.h"
+#include <cstdio>
 #include <limits>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@ protected:
         addCompany(2, 6, 2025);    // fiscal year from 1 July 2025
         for (int key = 1; key <= 9; ++key) addAccount(key, QStringLiteral("Account %1").arg(key));
     }
+    void postFromTwoWorkstations();
+    void postBesideAnotherWriter();
 };
 
 TEST(PostingColumns, MonthColumnsComeFromTheMonthNumber)
@@ -292,14 +295,17 @@ TEST_F(Posting, RowAlreadyTakenIsRolledBackAndPostingGoesOn)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions")), 2);
 }
 
-TEST_F(Posting, TwoWorkstationsPostingAtOncePostEachRowOnce)
+// Two processes post the same staging rows at once, each committing every 50 rows: every row
+// is posted once and the month totals hold every amount, however the two interleave.
+void Posting::postFromTwoWorkstations()
 {
+    db::Database& ledger = this->ledger();
     constexpr int rows = 3000;
-    ledger().executeScript(QStringLiteral(
+    ledger.executeScript(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
         "INSERT INTO TransactionTemp (CompanyNumber, DepartmentNumber, AccountNumber, Date, Description, Amount) "
         "SELECT 1 + i % 2, 1, 1 + i % 9, '2026-03-01', 'row ' || i, i * 100 FROM n;").arg(rows));
-    const QString path = ledger().path();
+    const QString path = ledger.path();
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -317,7 +323,7 @@ TEST_F(Posting, TwoWorkstationsPostingAtOncePostEachRowOnce)
         _exit(code);
     }
     PostingOutcome mine;
-    EXPECT_NO_THROW(mine = postStagingRows(ledger(), 50));
+    EXPECT_NO_THROW(mine = postStagingRows(ledger, 50));
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other workstation failed";
@@ -329,5 +335,62 @@ TEST_F(Posting, TwoWorkstationsPostingAtOncePostEachRowOnce)
     EXPECT_EQ(count(QStringLiteral("SELECT sum(C_Month03) FROM Balances")), staged);
     EXPECT_GT(mine.posted, 0);
 }
+
+// While one workstation posts, another adds to the same totals in transactions of its own (as
+// check entry does), starting from no Balances rows at all: no amount of either is lost.
+void Posting::postBesideAnotherWriter()
+{
+    db::Database& ledger = this->ledger();
+    constexpr int rows = 3000, added = 600;
+    ledger.executeScript(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO TransactionTemp (CompanyNumber, DepartmentNumber, AccountNumber, Date, Description, Amount) "
+        "SELECT 1, 1, 1 + i % 9, '2026-03-01', 'row ' || i, i * 100 FROM n;").arg(rows));
+    const QString path = ledger.path();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 0;
+        try {
+            static std::shared_ptr<db::Database> keep = TavrelGlobal::gLedgerDb;
+            auto own = db::Database::open(path);
+            for (int i = 0; i < added; ++i) {
+                db::Transaction txn(*own);
+                addToBalances(*own, 1, 1, 1 + i % 9, QDate(2026, 3, 2), money("1.00"));
+                txn.commit();
+            }
+        } catch (const AppError& e) {
+            std::fprintf(stderr, "the other writer failed: %s\n", e.what());
+            code = 1;
+        }
+        _exit(code);
+    }
+    EXPECT_NO_THROW(postStagingRows(ledger, 50));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other writer failed";
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions")), rows);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Balances")), 9);
+    EXPECT_EQ(count(QStringLiteral("SELECT sum(C_Month03) FROM Balances")),
+              qint64(rows) * (rows + 1) / 2 * 100 + added * money("1.00").raw());
+}
+
+TEST_F(Posting, TwoWorkstationsPostingAtOncePostEachRowOnce) { postFromTwoWorkstations(); }
+TEST_F(Posting, AnotherWriterOfTheSameTotalsLosesNothing) { postBesideAnotherWriter(); }
+
+// On the server the two write side by side (no single write lock): each claims its rows and
+// locks the totals it raises.
+class PostingOnServer : public Posting {
+protected:
+    PostingOnServer() { useServer(); }
+    void SetUp() override
+    {
+        if (noServer()) GTEST_SKIP() << "TAVREL_TEST_SERVER is not set";
+        Posting::SetUp();
+    }
+};
+
+TEST_F(PostingOnServer, TwoWorkstationsPostingAtOncePostEachRowOnce) { postFromTwoWorkstations(); }
+TEST_F(PostingOnServer, AnotherWriterOfTheSameTotalsLosesNothing) { postBesideAnotherWriter(); }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/testsupport/TestSupport.h"
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 class LedgerTest : public ::testing::Test {
 protected:
@@ -18,7 +19,12 @@ protected:
     void SetUp() override
     {
         Clock::set(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
-        TavrelGlobal::gLedgerDb = DataFolder::createLedgerDb(folder.file(QStringLiteral("tavrel.mdb")), m_chart);
+        QString target = folder.file(QStringLiteral("tavrel.mdb"));
+        if (m_useServer) {
+            m_server.emplace(folder, QStringLiteral("tavrel.mdb"));
+            target = m_server->target();
+        }
+        TavrelGlobal::gLedgerDb = DataFolder::createLedgerDb(target, m_chart);
         TavrelGlobal::InvalidateCompanyCache();
     }
     void TearDown() override
@@ -50,6 +56,11 @@ protected:
                          {company, department, account, date, QVariant::fromValue(Currency::parse(QString::fromLatin1(amount)))});
     }
 
+    // For a test of several writers at once on the server: the ledger is made there (a test
+    // that calls this skips itself before SetUp when no test server is set).
+    void useServer() { m_useServer = true; }
+    static bool noServer() { return testsupport::testServer().isEmpty(); }
+
     QStringList shownTexts() const { return testsupport::shownTexts(messages); }
 
     ScriptedMessageHost messages;
@@ -58,4 +69,6 @@ protected:
 
 private:
     DataFolder::Chart m_chart;
+    bool m_useServer = false;
+    std::optional<testsupport::TestDatabase> m_server;
 };

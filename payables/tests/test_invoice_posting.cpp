@@ -19,6 +19,7 @@ protected:
         PayablesTest::SetUp();
         ledger().execute(QStringLiteral("UPDATE Control SET GLCashAccount = ?, GLBatchNumber = 40"), {kCash});
     }
+    void postFromTwoWorkstations();
 
     struct Inv {
         qint32 vendor;
@@ -301,7 +302,23 @@ TEST_F(InvoicePosting, ACreditUsedInPartStaysForTheRest)
     EXPECT_EQ(rows(QStringLiteral("SELECT InvoiceNumber, AmountPaid FROM InvoiceHistory")), QStringList{QStringLiteral("C-2|-50")});
 }
 
-TEST_F(InvoicePosting, TwoWorkstationsPostingAtOncePostEachInvoiceOnce)
+TEST_F(InvoicePosting, TwoWorkstationsPostingAtOncePostEachInvoiceOnce) { postFromTwoWorkstations(); }
+
+// On the server the two write side by side: each invoice is locked as it is read again.
+class InvoicePostingOnServer : public InvoicePosting {
+protected:
+    InvoicePostingOnServer() { useServer(); }
+    void SetUp() override
+    {
+        if (noServer()) GTEST_SKIP() << "TAVREL_TEST_SERVER is not set";
+        InvoicePosting::SetUp();
+    }
+};
+
+TEST_F(InvoicePostingOnServer, TwoWorkstationsPostingAtOncePostEachInvoiceOnce) { postFromTwoWorkstations(); }
+
+// Two processes post the same 300 paid invoices at once: each is paid once, by one of them.
+void InvoicePosting::postFromTwoWorkstations()
 {
     constexpr int invoices = 300;
     for (int i = 0; i < invoices; ++i) {
