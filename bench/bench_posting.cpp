@@ -226,7 +226,9 @@ void buildServerLedger(db::Database& d, int thisYear)
         + generated(QStringLiteral("Transactions"), kPosted, 7, thisYear - 1)
         + QStringLiteral("INSERT INTO Balances (CompanyNumber, DepartmentNumber, AccountNumber) "
                          "SELECT DISTINCT CompanyNumber, DepartmentNumber, AccountNumber FROM Transactions;"
-                         "CREATE TABLE BenchProbe (At DATETIME); COMMIT; ANALYZE;"));
+                         "CREATE TABLE BenchProbe (At DATETIME); COMMIT;"));
+    // Hint bits and statistics set once here, not by whichever timed run reads the rows first.
+    d.executeScript(QStringLiteral("VACUUM ANALYZE"));
 }
 
 void buildLedger(db::Database& d, int thisYear)
@@ -381,6 +383,8 @@ void bulkPost(db::Database& d, int thisYear, std::optional<std::pair<qint64, qin
     script += QStringLiteral("DELETE FROM TransactionTemp AS t WHERE %1; DROP TABLE agg; DROP TABLE fs; COMMIT;").arg(known);
     d.executeScript(script);
 }
+
+void trialBalance(db::Database& d);
 
 }  // namespace
 
@@ -539,6 +543,20 @@ int main(int argc, char** argv)
     }
 
     // One company's trial balance, one line per department, beside the grouped query alone.
+    try {
+        trialBalance(d);
+    } catch (const AppError& e) {
+        std::printf("trial balance: failed: %s\n", e.what());
+    }
+    gLedgerDb.reset();
+    return 0;
+}
+
+namespace {
+
+void trialBalance(db::Database& d)
+{
+    QElapsedTimer timer;
     auto report = makeReportObject<clsTrialBalance>();
     report->Company = 1;
     report->CompanyName = QStringLiteral("Company 1");
@@ -589,6 +607,6 @@ int main(int argc, char** argv)
                 "%.4f s (medians of %d); ratio %.2f (goal <= 1.5); resident %ld kB before, peak %ld kB (+%ld kB)\n",
                 static_cast<long long>(lines), tbSeconds, static_cast<long long>(groups), querySeconds, kRounds,
                 tbSeconds / querySeconds, rssBefore, peak, peak - rssBefore);
-    gLedgerDb.reset();
-    return 0;
 }
+
+}  // namespace

@@ -67,6 +67,14 @@ private:
     ServerLink() = default;
     ServerRows runTranslated(const ServerSql& translated, const QVariantList& params, const QString& sql);
     PGresult* exec(const QByteArray& sql, const QVariantList& params, int parameters);
+    // One statement, prepared once per session and run in one round trip, inside the
+    // statement's savepoint when a transaction is open. Null when it failed: then the
+    // failure's result is in failure, and the transaction is as it was before the statement.
+    PGresult* execPrepared(const QByteArray& sql, const QVariantList& params, int parameters, bool guarded,
+                           PGresult*& failure);
+    void dropPrepared();
+    PGresult* execDirect(const QByteArray& text, const QVariantList& params, const ServerSql& translated, const QString& sql);
+    ServerRows answerRows(PGresult* r, const ServerSql& translated);
     [[noreturn]] void fail(PGresult* result, const QString& sql);
     void loadNames();
     QString declaredType(unsigned table, int column);
@@ -83,6 +91,9 @@ private:
     QHash<quint64, QString> m_declared;              // (table oid, column) -> Jet type
     QHash<unsigned, bool> m_tablesRead;
     QHash<QString, QString> m_counters;
+    QHash<QByteArray, QByteArray> m_prepared;        // server text -> name of its prepared statement
+    int m_preparedSerial = 0;
+    bool m_deallocate = false;                       // prepared statements to drop before the next one
 };
 
 }  // namespace db
