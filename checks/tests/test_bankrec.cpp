@@ -304,8 +304,8 @@ TEST_F(BankRecPosting, DeclinedOrFailedPostingChangesNothing)
     EXPECT_TRUE(asked.isEmpty());
 
     // The difference row is written last: failing there leaves everything before it undone.
-    ledger().execute(QStringLiteral("CREATE TRIGGER fail_difference BEFORE INSERT ON Transactions "
-                                    "WHEN NEW.AccountNumber = 7000 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("fail_difference"), QStringLiteral("BEFORE INSERT ON Transactions"),
+                              QStringLiteral("NEW.AccountNumber = 7000"), QStringLiteral("disk full"));
     messages.answer(Msg::Yes);
     EXPECT_FALSE(Post_Recon(ledger(), input, journal, hooks));
     EXPECT_EQ(transactions(), before);

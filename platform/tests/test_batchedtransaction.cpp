@@ -21,7 +21,8 @@ constexpr qint64 kLongBudgetNs = 60'000'000'000;
 
 struct Batched : ::testing::Test {
     testsupport::TempFolder dir;
-    std::shared_ptr<Database> d = Database::create(dir.file("items.mdb"), kSchema);
+    testsupport::TestDatabase where{dir, "items.mdb"};
+    std::shared_ptr<Database> d = Database::create(where.target(), kSchema);
     std::vector<int> runs;               // every run of an item, by number, retries included
 
     void insert(int n) { d->execute(QStringLiteral("INSERT INTO Item (Number) VALUES (?)"), {n}); }
@@ -141,7 +142,7 @@ TEST_F(Batched, TheErrorAnItemRaisesComesBackAsItWasThrown)
 
 TEST_F(Batched, TheHookAfterCommitSeesTheBatchOnFileAndAFailedCommitRollsBack)
 {
-    auto other = Database::open(dir.file("items.mdb"));
+    auto other = Database::open(where.target());
     std::vector<qint64> seen;
     int rollbacks = 0;
     {
@@ -203,7 +204,7 @@ TEST_F(Batched, AnotherWriterGetsInBetweenTwoBatches)
 {
     std::atomic<bool> go{false}, written{false};
     std::thread other([&] {
-        auto second = Database::open(dir.file("items.mdb"));
+        auto second = Database::open(where.target());
         while (!go) QThread::msleep(1);
         Transaction t(*second);   // waits for the run's write lock
         second->execute(QStringLiteral("INSERT INTO Parent (Key) VALUES (1)"));
