@@ -377,8 +377,8 @@ TEST_F(SchemaUpgrade, OlderLedgerGetsOneBalanceIndexInPlaceOfTwo)
     db::Database& d = *gLedgerDb;
     d.execute(QStringLiteral("DROP INDEX Transactions_CompanyAccountDateDepartment"));
     d.execute(QStringLiteral("CREATE INDEX Transactions_CompanyDepartmentAccountDate "
-                             "ON Transactions (CompanyNumber, DepartmentNumber, AccountNumber, Date)"));
-    d.execute(QStringLiteral("CREATE INDEX Transactions_CompanyAccountDate ON Transactions (CompanyNumber, AccountNumber, Date)"));
+                             "ON Transactions (CompanyNumber, DepartmentNumber, AccountNumber, \"Date\")"));
+    d.execute(QStringLiteral("CREATE INDEX Transactions_CompanyAccountDate ON Transactions (CompanyNumber, AccountNumber, \"Date\")"));
     d.execute(QStringLiteral("INSERT INTO Transactions (CompanyNumber, DepartmentNumber, AccountNumber, Date, Amount) "
                              "VALUES (1, 10, 500, '2026-01-15', 612300)"));
     ASSERT_EQ(VersionCheck(), VersionCheckResult::Upgraded);

@@ -116,8 +116,8 @@ TEST_F(Batched, AFailingItemIsUndoneAloneAndStopsTheRunAfterTheOnesBeforeItCommi
         EXPECT_NE(failure, 0) << c.name;
         EXPECT_EQ(runs, c.runs) << c.name;
         EXPECT_EQ(d->transactionDepth(), 0) << c.name;   // no batch left open
-        EXPECT_EQ(d->scalar(QStringLiteral("SELECT group_concat(Number) FROM (SELECT Number FROM Item ORDER BY 1)")).toString(),
-                  QStringLiteral("1,2")) << c.name;
+        EXPECT_EQ(testsupport::joinedColumn(*d, QStringLiteral("SELECT Number FROM Item ORDER BY Number")), QStringLiteral("1,2"))
+            << c.name;
         EXPECT_EQ(rollbacks, 1) << c.name;   // the quick pass, undone
         EXPECT_EQ(commits, c.commits) << c.name;
     }
@@ -158,7 +158,7 @@ TEST_F(Batched, TheHookAfterCommitSeesTheBatchOnFileAndAFailedCommitRollsBack)
     EXPECT_EQ(rollbacks, 0);
 
     // A child without its parent is refused only at the commit.
-    d->executeScript(QStringLiteral("PRAGMA foreign_keys = ON"));
+    if (!d->isServer()) d->executeScript(QStringLiteral("PRAGMA foreign_keys = ON"));   // the server always checks them
     BatchedTransaction batch(*d, {kLongBudgetNs, 1000, 1000});
     batch.afterCommit([&] { seen.push_back(-1); });
     batch.afterRollback([&] { ++rollbacks; });
