@@ -189,6 +189,7 @@ TEST_F(CheckRunTest, RefusalsLeaveEverythingAsItWas)
 // run that is gone left behind (its file, an empty file, a folder of the name) does not.
 TEST_F(CheckRunTest, RunLockLastsOnlyAsLongAsItsRun)
 {
+    if (ledger().isServer()) GTEST_SKIP() << "on a server the run takes the server's lock";
     setNextNumber(1, 10, 10);
     const qint32 key = invoice(acme, QStringLiteral("A-1"), "10");
     const QString lockPath = dataFile(CheckRun::LockName);
@@ -233,6 +234,7 @@ TEST_F(CheckRunTest, RunLockLastsOnlyAsLongAsItsRun)
 // A run killed while it holds the lock leaves nothing that stops the next run.
 TEST_F(CheckRunTest, RunLockEndsWithAKilledHolder)
 {
+    if (ledger().isServer()) GTEST_SKIP() << "on a server the run takes the server's lock";
     setNextNumber(1, 10, 10);
     const qint32 key = invoice(acme, QStringLiteral("A-1"), "10");
     // The holder is a process of its own that takes the lock and waits to be killed.
@@ -264,18 +266,9 @@ TEST_F(CheckRunTest, RunLockEndsWithAKilledHolder)
 // On the server the lock is the server's: a session of another workstation that holds it
 // refuses the run and is named; when that process is killed, its session and lock are gone
 // and the next run prints at once. No lock file is made.
-class CheckRunOnServer : public CheckRunTest {
-protected:
-    CheckRunOnServer() { useServer(); }
-    void SetUp() override
-    {
-        if (noServer()) GTEST_SKIP() << "TAVREL_TEST_SERVER is not set";
-        CheckRunTest::SetUp();
-    }
-};
-
-TEST_F(CheckRunOnServer, RunLockIsHeldByTheServerAndEndsWithItsHolder)
+TEST_F(CheckRunTest, RunLockIsHeldByTheServerAndEndsWithItsHolder)
 {
+    if (!ledger().isServer()) GTEST_SKIP() << "the ledger is not on a server";
     setNextNumber(1, 10, 10);
     const qint32 key = invoice(acme, QStringLiteral("A-1"), "10");
     {

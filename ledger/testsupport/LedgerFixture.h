@@ -10,7 +10,6 @@
 #include "platform/testsupport/TestSupport.h"
 #include <gtest/gtest.h>
 #include <memory>
-#include <optional>
 
 class LedgerTest : public ::testing::Test {
 protected:
@@ -19,12 +18,7 @@ protected:
     void SetUp() override
     {
         Clock::set(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
-        QString target = folder.file(QStringLiteral("tavrel.mdb"));
-        if (m_useServer) {
-            m_server.emplace(folder, QStringLiteral("tavrel.mdb"));
-            target = m_server->target();
-        }
-        TavrelGlobal::gLedgerDb = DataFolder::createLedgerDb(target, m_chart);
+        TavrelGlobal::gLedgerDb = DataFolder::createLedgerDb(ledgerDb.target(), m_chart);
         TavrelGlobal::InvalidateCompanyCache();
     }
     void TearDown() override
@@ -56,19 +50,21 @@ protected:
                          {company, department, account, date, QVariant::fromValue(Currency::parse(QString::fromLatin1(amount)))});
     }
 
-    // For a test of several writers at once on the server: the ledger is made there (a test
-    // that calls this skips itself before SetUp when no test server is set).
-    void useServer() { m_useServer = true; }
-    static bool noServer() { return testsupport::testServer().isEmpty(); }
-
     QStringList shownTexts() const { return testsupport::shownTexts(messages); }
 
     ScriptedMessageHost messages;
     ScopedMessageHost hostScope{messages};
     testsupport::TempFolder folder;
+    testsupport::TestDatabase ledgerDb{folder, DataFolder::LedgerDbName};   // a file here, or a server database
+
+    // Hestra's database of this test, made on the first call; later calls give the same one.
+    QString hestraTarget()
+    {
+        if (!m_hestraDb) m_hestraDb = std::make_unique<testsupport::TestDatabase>(folder, DataFolder::HestraDbName);
+        return m_hestraDb->target();
+    }
 
 private:
+    std::unique_ptr<testsupport::TestDatabase> m_hestraDb;
     DataFolder::Chart m_chart;
-    bool m_useServer = false;
-    std::optional<testsupport::TestDatabase> m_server;
 };

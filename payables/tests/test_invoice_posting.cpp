@@ -19,7 +19,6 @@ protected:
         PayablesTest::SetUp();
         ledger().execute(QStringLiteral("UPDATE Control SET GLCashAccount = ?, GLBatchNumber = 40"), {kCash});
     }
-    void postFromTwoWorkstations();
 
     struct Inv {
         qint32 vendor;
@@ -219,8 +218,8 @@ TEST_F(InvoicePosting, AFailingHistoryCopyLeavesEverythingAsItWas)
 {
     const qint32 key = addInvoice({acme, "H-1", "10.00"});
     addLine(key, 401, "10.00");
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON InvoiceHistory BEGIN "
-                                    "SELECT RAISE(ABORT, 'disk is full'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse"), QStringLiteral("BEFORE INSERT ON InvoiceHistory"), QString(),
+                              QStringLiteral("disk is full"));
     const QStringList invoices = rows(QStringLiteral("SELECT * FROM Invoices"));
     const QStringList lines = rows(QStringLiteral("SELECT * FROM InvoiceDistributions"));
     EXPECT_EQ(Post_Invoice(key, 41, kCash, payment("H-1", acme, "10.00")), PostingFailed);
@@ -302,23 +301,7 @@ TEST_F(InvoicePosting, ACreditUsedInPartStaysForTheRest)
     EXPECT_EQ(rows(QStringLiteral("SELECT InvoiceNumber, AmountPaid FROM InvoiceHistory")), QStringList{QStringLiteral("C-2|-50")});
 }
 
-TEST_F(InvoicePosting, TwoWorkstationsPostingAtOncePostEachInvoiceOnce) { postFromTwoWorkstations(); }
-
-// On the server the two write side by side: each invoice is locked as it is read again.
-class InvoicePostingOnServer : public InvoicePosting {
-protected:
-    InvoicePostingOnServer() { useServer(); }
-    void SetUp() override
-    {
-        if (noServer()) GTEST_SKIP() << "TAVREL_TEST_SERVER is not set";
-        InvoicePosting::SetUp();
-    }
-};
-
-TEST_F(InvoicePostingOnServer, TwoWorkstationsPostingAtOncePostEachInvoiceOnce) { postFromTwoWorkstations(); }
-
-// Two processes post the same 300 paid invoices at once: each is paid once, by one of them.
-void InvoicePosting::postFromTwoWorkstations()
+TEST_F(InvoicePosting, TwoWorkstationsPostingAtOncePostEachInvoiceOnce)
 {
     constexpr int invoices = 300;
     for (int i = 0; i < invoices; ++i) {
