@@ -299,66 +299,25 @@ qint64 balancesTotal(db::Database& d)
     return d.scalar(QStringLiteral("SELECT sum(%1) FROM Balances").arg(sum)).toLongLong();
 }
 
-// The baseline: the same posting as set-based SQL in one transaction.
+// The baseline: the same posting as set-based SQL in one transaction, in each engine's dialect.
 // With a range, only the staging rows whose IndexNumber lies in it.
-void bulkPostOnServer(db::Database& d, int thisYear, std::optional<std::pair<qint64, qint64>> range)
-{
-    QString script = QStringLiteral("BEGIN; CREATE TEMP TABLE fs (company integer PRIMARY KEY, start date);");
-    for (int c = 1; c <= kCompanies; ++c)
-        script += QStringLiteral("INSERT INTO fs VALUES (%1, '%2');").arg(c).arg(CurrentFiscalYear(c).toString(Qt::ISODate));
-    QString known = QStringLiteral("EXISTS (SELECT 1 FROM Accounts a WHERE a.Key = t.AccountNumber)");
-    if (range) known += QStringLiteral(" AND t.IndexNumber BETWEEN %1 AND %2").arg(range->first).arg(range->second);
-    script += QStringLiteral("INSERT INTO Transactions (%1) SELECT %1 FROM TransactionTemp t WHERE %2 ORDER BY IndexNumber;")
-                  .arg(shared(), known);
-    script += fill(QStringLiteral(
-        "CREATE TEMP TABLE agg AS SELECT t.CompanyNumber c, t.DepartmentNumber d, t.AccountNumber a, "
-        "CAST(extract(month from t.\"Date\") AS integer) m, CASE WHEN t.\"Date\" < f.start THEN 1 ELSE 0 END p, "
-        "CASE WHEN extract(year from t.\"Date\") < {year} THEN 1 ELSE 0 END b, "
-        "sum(t.Amount) amt FROM TransactionTemp t JOIN fs f ON f.company = t.CompanyNumber WHERE "), {{"year", thisYear}})
-              + known + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6;");
-    QString balanceSet, balanceSums, budgetSet, budgetSums;
-    for (int m = 1; m <= 12; ++m) {
-        for (bool prior : {false, true}) {
-            const QString col = balanceColumn(prior, m);
-            balanceSet += QStringLiteral("%1 = Balances.%1 + x.s_%1,").arg(col);
-            balanceSums += QStringLiteral(", sum(CASE WHEN p = %1 AND m = %2 THEN amt ELSE 0 END) s_%3").arg(prior ? 1 : 0).arg(m).arg(col);
-        }
-        const QString actual = budgetActualColumn(m);
-        budgetSet += QStringLiteral("%1 = Budgets.%1 + x.s_%1,").arg(actual);
-        budgetSums += QStringLiteral(", sum(CASE WHEN m = %1 THEN amt ELSE 0 END) s_%2").arg(m).arg(actual);
-    }
-    balanceSet.chop(1);
-    budgetSet.chop(1);
-    const QString key = QStringLiteral("CompanyNumber = x.c AND DepartmentNumber = x.d AND AccountNumber = x.a");
-    script += QStringLiteral("INSERT INTO Balances (CompanyNumber, DepartmentNumber, AccountNumber) SELECT DISTINCT c, d, a FROM agg "
-                             "ON CONFLICT DO NOTHING;");
-    script += QStringLiteral("UPDATE Balances SET %1 FROM (SELECT c, d, a%2 FROM agg GROUP BY c, d, a) x WHERE %3;")
-                  .arg(balanceSet, balanceSums, key);
-    script += QStringLiteral("INSERT INTO Budgets (CompanyNumber, DepartmentNumber, AccountNumber) SELECT DISTINCT c, d, a FROM agg "
-                             "WHERE b = 1 ON CONFLICT DO NOTHING;");
-    script += QStringLiteral("UPDATE Budgets SET %1 FROM (SELECT c, d, a%2 FROM agg WHERE b = 1 GROUP BY c, d, a) x WHERE %3;")
-                  .arg(budgetSet, budgetSums, key);
-    script += QStringLiteral("DELETE FROM TransactionTemp AS t WHERE %1; DROP TABLE agg; DROP TABLE fs; COMMIT;").arg(known);
-    d.executeScript(script);
-}
-
 void bulkPost(db::Database& d, int thisYear, std::optional<std::pair<qint64, qint64>> range = std::nullopt)
 {
-    if (gServer) {
-        bulkPostOnServer(d, thisYear, range);
-        return;
-    }
-    QString script = QStringLiteral("BEGIN IMMEDIATE; CREATE TEMP TABLE fs (company INTEGER PRIMARY KEY, start TEXT);");
+    QString script = QString::fromLatin1(gServer ? "BEGIN; CREATE TEMP TABLE fs (company integer PRIMARY KEY, start date);"
+                                                 : "BEGIN IMMEDIATE; CREATE TEMP TABLE fs (company INTEGER PRIMARY KEY, start TEXT);");
     for (int c = 1; c <= kCompanies; ++c)
         script += QStringLiteral("INSERT INTO fs VALUES (%1, '%2');").arg(c).arg(CurrentFiscalYear(c).toString(Qt::ISODate));
     QString known = QStringLiteral("EXISTS (SELECT 1 FROM Accounts a WHERE a.Key = t.AccountNumber)");
     if (range) known += QStringLiteral(" AND t.IndexNumber BETWEEN %1 AND %2").arg(range->first).arg(range->second);
     script += QStringLiteral("INSERT INTO Transactions (%1) SELECT %1 FROM TransactionTemp t WHERE %2 ORDER BY IndexNumber;")
                   .arg(shared(), known);
-    script += fill(QStringLiteral(
-        "CREATE TEMP TABLE agg AS SELECT t.CompanyNumber c, t.DepartmentNumber d, t.AccountNumber a, "
-        "CAST(strftime('%m', t.Date) AS INTEGER) m, t.Date < f.start p, CAST(strftime('%Y', t.Date) AS INTEGER) < {year} b, "
-        "sum(t.Amount) amt FROM TransactionTemp t JOIN fs f ON f.company = t.CompanyNumber WHERE "), {{"year", thisYear}})
+    const QString months = gServer
+        ? QStringLiteral("CAST(extract(month from t.\"Date\") AS integer) m, CASE WHEN t.\"Date\" < f.start THEN 1 ELSE 0 END p, "
+                         "CASE WHEN extract(year from t.\"Date\") < {year} THEN 1 ELSE 0 END b, ")
+        : QStringLiteral("CAST(strftime('%m', t.Date) AS INTEGER) m, t.Date < f.start p, CAST(strftime('%Y', t.Date) AS INTEGER) < {year} b, ");
+    script += fill(QStringLiteral("CREATE TEMP TABLE agg AS SELECT t.CompanyNumber c, t.DepartmentNumber d, t.AccountNumber a, ")
+                       + months + QStringLiteral("sum(t.Amount) amt FROM TransactionTemp t JOIN fs f ON f.company = t.CompanyNumber WHERE "),
+                   {{"year", thisYear}})
               + known + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6;");
     QString balanceSet, balanceSums, budgetSet, budgetSums;
     for (int m = 1; m <= 12; ++m) {
@@ -374,11 +333,18 @@ void bulkPost(db::Database& d, int thisYear, std::optional<std::pair<qint64, qin
     balanceSet.chop(1);
     budgetSet.chop(1);
     const QString key = QStringLiteral("CompanyNumber = x.c AND DepartmentNumber = x.d AND AccountNumber = x.a");
-    script += QStringLiteral("INSERT OR IGNORE INTO Balances (CompanyNumber, DepartmentNumber, AccountNumber) SELECT DISTINCT c, d, a FROM agg;");
+    // A new key's row, unless it is there: "OR IGNORE" in SQLite's words, "ON CONFLICT" in the server's.
+    const auto addKeys = [](const char* table, const char* where) {
+        return gServer ? QStringLiteral("INSERT INTO %1 (CompanyNumber, DepartmentNumber, AccountNumber) SELECT DISTINCT c, d, a "
+                                        "FROM agg%2 ON CONFLICT DO NOTHING;").arg(QLatin1String(table), QLatin1String(where))
+                       : QStringLiteral("INSERT OR IGNORE INTO %1 (CompanyNumber, DepartmentNumber, AccountNumber) SELECT DISTINCT "
+                                        "c, d, a FROM agg%2;").arg(QLatin1String(table), QLatin1String(where));
+    };
+    script += addKeys("Balances", "");
     script += QStringLiteral("UPDATE Balances SET %1 FROM (SELECT c, d, a%2 FROM agg GROUP BY c, d, a) x WHERE %3;")
                   .arg(balanceSet, balanceSums, key);
-    script += QStringLiteral("INSERT OR IGNORE INTO Budgets (CompanyNumber, DepartmentNumber, AccountNumber) SELECT DISTINCT c, d, a FROM agg WHERE b;");
-    script += QStringLiteral("UPDATE Budgets SET %1 FROM (SELECT c, d, a%2 FROM agg WHERE b GROUP BY c, d, a) x WHERE %3;")
+    script += addKeys("Budgets", " WHERE b = 1");
+    script += QStringLiteral("UPDATE Budgets SET %1 FROM (SELECT c, d, a%2 FROM agg WHERE b = 1 GROUP BY c, d, a) x WHERE %3;")
                   .arg(budgetSet, budgetSums, key);
     script += QStringLiteral("DELETE FROM TransactionTemp AS t WHERE %1; DROP TABLE agg; DROP TABLE fs; COMMIT;").arg(known);
     d.executeScript(script);
