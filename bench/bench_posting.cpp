@@ -68,6 +68,7 @@ constexpr int kDepartments = 5;
 constexpr int kAccounts = 300;
 constexpr int kPosted = 1000000;
 int kStaged = 100000;
+constexpr int kStagedSeed = 11;   // the spread of the staged rows over the accounts
 bool gServer = false;   // the ledger is on a database server
 
 // Bytes this process has handed to write() so far (database, log and temporary files).
@@ -130,21 +131,21 @@ private:
             m_failure = e.description();
         }
     }
-    // A write to the Balances row of a staging row a little past the first one left, which
-    // posting's open batch is about to lock or holds: the wait is for that batch's commit.
+    // A write to the Balances row of the staging row 20 past the last one posting has committed,
+    // which posting's open batch is about to lock or holds: the wait is for that batch's commit.
+    // Posting copies the rows in staged order, so the count of Transactions rows tells how far
+    // it is; the staged row's key follows from how the rows were generated.
     void serverProbe(db::Database& d)
     {
-        QVariantList key;
-        {
-            db::Query next(d, QStringLiteral("SELECT CompanyNumber, DepartmentNumber, AccountNumber FROM TransactionTemp "
-                                             "WHERE IndexNumber >= (SELECT min(IndexNumber) FROM TransactionTemp) + 20 "
-                                             "ORDER BY IndexNumber LIMIT 1"));
-            if (!next.next()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
-                return;
-            }
-            key = {next.integer(0), next.integer(1), next.integer(2)};
+        if (m_postedBefore < 0) m_postedBefore = d.scalar(QStringLiteral("SELECT max(IndexNumber) FROM Transactions")).toLongLong();
+        const qint64 i = d.scalar(QStringLiteral("SELECT max(IndexNumber) FROM Transactions")).toLongLong() - m_postedBefore + 20;
+        if (i > kStaged) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            return;
         }
+        const qint64 company = 1 + i % kCompanies;
+        const QVariantList key = {company, company * 100 + 1 + (i / kCompanies) % kDepartments,
+                                  1 + ((i / (kCompanies * kDepartments)) * kStagedSeed + i / 7) % kAccounts};
         QElapsedTimer t;
         t.start();
         db::Transaction txn(d);
@@ -157,6 +158,7 @@ private:
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
 
+    qint64 m_postedBefore = -1;   // the last Transactions row before posting began
     QString m_path;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
@@ -268,7 +270,7 @@ void buildLedger(db::Database& d, int thisYear)
 void stage(db::Database& d, int thisYear)
 {
     d.executeScript(QString::fromLatin1(gServer ? "BEGIN;" : "BEGIN IMMEDIATE;")
-                    + generated(QStringLiteral("TransactionTemp"), kStaged, 11, thisYear - 1)
+                    + generated(QStringLiteral("TransactionTemp"), kStaged, kStagedSeed, thisYear - 1)
                     + QString::fromLatin1(gServer ? "COMMIT; ANALYZE TransactionTemp;" : "COMMIT;"));
 }
 
