@@ -68,9 +68,11 @@ QString describe(const StagingRow& row)
 // The next staging rows in stored order, a chunk at a time.
 class StagingReader {
 public:
+    // Locked as they are read, until the batch ends: a row that another workstation corrects
+    // meanwhile is posted as corrected or not yet, never as it was before.
     explicit StagingReader(db::Database& d)
-        : m_next(d, QStringLiteral("SELECT \"IndexNumber\", %1 FROM \"TransactionTemp\" "
-                                   "WHERE \"IndexNumber\" > ? ORDER BY \"IndexNumber\" LIMIT ?").arg(sharedFields()))
+        : m_next(d, d.lockingRead(QStringLiteral("SELECT \"IndexNumber\", %1 FROM \"TransactionTemp\" "
+                                                 "WHERE \"IndexNumber\" > ? ORDER BY \"IndexNumber\" LIMIT ?").arg(sharedFields())))
     {
     }
 
