@@ -39,7 +39,7 @@ QString groupName(const std::optional<qint64>& company, const std::optional<qint
 // ---- payables ----
 
 struct ApLine {
-    qint64 rowid = 0;
+    qint64 seq = 0;
     std::optional<qint64> company, department, account;
     QVariant date;
     Currency amount;
@@ -49,13 +49,13 @@ struct ApLine {
 
 std::vector<ApLine> readApLines(db::Database& d)
 {
-    db::Statement select(d, QStringLiteral("SELECT rowid, \"Company\", \"Department\", \"Account\", \"Date\", "
+    db::Statement select(d, QStringLiteral("SELECT \"Seq\", \"Company\", \"Department\", \"Account\", \"Date\", "
                                            "\"Amount\", \"Journal\" FROM \"ApTrans\" "
-                                           "ORDER BY \"Company\", \"Department\", \"Date\", \"Account\""));
+                                           "ORDER BY \"Company\", \"Department\", \"Date\", \"Account\", \"Seq\""));
     std::vector<ApLine> lines;
     while (select.step()) {
         ApLine line;
-        line.rowid = select.integer(0);
+        line.seq = select.integer(0);
         line.company = select.optionalInteger(1);
         line.department = select.optionalInteger(2);
         line.account = select.optionalInteger(3);
@@ -111,11 +111,11 @@ PayablesLoad loadPayables(db::Database& d)
         "INSERT INTO \"TransactionTemp\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"Date\", "
         "\"Journal\", \"Source\", \"Description\", \"CheckNumber\", \"Amount\") "
         "SELECT \"Company\", \"Department\", \"Account\", \"Date\", ?, ?, \"Description\", \"CheckNumber\", ? "
-        "FROM \"ApTrans\" WHERE rowid = ?"));
+        "FROM \"ApTrans\" WHERE \"Seq\" = ?"));
     db::Statement summed(d, QStringLiteral(
         "INSERT INTO \"TransactionTemp\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"Date\", "
         "\"Journal\", \"Source\", \"Description\", \"CheckNumber\", \"Amount\") VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?)"));
-    db::Statement remove(d, QStringLiteral("DELETE FROM \"ApTrans\" WHERE rowid = ?"));
+    db::Statement remove(d, QStringLiteral("DELETE FROM \"ApTrans\" WHERE \"Seq\" = ?"));
 
     // Groups share a commit for as long as the write lock may be held, so the pages of groups
     // spread over the whole table are not written again for every group; another workstation
@@ -149,11 +149,11 @@ PayablesLoad loadPayables(db::Database& d)
                 copy.bind(1, DorvGlobal::lpad(DorvGlobal::noNulls(line.journal), 20))
                     .bind(2, kPayablesSource)
                     .bind(3, line.amount)
-                    .bind(4, line.rowid)
+                    .bind(4, line.seq)
                     .run();
                 ++staged;
             }
-            remove.bind(1, line.rowid).run();
+            remove.bind(1, line.seq).run();
         }
         if (batch && !g.cash.isZero()) {
             const ApLine& first = lines[g.at];
