@@ -3,7 +3,7 @@
 #include "data/Schema.h"
 #include "platform/Db.h"
 #include "platform/testsupport/TestSupport.h"
-#include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using db::FieldType;
@@ -164,18 +164,15 @@ QStringList snapshot(db::Database& d)
 // Gives a table the layout it had before it ended with the row-order counter.
 void withoutRowOrder(db::Database& d, const QString& table)
 {
-    static const QRegularExpression counter(QStringLiteral(",\\s*\"Seq\" INTEGER PRIMARY KEY AUTOINCREMENT"));
-    QString create = d.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).toString();
-    ASSERT_TRUE(create.contains(counter)) << table.toStdString();
-    create.remove(counter);
-    QStringList indexes;
-    for (db::Query q(d, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"),
-                     {table});
-         q.next();)
-        indexes << q.text(0);
+    const auto isOrder = [](const QString& field) { return field.compare(QLatin1String("Seq"), Qt::CaseInsensitive) == 0; };
+    db::TableDef old{table, {}, {}};
+    for (const db::FieldDef& f : d.fields(table))
+        if (!isOrder(f.name)) old.fields << f;
+    for (const db::IndexDef& i : d.indexes(table))
+        if (std::none_of(i.fields.cbegin(), i.fields.cend(), isOrder)) old.indexes << i;
+    ASSERT_EQ(old.fields.size(), d.fields(table).size() - 1) << table.toStdString();
     d.execute(QStringLiteral("DROP TABLE \"%1\"").arg(table));
-    d.execute(create);
-    for (const QString& sql : indexes) d.execute(sql);
+    d.createTable(old);
 }
 
 class SchemaUpgrade : public ::testing::Test {
@@ -352,12 +349,13 @@ TEST_F(SchemaUpgrade, KeylessTablesGetARowOrderThatKeepsTheirRows)
         {"AccountRanges", "AccountNumber"}, {"OpStmt", "ReportName"}, {"Journals", "Layout"}};
     for (int i = 0; i < 5; ++i) withoutRowOrder(d, QString::fromLatin1(tables[i].table));
     // The tables the reports make when first used, as older versions made them.
-    d.executeScript(QStringLiteral(
-        "CREATE TABLE \"AccountRanges\" (\"ReportName\" TEXT(50) COLLATE NOCASE, \"ReportSection\" LONG, \"AccountNumber\" LONG);"
-        "CREATE TABLE \"OpStmt\" (\"ReportName\" TEXT(32) COLLATE NOCASE, \"Detail\" SHORT);"
-        "CREATE UNIQUE INDEX \"OpStmt_PrimaryKey\" ON \"OpStmt\" (\"ReportName\");"
-        "CREATE TABLE \"Journals\" (\"Layout\" TEXT(32) COLLATE NOCASE, \"Column\" SHORT);"
-        "CREATE UNIQUE INDEX \"Journals_PrimaryKey\" ON \"Journals\" (\"Layout\", \"Column\");"));
+    const auto text = [](const char* name, int size) { return db::FieldDef{QString::fromLatin1(name), FieldType::Text, size}; };
+    const auto number = [](const char* name) { return db::FieldDef{QString::fromLatin1(name), FieldType::Long}; };
+    const auto key = [](QStringList fields) { return db::IndexDef{QStringLiteral("PrimaryKey"), fields, false, true}; };
+    d.createTable({QStringLiteral("AccountRanges"), {text("ReportName", 50), number("ReportSection"), number("AccountNumber")}, {}});
+    d.createTable({QStringLiteral("OpStmt"), {text("ReportName", 32), number("Detail")}, {key({QStringLiteral("ReportName")})}});
+    d.createTable({QStringLiteral("Journals"), {text("Layout", 32), number("Column")},
+                   {key({QStringLiteral("Layout"), QStringLiteral("Column")})}});
     for (const auto& t : tables) {
         const QString insert = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(QLatin1String(t.table), QLatin1String(t.column));
         for (const char* v : {"30", "10", "20"}) d.execute(insert, {QString::fromLatin1(v)});
