@@ -67,7 +67,7 @@ using NewPasswordPrompt = std::function<std::optional<QString>(const QString& us
 // An account changing its own password types the old one with the new.
 struct PasswordChange { QString oldPassword, newPassword; };
 
-inline constexpr int MinPasswordLength = 8;
+inline constexpr int MinPasswordLength = Workgroup::MinPasswordLength;
 // Why a new password cannot be used; empty when it can.
 QString newPasswordProblem(const QString& password, const QString& confirmation);
 
