@@ -2,17 +2,50 @@
 // new ledger database, and points Hestra's setting at it. Existing files are kept as they are.
 // tavrel-setup --server "<connection string>" [--admin-password-file FILE]: makes a data set on an
 // empty database of a server instead.
+// tavrel-setup --server "<connection string>" --copy-from <folder>: moves that folder's rows
+// to the data set on the server.
 #include "data/Schema.h"
+#include "data/ServerCopy.h"
 #include "data/ServerSetup.h"
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
+#include <optional>
+
+namespace {
+
+// --server "<...>" --copy-from <folder>: the exit status, or nullopt when the arguments ask for
+// something else.
+std::optional<int> copyFromFolder(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    const qsizetype server = args.indexOf(QStringLiteral("--server"));
+    const qsizetype from = args.indexOf(QStringLiteral("--copy-from"));
+    if (from < 0) return std::nullopt;
+    if (server < 0 || server + 1 >= args.size() || from + 1 >= args.size() || args.size() != 4) {
+        err << "Usage: tavrel-setup --server \"<connection string>\" --copy-from <data folder>\n";
+        return 2;
+    }
+    ServerCopy::Options options;
+    options.progress = [&](const QString& line) {
+        out << line << '\n';
+        out.flush();
+    };
+    const ServerCopy::Report report = ServerCopy::copyDataFolder(args.at(server + 1), args.at(from + 1), options);
+    if (!report.ok) {
+        err << "tavrel-setup: " << report.error << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 namespace {
 
 const char* const kUsage =
     "Usage: tavrel-setup [folder]\n"
     "       tavrel-setup --server \"<connection string>\" [--admin-password-file FILE]\n"
+    "       tavrel-setup --server \"<connection string>\" --copy-from <data folder>\n"
     "Creates Hestra's database, the workgroup file and a new ledger database in the folder\n"
     "(default: the folder of Hestra's setting DefaultDataBase, or ~/hestrasys), keeping any\n"
     "that already exist, and sets Hestra's DefaultDataBase when it is not set.\n"
@@ -93,7 +126,9 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    const Arguments args = parseArguments(QCoreApplication::arguments().mid(1));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (const std::optional<int> copied = copyFromFolder(arguments, out, err)) return *copied;
+    const Arguments args = parseArguments(arguments);
     if (args.help || !args.error.isEmpty()) {
         if (!args.error.isEmpty()) err << "tavrel-setup: " << args.error << '\n';
         (args.help ? out : err) << kUsage;

@@ -141,6 +141,20 @@ QVariant answerValue(const PGresult* r, int row, int col)
     }
 }
 
+// Whether a "+" that follows the text written so far is a sign rather than an addition.
+bool unaryPlus(const QString& written)
+{
+    qsizetype j = written.size() - 1;
+    while (j >= 0 && written[j].isSpace()) --j;
+    if (j < 0) return true;
+    const QChar last = written[j];
+    if (last == QLatin1Char('"') || last == QLatin1Char('\'') || last == QLatin1Char(')') || last.isDigit()) return false;
+    if (!isWordChar(last)) return true;
+    qsizetype start = j;
+    while (start > 0 && isWordChar(written[start - 1])) --start;
+    return keywords().contains(written.mid(start, j + 1 - start).toLower());
+}
+
 }  // namespace
 
 bool isServerConnection(const QString& target)
@@ -288,6 +302,7 @@ void ServerLink::fail(PGresult* result, const QString& sql)
                                    : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     const QString column = errorField(result, PG_DIAG_COLUMN_NAME);
     const QString table = errorField(result, PG_DIAG_TABLE_NAME);
+    const QString primary = errorField(result, PG_DIAG_MESSAGE_PRIMARY);
     PQclear(result);
     if (PQstatus(m_conn) != CONNECTION_OK || state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01")
         || state == QLatin1String("57P02") || state == QLatin1String("57P03"))
@@ -341,6 +356,8 @@ void ServerLink::fail(PGresult* result, const QString& sql)
         throw AppError(JetError::TooFewParameters, QStringLiteral("Too few parameters. Expected 1. (%1)").arg(message));
     if (state == QLatin1String("42601"))
         throw AppError(JetError::SyntaxError, QStringLiteral("Syntax error in query expression '%1'. (%2)").arg(sql.left(200), message));
+    // An error a trigger raised reads as SQLite gives it: its own words only.
+    if (state == QLatin1String("P0001")) throw AppError(JetError::EngineError, QStringLiteral("Database error: %1").arg(primary));
     throw AppError(JetError::EngineError, QStringLiteral("Database error: %1").arg(message));
 }
 
@@ -571,6 +588,8 @@ const ServerSql& ServerLink::translate(const QString& sql)
             else if (isStoredName(word)) o += quotedName(resolve(word));
             else o += word;
             previous = lower;
+        } else if (c == QLatin1Char('+') && unaryPlus(o)) {
+            ++i;   // SQLite's hint that keeps a column out of an index; the server has no unary plus for dates
         } else {
             o += c;
             ++i;
