@@ -135,6 +135,8 @@ TEST_F(Loads, AFailingGroupStaysWithTheOnesAfterIt)
     const struct { const char* name; const char* fault; const char* undo; } cases[] = {
         // found before the group writes: an amount that cannot be read
         {"bad amount", "UPDATE ApTrans SET Amount = 'abc' WHERE Company = 2 AND Account = 1", nullptr},
+        // a stored date that reads as no date: staged, it would be lost
+        {"bad date", "UPDATE ApTrans SET Date = '2026-02-30' WHERE Company = 2 AND Account = 2", nullptr},
         // refused by the database halfway through the group's writes
         {"write refused",
          "CREATE TRIGGER refuse BEFORE INSERT ON TransactionTemp WHEN NEW.CompanyNumber = 2 AND NEW.AccountNumber = 1 "
