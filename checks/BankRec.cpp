@@ -324,18 +324,10 @@ private:
     {
         // The fiscal year of an adjustment is its date's calendar year; it names no vendor,
         // check or category.
-        TavrelGlobal::LedgerRow row;
-        row.company = m_in.company;
-        row.department = m_in.department;
-        row.account = account;
-        row.fiscalYear = r.date.year();
-        row.date = r.date;
-        row.journal = journal;
-        row.source = QStringLiteral(" ");
-        row.description = r.description;
-        row.amount = amount;
-        row.recFlag = true;
-        m_rows.appendTransaction(row);
+        m_rows.appendTransaction({.company = m_in.company, .department = m_in.department, .account = account,
+                                  .fiscalYear = r.date.year(), .date = r.date, .journal = journal,
+                                  .source = QStringLiteral(" "), .description = r.description, .amount = amount,
+                                  .recFlag = true});
         m_balances.add(m_in.company, m_in.department, qint32(account), r.date, amount);
     }
 

@@ -43,12 +43,8 @@ TavrelGlobal::LedgerRow findTemplate(db::Database& d, const Check& c, const QStr
         if (q.next()) return TavrelGlobal::readLedgerRow(q);
     }
     // No row of the check in the ledger: what the payables lines of a check bring in.
-    TavrelGlobal::LedgerRow t;
-    t.fiscalYear = c.fiscalYear;
-    t.journal = TavrelGlobal::stagedJournal(QStringLiteral("*"));
-    t.source = QStringLiteral("Accounts Payable");
-    t.description = vendorName.left(60);
-    return t;
+    return {.fiscalYear = c.fiscalYear, .journal = TavrelGlobal::stagedJournal(QStringLiteral("*")),
+            .source = QStringLiteral("Accounts Payable"), .description = vendorName.left(60)};
 }
 
 std::optional<TavrelGlobal::LedgerRow> ledgerRow(db::Database& d, qint64 key)
@@ -90,7 +86,7 @@ void insertLedgerRow(TavrelGlobal::LedgerRowWriter& rows, const TavrelGlobal::Le
     row.account = account;
     row.check = check;
     row.date = date;
-    row.vendor = vendor.isNull() ? std::nullopt : std::optional<qint64>(vendor.toLongLong());
+    row.vendor = TavrelGlobal::optionalKey(vendor);
     row.amount = amount;
     row.recFlag.reset();
     rows.appendTransaction(row);

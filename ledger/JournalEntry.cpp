@@ -7,16 +7,6 @@
 
 namespace JournalEntry {
 
-namespace {
-
-// A key the window chose, null when none was.
-std::optional<qint64> key(const QVariant& chosen)
-{
-    if (chosen.isNull() || !chosen.isValid()) return std::nullopt;
-    return chosen.toLongLong();
-}
-
-}  // namespace
 
 bool amountEmpty(const Line& line) { return Vb::Trim(line.amount).isEmpty(); }
 
@@ -95,7 +85,7 @@ Saved save(db::Database& ledger, const Entry& entry)
     if (Vb::Trim(saved.source).isEmpty()) saved.source = QStringLiteral("*");
 
     TavrelGlobal::LedgerRow row;
-    row.company = key(entry.company);
+    row.company = TavrelGlobal::optionalKey(entry.company);
     row.date = entry.date;
     row.check = qint64(Vb::Val(entry.checkNumber));
     // No journal chosen stages none.
@@ -104,8 +94,8 @@ Saved save(db::Database& ledger, const Entry& entry)
     TavrelGlobal::LedgerRowWriter rows(ledger);
     for (const Line& line : entry.lines) {
         if (!isSaved(line)) continue;
-        row.department = key(line.department);
-        row.account = key(line.account);
+        row.department = TavrelGlobal::optionalKey(line.department);
+        row.account = TavrelGlobal::optionalKey(line.account);
         row.description = line.description;
         row.amount = Vb::ValCurrency(line.amount);
         rows.stageRow(row);

@@ -145,17 +145,9 @@ PayablesLoad loadPayables(db::Database& d)
             const ApLine& line = lines[i];
             if (!(batch && line.account == cashAccount)) {
                 // The line's own values go across; only the journal is cleaned and padded.
-                LedgerRow row;
-                row.company = line.company;
-                row.department = line.department;
-                row.account = line.account;
-                row.date = line.date;
-                row.journal = stagedJournal(line.journal);
-                row.source = kPayablesSource;
-                row.description = line.description;
-                row.check = line.check;
-                row.amount = line.amount;
-                rows.stageRow(row);
+                rows.stageRow({.company = line.company, .department = line.department, .account = line.account,
+                               .date = line.date, .journal = stagedJournal(line.journal), .source = kPayablesSource,
+                               .description = line.description, .check = line.check, .amount = line.amount});
                 ++staged;
             }
             remove.bind(1, line.rowid).run();
@@ -163,16 +155,9 @@ PayablesLoad loadPayables(db::Database& d)
         if (batch && !g.cash.isZero()) {
             // The summed line keeps the last cash line's journal as stored: it is not padded.
             const ApLine& first = lines[g.at];
-            LedgerRow row;
-            row.company = first.company;
-            row.department = first.department;
-            row.account = cashAccount;
-            row.date = first.date;
-            row.journal = g.cashJournal;
-            row.source = kPayablesSource;
-            row.description = batchDesc;
-            row.amount = g.cash;
-            rows.stageRow(row);
+            rows.stageRow({.company = first.company, .department = first.department, .account = cashAccount,
+                           .date = first.date, .journal = g.cashJournal, .source = kPayablesSource,
+                           .description = batchDesc, .amount = g.cash});
             ++staged;
         }
         return staged;
@@ -356,16 +341,10 @@ ReceivablesLoad loadReceivables(db::Database& d, const QString& folder)
                     const QString key = (Vb::Trim(r->account.left(4)) + QLatin1Char('|') + Vb::Trim(r->account.right(3))).toUpper();
                     account = oldNumbers.value(key, unknownOldAccountKey(r->account));
                 }
-                LedgerRow row;
-                row.company = r->company;
-                row.department = r->department;
-                row.account = account;
-                row.date = r->date;
-                row.journal = journal;            // as stored, not padded
-                row.source = kReceivablesSource;
-                row.description = r->description;
-                row.amount = r->amount;
-                rows.stageRow(row);
+                // The journal as Control stores it, not padded.
+                rows.stageRow({.company = r->company, .department = r->department, .account = account, .date = r->date,
+                               .journal = journal, .source = kReceivablesSource, .description = r->description,
+                               .amount = r->amount});
                 // A note of an earlier file's record at this place is stale.
                 forget.bind(1, r->number).run();
                 remember.bind(1, r->number).bind(2, bytes).run();

@@ -7,13 +7,6 @@ namespace TavrelGlobal {
 
 namespace {
 
-std::optional<qint64> optionalNumber(const QVariant& v)
-{
-    if (v.isNull()) return std::nullopt;
-    if (v.typeId() == qMetaTypeId<Currency>()) return v.value<Currency>().rounded(0).raw() / Currency::Scale;
-    return v.toLongLong();
-}
-
 db::Statement& bindText(db::Statement& s, int pos, const QString& text)
 {
     return text.isNull() ? s.bindNull(pos) : s.bind(pos, text);
@@ -43,6 +36,13 @@ void bindRow(db::Statement& s, const LedgerRow& row)
 
 }  // namespace
 
+std::optional<qint64> optionalKey(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    if (v.typeId() == qMetaTypeId<Currency>()) return v.value<Currency>().rounded(0).raw() / Currency::Scale;
+    return v.toLongLong();
+}
+
 QString ledgerColumnList()
 {
     QStringList quoted;
@@ -60,21 +60,21 @@ LedgerRow readLedgerRow(const db::RowValues& r)
         return v.isNull() ? QString() : v.toString();
     };
     LedgerRow row;
-    row.company = optionalNumber(value(LedgerColumn::CompanyNumber));
-    row.department = optionalNumber(value(LedgerColumn::DepartmentNumber));
-    row.account = optionalNumber(value(LedgerColumn::AccountNumber));
-    row.fiscalYear = optionalNumber(value(LedgerColumn::FiscalYear));
+    row.company = optionalKey(value(LedgerColumn::CompanyNumber));
+    row.department = optionalKey(value(LedgerColumn::DepartmentNumber));
+    row.account = optionalKey(value(LedgerColumn::AccountNumber));
+    row.fiscalYear = optionalKey(value(LedgerColumn::FiscalYear));
     const QVariant date = value(LedgerColumn::Date);
     row.date = date.typeId() == QMetaType::QDateTime ? date.toDateTime().date() : date.toDate();
     row.journal = text(LedgerColumn::Journal);
     row.source = text(LedgerColumn::Source);
     row.description = text(LedgerColumn::Description);
-    row.vendor = optionalNumber(value(LedgerColumn::VendorNumber));
-    row.check = optionalNumber(value(LedgerColumn::CheckNumber));
+    row.vendor = optionalKey(value(LedgerColumn::VendorNumber));
+    row.check = optionalKey(value(LedgerColumn::CheckNumber));
     const QVariant amount = value(LedgerColumn::Amount);
     if (!amount.isNull()) row.amount = amount.value<Currency>();
-    row.majorCategory = optionalNumber(value(LedgerColumn::MajorCategory));
-    row.minorCategory = optionalNumber(value(LedgerColumn::MinorCategory));
+    row.majorCategory = optionalKey(value(LedgerColumn::MajorCategory));
+    row.minorCategory = optionalKey(value(LedgerColumn::MinorCategory));
     if (const int flag = r.fieldIndex(QStringLiteral("RecFlag")); flag >= 0 && !r.value(flag).isNull())
         row.recFlag = r.value(flag).toBool();
     return row;

@@ -46,6 +46,9 @@ struct LedgerRow {
     std::optional<bool> recFlag;       // Transactions only: set when the reconciliation clears the row
 };
 
+// A key or number held in a variant (a window's chosen key, a stored value): empty when null.
+std::optional<qint64> optionalKey(const QVariant& value);
+
 // A journal name as manual entry and the payables load stage it: control characters dropped,
 // trimmed, and padded with blanks in front to JournalWidth.
 QString stagedJournal(const QString& name);

@@ -127,16 +127,9 @@ FileResult convert(db::Database& ledger, const QString& folder, const BalanceFil
                         ++done.written;
                     }
                     if (choices.openingRows && !sum.isZero()) {
-                        TavrelGlobal::LedgerRow row;
-                        row.company = file.company;
-                        row.department = file.department;
-                        row.account = account;
-                        row.date = choices.date;
-                        row.journal = choices.journal;
-                        row.source = OpeningSource;
-                        row.description = choices.description;
-                        row.amount = sum;
-                        rows.stageRow(row);
+                        rows.stageRow({.company = file.company, .department = file.department, .account = account,
+                                       .date = choices.date, .journal = choices.journal, .source = OpeningSource,
+                                       .description = choices.description, .amount = sum});
                         ++done.staged;
                     }
                 }

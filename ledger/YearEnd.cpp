@@ -52,17 +52,9 @@ bool openingRowsExist(db::Database& ledger, qint32 company, const QDate& newStar
 void stageOpeningRow(TavrelGlobal::LedgerRowWriter& rows, qint32 company, qint64 department, const QVariant& account,
                      qint16 year, const QDate& date, const Currency& amount)
 {
-    TavrelGlobal::LedgerRow row;
-    row.company = company;
-    row.department = department;
-    if (!account.isNull()) row.account = account.toLongLong();
-    row.fiscalYear = year;
-    row.date = date;
-    row.journal = QStringLiteral(" ");
-    row.source = OpeningSource;
-    row.description = OpeningDescription;
-    row.amount = amount;
-    rows.stageRow(row);
+    rows.stageRow({.company = company, .department = department, .account = TavrelGlobal::optionalKey(account),
+                   .fiscalYear = year, .date = date, .journal = QStringLiteral(" "), .source = OpeningSource,
+                   .description = OpeningDescription, .amount = amount});
 }
 
 bool accountOnFile(db::Database& ledger, const QVariant& account)
