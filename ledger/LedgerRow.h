@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace db { class Database; class RowValues; }
 
@@ -26,6 +27,10 @@ inline constexpr std::array<const char*, LedgerColumnCount> LedgerColumnNames = 
     "CompanyNumber", "DepartmentNumber", "AccountNumber", "FiscalYear", "Date", "Journal", "Source",
     "Description", "VendorNumber", "CheckNumber", "Amount", "MajorCategory", "MinorCategory"};
 constexpr int position(LedgerColumn c) { return int(c); }
+static_assert(LedgerColumnCount == position(LedgerColumn::MinorCategory) + 1);
+static_assert(std::string_view(LedgerColumnNames[position(LedgerColumn::Date)]) == "Date");
+static_assert(std::string_view(LedgerColumnNames[position(LedgerColumn::Amount)]) == "Amount");
+static_assert(std::string_view(LedgerColumnNames[position(LedgerColumn::MinorCategory)]) == "MinorCategory");
 // The shared columns quoted, in order: "\"CompanyNumber\", \"DepartmentNumber\", ...".
 QString ledgerColumnList();
 

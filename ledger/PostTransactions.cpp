@@ -24,9 +24,11 @@ const QString kTitle = QStringLiteral("Post Transactions");
 // query is open on the table while it is written.
 constexpr int kChunkRows = 256;
 
-constexpr int kCompanyField = position(LedgerColumn::CompanyNumber), kDepartmentField = position(LedgerColumn::DepartmentNumber),
-              kAccountField = position(LedgerColumn::AccountNumber), kDateField = position(LedgerColumn::Date),
-              kAmountField = position(LedgerColumn::Amount);
+constexpr int kCompanyField = position(LedgerColumn::CompanyNumber);
+constexpr int kDepartmentField = position(LedgerColumn::DepartmentNumber);
+constexpr int kAccountField = position(LedgerColumn::AccountNumber);
+constexpr int kDateField = position(LedgerColumn::Date);
+constexpr int kAmountField = position(LedgerColumn::Amount);
 
 struct StagingRow {
     qint64 index = 0;
