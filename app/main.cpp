@@ -1,6 +1,7 @@
 // tavrel: the main program. Installs the window-system pieces that the logic reaches through
 // hooks (message boxes, the entry-field class), lets each layer register its menu entries, then
 // runs start-up.
+#include "core/forms/GuardedApplication.h"
 #include "checks/forms/CheckWindows.h"
 #include "checks/CheckRun.h"
 #include "checks/forms/CheckRunWindows.h"
@@ -50,11 +51,10 @@
 #include "reports/forms/frmOperatingStatement.h"
 #include "reports/forms/frmTrialBalance.h"
 #include "textentry/Tessary.h"
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(TavrelGlobal::AppTitle);
     QApplication::setApplicationVersion(TavrelGlobal::ProgramVersion);
 

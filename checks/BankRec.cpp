@@ -284,9 +284,13 @@ std::vector<QString> askJournals(const Rows& rows, JournalState& journal, const 
 // The posting of one accepted reconciliation, inside the caller's transaction.
 class Poster {
 public:
-    Poster(db::Database& ledger, const PostInput& in, const std::vector<QString>& journals, const PostHooks& hooks)
-        : m_db(ledger), m_in(in), m_journals(journals), m_hooks(hooks), m_balances(ledger)
+    Poster(db::Database& ledger, const PostInput& in, const std::vector<QString>& journals)
+        : m_db(ledger), m_in(in), m_journals(journals), m_balances(ledger)
     {}
+
+    // Checks whose statement amount differs: check entry opens on each once the posting has
+    // committed, so no window waits while the ledger's write lock is held.
+    const QStringList& checksToEdit() const { return m_checksToEdit; }
 
     void run()
     {
@@ -315,8 +319,7 @@ private:
                                       "AND Sequence = 0").arg(m_in.company).arg(m_in.department).arg(r.checkNumber()));
             return;
         }
-        if (r.statement != r.book && m_hooks.editCheck)
-            m_hooks.editCheck(checkKey(r.checkNumber(), m_in.company, m_in.department));
+        if (r.statement != r.book) m_checksToEdit.push_back(checkKey(r.checkNumber(), m_in.company, m_in.department));
     }
 
     void addRow(qint64 account, const RecRow& r, Currency amount, const QString& journal)
@@ -369,8 +372,8 @@ private:
     db::Database& m_db;
     const PostInput& m_in;
     const std::vector<QString>& m_journals;
-    const PostHooks& m_hooks;
     TavrelGlobal::BalancesWriter m_balances;
+    QStringList m_checksToEdit;
 };
 
 }  // namespace
@@ -421,6 +424,7 @@ bool Post_Recon(db::Database& ledger, const PostInput& input, JournalState& jour
     if (posted) return refusePosted(*posted);
     const JournalState before = journal;
     const std::vector<QString> journals = askJournals(input.rows, journal, hooks);
+    QStringList checksToEdit;
     try {
         const WaitCursor wait;
         db::Transaction txn(ledger);
@@ -428,7 +432,9 @@ bool Post_Recon(db::Database& ledger, const PostInput& input, JournalState& jour
         posted = postedRecord(ledger, input.reconciliationId, input.company, input.department, input.statementDate,
                               input.fileName);
         if (!posted) {
-            Poster(ledger, input, journals, hooks).run();
+            Poster poster(ledger, input, journals);
+            poster.run();
+            checksToEdit = poster.checksToEdit();
             ledger.execute(QStringLiteral("INSERT INTO \"PostedReconciliations\" (\"ReconciliationID\", \"Company\", "
                                           "\"Department\", \"StatementDate\", \"FileName\", \"PostedAt\", \"PostedBy\") "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -448,6 +454,8 @@ bool Post_Recon(db::Database& ledger, const PostInput& input, JournalState& jour
         journal = before;
         return refusePosted(*posted);
     }
+    if (hooks.editCheck)
+        for (const QString& key : checksToEdit) hooks.editCheck(key);
     return true;
 }
 

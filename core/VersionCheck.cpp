@@ -103,7 +103,7 @@ public:
         for (const QString& f : def.fields) fields << QStringLiteral("\"%1\"").arg(f);
         const QString list = fields.join(QStringLiteral(", "));
         const qint64 duplicates = m_db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT %1 FROM \"%2\" GROUP BY %1 "
-                                                             "HAVING count(*) > 1)").arg(list, table))
+                                                             "HAVING count(*) > 1) AS repeated").arg(list, table))
                                       .toLongLong();
         if (duplicates > 0) {
             if (!m_apply)

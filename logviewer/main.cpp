@@ -1,15 +1,15 @@
 // faultlens: lists Hestra's error log newest first, refreshes it with an alert, prints and clears it.
+#include "core/forms/GuardedApplication.h"
 #include "core/Startup.h"
 #include "core/forms/frmSetPassword.h"
 #include "core/forms/frmSignIn.h"
 #include "logviewer/forms/frmError.h"
 #include "platform/MessageHost.h"
 #include "platform/ui/QtMessageHost.h"
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(Faultlens::Caption);
     QtMessageHost messages;
     MessageHost::install(&messages);

@@ -76,6 +76,9 @@ struct OpenOptions {
     QString schema;
     QString user;
     QString password;
+    // Server only: the role the session acts as once connected (SET ROLE), for a schema whose
+    // objects every account shares; the account must be a member of it.
+    QString role;
 };
 
 // Column values as the ledger sees them: typed by the column's declared type.

@@ -141,6 +141,20 @@ QVariant answerValue(const PGresult* r, int row, int col)
     }
 }
 
+// Whether a "+" that follows the text written so far is a sign rather than an addition.
+bool unaryPlus(const QString& written)
+{
+    qsizetype j = written.size() - 1;
+    while (j >= 0 && written[j].isSpace()) --j;
+    if (j < 0) return true;
+    const QChar last = written[j];
+    if (last == QLatin1Char('"') || last == QLatin1Char('\'') || last == QLatin1Char(')') || last.isDigit()) return false;
+    if (!isWordChar(last)) return true;
+    qsizetype start = j;
+    while (start > 0 && isWordChar(written[start - 1])) --start;
+    return keywords().contains(written.mid(start, j + 1 - start).toLower());
+}
+
 }  // namespace
 
 bool isServerConnection(const QString& target)
@@ -191,6 +205,8 @@ std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const O
         const QString why = QString::fromUtf8(PQerrorMessage(link->m_conn)).trimmed();
         if (!options.user.isEmpty() && (why.contains(QLatin1String("password authentication failed"))
                                         || why.contains(QLatin1String("no password supplied"))
+                                        || why.contains(QLatin1String("is not permitted to log in"))
+                                        || why.contains(QLatin1String("permission denied for database"))
                                         || (why.contains(QLatin1String("role")) && why.contains(QLatin1String("does not exist")))))
             throw AppError(JetError::NotLoggedIn, QStringLiteral("Not a valid account name or password."));
         if (why.contains(QLatin1String("does not exist")) && why.contains(QLatin1String("database")))
@@ -210,12 +226,32 @@ std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const O
         settings << QStringLiteral("SET search_path = %1").arg(QString::fromUtf8(escaped));
         PQfreemem(escaped);
     }
+    if (!options.role.isEmpty()) settings << QStringLiteral("SET ROLE %1").arg(link->quoteIdentifier(options.role));
     link->control(settings.join(QStringLiteral("; ")));
     const QString lock = options.exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kOpenLock)
                                            : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)").arg(kOpenLock);
     if (link->runNative(lock).rows.at(0).at(0).toLongLong() == 0)
         throw AppError(JetError::InUse, QStringLiteral("The database %1 is already in use by another user.").arg(link->m_name));
     return link;
+}
+
+QString ServerLink::databaseOf(const QString& conninfo)
+{
+    const QByteArray info = conninfo.toUtf8();
+    PQconninfoOption* parsed = PQconninfoParse(info.constData(), nullptr);
+    QString name, user;
+    for (PQconninfoOption* o = parsed; o && o->keyword; ++o) {
+        if (qstrcmp(o->keyword, "dbname") == 0 && o->val) name = QString::fromUtf8(o->val);
+        if (qstrcmp(o->keyword, "user") == 0 && o->val) user = QString::fromUtf8(o->val);
+    }
+    PQconninfoFree(parsed);
+    return name.isEmpty() ? user : name;   // libpq's own default
+}
+
+QString ServerLink::databaseName() const
+{
+    const char* name = PQdb(m_conn);
+    return QString::fromUtf8(name ? name : "");
 }
 
 ServerLink::~ServerLink()
@@ -266,6 +302,7 @@ void ServerLink::fail(PGresult* result, const QString& sql)
                                    : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     const QString column = errorField(result, PG_DIAG_COLUMN_NAME);
     const QString table = errorField(result, PG_DIAG_TABLE_NAME);
+    const QString primary = errorField(result, PG_DIAG_MESSAGE_PRIMARY);
     PQclear(result);
     if (PQstatus(m_conn) != CONNECTION_OK || state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01")
         || state == QLatin1String("57P02") || state == QLatin1String("57P03"))
@@ -319,6 +356,8 @@ void ServerLink::fail(PGresult* result, const QString& sql)
         throw AppError(JetError::TooFewParameters, QStringLiteral("Too few parameters. Expected 1. (%1)").arg(message));
     if (state == QLatin1String("42601"))
         throw AppError(JetError::SyntaxError, QStringLiteral("Syntax error in query expression '%1'. (%2)").arg(sql.left(200), message));
+    // An error a trigger raised reads as SQLite gives it: its own words only.
+    if (state == QLatin1String("P0001")) throw AppError(JetError::EngineError, QStringLiteral("Database error: %1").arg(primary));
     throw AppError(JetError::EngineError, QStringLiteral("Database error: %1").arg(message));
 }
 
@@ -549,6 +588,8 @@ const ServerSql& ServerLink::translate(const QString& sql)
             else if (isStoredName(word)) o += quotedName(resolve(word));
             else o += word;
             previous = lower;
+        } else if (c == QLatin1Char('+') && unaryPlus(o)) {
+            ++i;   // SQLite's hint that keeps a column out of an index; the server has no unary plus for dates
         } else {
             o += c;
             ++i;
@@ -598,6 +639,39 @@ qint64 ServerLink::lastInsertId()
         if (e.number() == JetError::ConnectionFailed) throw;
         return 0;   // no counter was drawn on this connection yet
     }
+}
+
+QString ServerLink::quoteIdentifier(const QString& name)
+{
+    const QByteArray bytes = name.toUtf8();
+    char* escaped = PQescapeIdentifier(m_conn, bytes.constData(), size_t(bytes.size()));
+    if (!escaped) throw AppError(JetError::InvalidCall, QStringLiteral("The name %1 cannot be used on the database server.").arg(name));
+    const QString quoted = QString::fromUtf8(escaped);
+    PQfreemem(escaped);
+    return quoted;
+}
+
+QString ServerLink::quoteLiteral(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    char* escaped = PQescapeLiteral(m_conn, bytes.constData(), size_t(bytes.size()));
+    if (!escaped) throw AppError(JetError::InvalidCall, QStringLiteral("The text cannot be used on the database server."));
+    const QString quoted = QString::fromUtf8(escaped);
+    PQfreemem(escaped);
+    return quoted;
+}
+
+QString ServerLink::passwordVerifier(const QString& role, const QString& password)
+{
+    QByteArray user = role.toUtf8(), secret = password.toUtf8();
+    char* verifier = PQencryptPasswordConn(m_conn, secret.constData(), user.constData(), "scram-sha-256");
+    secret.fill('\0');
+    if (!verifier)
+        throw AppError(JetError::CannotPerform, QStringLiteral("The password could not be protected. (%1)")
+                                                      .arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+    const QString text = QString::fromLatin1(verifier);
+    PQfreemem(verifier);
+    return text;
 }
 
 QString ServerLink::counterColumn(const QString& table)

@@ -1,15 +1,15 @@
 // wardrel: keeps the workgroup's users, groups and membership and the table permissions of
 // Hestra's database.
+#include "core/forms/GuardedApplication.h"
 #include "core/forms/frmSetPassword.h"
 #include "core/forms/frmSignIn.h"
 #include "platform/MessageHost.h"
 #include "platform/ui/QtMessageHost.h"
 #include "securityadmin/forms/HestraDbSec.h"
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(Wardrel::AppName);
     QtMessageHost messages;
     MessageHost::install(&messages);

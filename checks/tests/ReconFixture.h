@@ -18,7 +18,7 @@ protected:
     {
         LedgerTest::SetUp();
         ASSERT_EQ(TavrelGlobal::VersionCheck(), TavrelGlobal::VersionCheckResult::Upgraded);
-        TavrelGlobal::gHestraDb = DataFolder::createHestraDb(folder.file(QStringLiteral("hestra.mdb")));
+        TavrelGlobal::gHestraDb = DataFolder::createHestraDb(hestraTarget());
         TavrelGlobal::gGLCashAccount = Cash;
         addCompany(1, 6, 2025, QStringLiteral("Harbor Rentals"));
         addCompany(123, 12, 2026, QStringLiteral("Cedar Court"));

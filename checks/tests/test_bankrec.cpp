@@ -284,7 +284,12 @@ TEST_F(BankRecPosting, MissingItemsAreLoggedAndSkippedAndAChangedCheckOpensCheck
     RecRow gone = row(QStringLiteral("777"), "5", "5", true);
     input.rows.push_back(gone);
     QStringList edited;
-    hooks.editCheck = [&](const QString& key) { edited << key; };
+    // Check entry opens after the posting committed: another workstation can write meanwhile.
+    hooks.editCheck = [&](const QString& key) {
+        edited << key;
+        EXPECT_EQ(ledger().transactionDepth(), 0);
+        EXPECT_EQ(reconciledChecks(), QStringList{QStringLiteral("501/0")});
+    };
     messages.answer(Msg::Yes);
     ASSERT_TRUE(Post_Recon(ledger(), input, journal, hooks));
     EXPECT_EQ(edited, QStringList{QStringLiteral("000501(*001/0010*)")});
@@ -304,8 +309,8 @@ TEST_F(BankRecPosting, DeclinedOrFailedPostingChangesNothing)
     EXPECT_TRUE(asked.isEmpty());
 
     // The difference row is written last: failing there leaves everything before it undone.
-    ledger().execute(QStringLiteral("CREATE TRIGGER fail_difference BEFORE INSERT ON Transactions "
-                                    "WHEN NEW.AccountNumber = 7000 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("fail_difference"), QStringLiteral("BEFORE INSERT ON Transactions"),
+                              QStringLiteral("NEW.AccountNumber = 7000"), QStringLiteral("disk full"));
     messages.answer(Msg::Yes);
     EXPECT_FALSE(Post_Recon(ledger(), input, journal, hooks));
     EXPECT_EQ(transactions(), before);

@@ -25,7 +25,7 @@ protected:
             ch.rows.push_back({false, r.company, r.department, r.account, Vb::Format(r.amount, QStringLiteral("0.00")), r.ledgerKey});
         return ch;
     }
-    qint64 ledgerCount(const QString& where = QStringLiteral("1"))
+    qint64 ledgerCount(const QString& where = QStringLiteral("1 = 1"))
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ") + where);
     }
@@ -186,8 +186,9 @@ TEST_F(CheckEntryTest, RefusalsWriteNothing)
     for (const auto& c : cases) {
         for (const char* table : {"ApChecks", "ApTrans", "Transactions", "Balances"})
             ledger().execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
-        ledger().execute(QStringLiteral("INSERT OR IGNORE INTO Accounts (Key, Description, MajorCategory, MinorCategory, "
-                                        "\"Account Number\", OldAccountNumber) VALUES (3, 'Utilities', '001_', '001_', 3, '6200')"));
+        ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, \"Account Number\", "
+                                        "OldAccountNumber) SELECT 3, 'Utilities', '001_', '001_', 3, '6200' "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM Accounts WHERE Key = 3)"));
         postedCheck();
         const Check check = loaded();
         if (c.setup) ledger().execute(QString::fromLatin1(c.setup));

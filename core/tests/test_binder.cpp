@@ -76,7 +76,7 @@ class Binder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        database = db::Database::create(folder.file(QStringLiteral("bound.mdb")), QString::fromLatin1(kSchema));
+        database = db::Database::create(boundDb.target(), QString::fromLatin1(kSchema));
     }
     // Adds a row from the form; returns whether every control was taken.
     bool save(Form& form)
@@ -95,6 +95,7 @@ protected:
     }
 
     testsupport::TempFolder folder;
+    testsupport::TestDatabase boundDb{folder, QStringLiteral("bound.mdb")};
     std::shared_ptr<db::Database> database;
     ScriptedMessageHost host;
     ScopedMessageHost installed{host};

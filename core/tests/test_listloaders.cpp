@@ -36,7 +36,7 @@ class ListLoaders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gLedgerDb = DataFolder::createLedgerDb(folder.file(QStringLiteral("tavrel.mdb")));
+        gLedgerDb = DataFolder::createLedgerDb(ledgerDb.target());
         ASSERT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
         host.shown.clear();
     }
@@ -64,6 +64,7 @@ protected:
     }
 
     testsupport::TempFolder folder;
+    testsupport::TestDatabase ledgerDb{folder, DataFolder::LedgerDbName};
     ScriptedMessageHost host;
     ScopedMessageHost installed{host};
 };
@@ -170,6 +171,7 @@ TEST_F(ListLoaders, ReadErrorsAreShownCriticalUnderTheLoadersName)
         {"JournalNames", [] { journalRows(false); }, "Error while reading Journals table: ", "TavrelGlobal_GetJournals"},
         {"BatchJrnHeader", [] { jrnBatchRows(true); }, "Error while reading Batch Journal Header table: ", "TavrelGlobal_GetJrnBatches"},
     };
+    if (gLedgerDb->isServer()) GTEST_SKIP() << "reads are refused through SQLite's authorizer";
     for (const auto& c : cases) {
         const QString refused = QString::fromLatin1(c.table);
         gLedgerDb->setAuthorizer([refused](db::Database::Access access, const QString& table) {

@@ -21,7 +21,7 @@ class MessageRoutine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gHestraDb = DataFolder::createHestraDb(folder.file(QStringLiteral("hestra.mdb")));
+        gHestraDb = DataFolder::createHestraDb(hestraDb.target());
         TavrelGlobal::gUserID = QStringLiteral("jones");
         LogError::clearPendingError();
         LogError::setCurrentProc(QStringLiteral("frmTest_cmdOK_Click"));
@@ -46,6 +46,7 @@ protected:
     }
 
     testsupport::TempFolder folder;
+    testsupport::TestDatabase hestraDb{folder, DataFolder::HestraDbName};
     ScriptedMessageHost host;
     ScopedMessageHost installed{host};
 };

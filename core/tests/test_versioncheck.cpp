@@ -127,22 +127,28 @@ void expectCurrentSchema(db::Database& d)
 }
 
 // Every table's definition and every row, as text: equal snapshots mean nothing was changed.
+// Through the layer's own definitions, so that it reads alike on either engine.
 QStringList snapshot(db::Database& d)
 {
     QStringList out;
-    db::Query schema = d.query(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
-    while (schema.next()) out << schema.text(QStringLiteral("sql"));
-    for (const QString& t : d.tableNames()) {
+    QStringList tables = d.tableNames();
+    tables.sort(Qt::CaseInsensitive);
+    for (const QString& t : tables) {
         if (t.startsWith(QLatin1String("sqlite_"))) continue;
-        db::Query rows = d.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
-        while (rows.next()) {
+        for (const auto& f : d.fields(t)) out << t + QLatin1Char(' ') + describe(f);
+        for (const auto& i : d.indexes(t))
+            out << QStringLiteral("%1 index %2 (%3) %4 %5").arg(t, i.name, i.fields.join(QLatin1Char(','))).arg(i.primary).arg(i.unique);
+        QStringList rows;
+        for (db::Query q = d.query(QStringLiteral("SELECT * FROM \"%1\"").arg(t)); q.next();) {
             QStringList cells;
-            for (int i = 0; i < rows.fieldCount(); ++i) {
-                const QVariant v = rows.value(i);
+            for (int i = 0; i < q.fieldCount(); ++i) {
+                const QVariant v = q.value(i);
                 cells << (v.typeId() == qMetaTypeId<Currency>() ? v.value<Currency>().toString() : v.toString());
             }
-            out << t + QLatin1Char('|') + cells.join(QLatin1Char('|'));
+            rows << t + QLatin1Char('|') + cells.join(QLatin1Char('|'));
         }
+        rows.sort();   // the rows' order is not the table's content
+        out << rows;
     }
     return out;
 }
@@ -151,8 +157,8 @@ class SchemaUpgrade : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gLedgerDb = DataFolder::createLedgerDb(folder.file(QStringLiteral("tavrel.mdb")));
-        TavrelGlobal::gHestraDb = DataFolder::createHestraDb(folder.file(QStringLiteral("hestra.mdb")));
+        gLedgerDb = DataFolder::createLedgerDb(ledgerDb.target());
+        TavrelGlobal::gHestraDb = DataFolder::createHestraDb(hestraDb.target());
         db::Database& d = *gLedgerDb;
         d.execute(QStringLiteral("INSERT INTO CheckNumbers (Company, Department, CheckNumber) VALUES (1, 10, 1500)"));
         d.execute(QStringLiteral("INSERT INTO CheckNumbers (Company, Department, CheckNumber) VALUES (2, 20, 77)"));
@@ -199,6 +205,8 @@ protected:
     }
 
     testsupport::TempFolder folder;
+    testsupport::TestDatabase ledgerDb{folder, DataFolder::LedgerDbName};
+    testsupport::TestDatabase hestraDb{folder, DataFolder::HestraDbName};
     ScriptedMessageHost host;
     ScopedMessageHost installed{host};
 };
@@ -371,8 +379,8 @@ TEST_F(SchemaUpgrade, OlderLedgerGetsOneBalanceIndexInPlaceOfTwo)
     db::Database& d = *gLedgerDb;
     d.execute(QStringLiteral("DROP INDEX Transactions_CompanyAccountDateDepartment"));
     d.execute(QStringLiteral("CREATE INDEX Transactions_CompanyDepartmentAccountDate "
-                             "ON Transactions (CompanyNumber, DepartmentNumber, AccountNumber, Date)"));
-    d.execute(QStringLiteral("CREATE INDEX Transactions_CompanyAccountDate ON Transactions (CompanyNumber, AccountNumber, Date)"));
+                             "ON Transactions (CompanyNumber, DepartmentNumber, AccountNumber, \"Date\")"));
+    d.execute(QStringLiteral("CREATE INDEX Transactions_CompanyAccountDate ON Transactions (CompanyNumber, AccountNumber, \"Date\")"));
     d.execute(QStringLiteral("INSERT INTO Transactions (CompanyNumber, DepartmentNumber, AccountNumber, Date, Amount) "
                              "VALUES (1, 10, 500, '2026-01-15', 612300)"));
     ASSERT_EQ(VersionCheck(), VersionCheckResult::Upgraded);

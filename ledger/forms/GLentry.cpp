@@ -204,7 +204,14 @@ void GLentry::save()
     const Proc proc("GLentry_Save");
     recomputeTotal();   // from the grid as it stands now
     const JournalEntry::Entry e = entry();
-    const JournalEntry::Check result = JournalEntry::check(e);
+    JournalEntry::Check result;
+    try {
+        result = JournalEntry::check(e);
+    } catch (const AppError& error) {
+        // An amount beyond what an amount can hold: the entry stays in the window to be mended.
+        LogError::ReportError(error, QStringLiteral("The entry could not be saved. "), Msg::OKOnly, Title);
+        return;
+    }
     if (result == JournalEntry::Check::Unbalanced) {
         const int answer = MsgBox(JournalEntry::message(result), Msg::YesNoCancel, Title);
         if (answer == Msg::Cancel) return;

@@ -92,8 +92,8 @@ TEST_F(AccountRangesTest, AFailedSaveKeepsTheOldRows)
     const QString name = QStringLiteral("OpStmt:Monthly");
     AccountRanges::save(ledger(), name, 1, {{QStringLiteral("Rent"), false, true, qint32(rent)}});
     // The second insert of the next save fails, after the old rows were deleted.
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON AccountRanges WHEN NEW.AccountNumber = 666 "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse"), QStringLiteral("BEFORE INSERT ON AccountRanges"),
+                              QStringLiteral("NEW.AccountNumber = 666"), QStringLiteral("refused"));
     EXPECT_NE(testsupport::errorNumber([&] {
                   AccountRanges::save(ledger(), name, 1,
                                       {{QStringLiteral("Late"), false, true, qint32(late)}, {QStringLiteral("Bad"), false, true, 666}});

@@ -190,8 +190,8 @@ TEST_F(BudgetTest, ARaiseIsOneTransaction)
 {
     budgetRow(1, 101, checking, "1000");
     budgetRow(1, 102, checking, "1000");
-    ledger().executeScript(QStringLiteral("CREATE TRIGGER failing BEFORE UPDATE ON Budgets WHEN NEW.DepartmentNumber = 102 "
-                                          "BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("failing"), QStringLiteral("BEFORE UPDATE ON Budgets"),
+                              QStringLiteral("NEW.DepartmentNumber = 102"), QStringLiteral("injected"));
     EXPECT_NE(testsupport::errorNumber([&] { raise(ledger(), 100, Scope::AllDepartments); }), 0);
     EXPECT_EQ(stored(budgetColumn(1), 1, 101, checking), money("1000"));
 }

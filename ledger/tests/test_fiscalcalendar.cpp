@@ -66,6 +66,7 @@ TEST_F(FiscalCalendar, CompanyWithoutRowOrWithEmptyFieldsTakesLedgerRule)
 
 TEST_F(FiscalCalendar, CompanyRowIsReadOnceUntilInvalidated)
 {
+    if (ledger().isServer()) GTEST_SKIP() << "reads are counted through SQLite's authorizer";
     addCompany(4, 6, 2003);
     countCompanyReads();
     CurrentFiscalYear(4);
@@ -170,6 +171,7 @@ TEST_F(FiscalCalendar, AcctBalSumsInclusiveRange)
 
 TEST_F(FiscalCalendar, AcctBalRunsOnAnIndex)
 {
+    if (ledger().isServer()) GTEST_SKIP() << "reads SQLite's own query plan";
     for (bool oneDepartment : {false, true}) {
         QString plan;
         db::Query q(ledger(), QStringLiteral("EXPLAIN QUERY PLAN ") + acctBalSql(oneDepartment),

@@ -124,8 +124,8 @@ TEST_F(GLentryRules, StagedLinesCarryTheirKeysAndThePaddedJournal)
 TEST_F(GLentryRules, AFailingLineStagesNothingAndKeepsTheCounter)
 {
     setCounter(9);
-    ledger().executeScript(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TransactionTemp WHEN new.AccountNumber = 2 "
-                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse"), QStringLiteral("BEFORE INSERT ON TransactionTemp"),
+                              QStringLiteral("NEW.AccountNumber = 2"), QStringLiteral("refused"));
     EXPECT_THROW(save(ledger(), entry({line(1, "10"), line(2, "-10")})), AppError);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 0);
     EXPECT_EQ(counter().toLongLong(), 9);

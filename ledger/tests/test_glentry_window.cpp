@@ -134,6 +134,18 @@ TEST_F(GLentryWindow, RefusalsOfSave)
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("No company selected."));
 }
 
+TEST_F(GLentryWindow, AnAmountBeyondWhatAnAmountHoldsIsReportedAndTheEntryStays)
+{
+    putLine(1, 1, 101, "99999999999999999999");
+    putLine(2, 2, 101, "-25");
+    EXPECT_NO_THROW(window.Cmd_Click(0));
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_TRUE(messages.shown.back().text.startsWith(QStringLiteral("The entry could not be saved."))) << messages.shown.back().text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 0);
+    EXPECT_FALSE(window.saved());
+    EXPECT_EQ(grid().value(1, GLentry::AmountCol), QStringLiteral("99999999999999999999"));
+}
+
 TEST_F(GLentryWindow, ALineWhoseDepartmentWasSkippedIsRefusedAtSave)
 {
     putLine(1, 1, 101, "25");

@@ -6,6 +6,7 @@
 #include "platform/TextFiles.h"
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 using namespace TavrelGlobal;
 
@@ -132,24 +133,29 @@ TEST_F(Loads, PayablesRefusalsChangeNothing)
 
 TEST_F(Loads, AFailingGroupStaysWithTheOnesAfterIt)
 {
-    const struct { const char* name; const char* fault; const char* undo; } cases[] = {
+    // sqliteOnly: the server's typed columns refuse such a value, so no such row can be on file there.
+    const struct { const char* name; bool sqliteOnly; std::function<void()> fault; std::function<void()> undo; } cases[] = {
         // found before the group writes: an amount that cannot be read
-        {"bad amount", "UPDATE ApTrans SET Amount = 'abc' WHERE Company = 2 AND Account = 1", nullptr},
+        {"bad amount", true,
+         [&] { ledger().execute(QStringLiteral("UPDATE ApTrans SET Amount = 'abc' WHERE Company = 2 AND Account = 1")); }, {}},
         // refused by the database halfway through the group's writes
-        {"write refused",
-         "CREATE TRIGGER refuse BEFORE INSERT ON TransactionTemp WHEN NEW.CompanyNumber = 2 AND NEW.AccountNumber = 1 "
-         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-         "DROP TRIGGER refuse"},
+        {"write refused", false,
+         [&] {
+             testsupport::refuseWrites(ledger(), QStringLiteral("refuse"), QStringLiteral("BEFORE INSERT ON TransactionTemp"),
+                                       QStringLiteral("NEW.CompanyNumber = 2 AND NEW.AccountNumber = 1"), QStringLiteral("refused"));
+         },
+         [&] { testsupport::allowWrites(ledger(), QStringLiteral("refuse")); }},
     };
     batchMode(1, QString());
     for (const auto& c : cases) {
+        if (c.sqliteOnly && ledger().isServer()) continue;
         ledger().execute(QStringLiteral("DELETE FROM TransactionTemp"));
         ledger().execute(QStringLiteral("DELETE FROM ApTrans"));
         for (qint32 company : {1, 2, 3}) {
             apLine(company, 1, 2, QDate(2026, 3, 1), "10");
             apLine(company, 1, 1, QDate(2026, 3, 1), "-10");
         }
-        ledger().execute(QString::fromLatin1(c.fault));
+        c.fault();
         messages.shown.clear();
         RecordingReportWindows windows;
         PostAccountsPayable();
@@ -164,7 +170,7 @@ TEST_F(Loads, AFailingGroupStaysWithTheOnesAfterIt)
         EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("company 2, department 1")))
             << messages.shown[0].text.toStdString();
         EXPECT_TRUE(windows.previews.empty()) << c.name;
-        if (c.undo) ledger().execute(QString::fromLatin1(c.undo));
+        if (c.undo) c.undo();
     }
 }
 
@@ -271,8 +277,8 @@ TEST_F(Receivables, AGroupThatFailsStaysInTheFileWithItsAmounts)
 {
     // The database refuses the second group: the first is loaded and zeroed in the file.
     write(record("01", "002", "6100001", "070401", "Rent", "10") + record("02", "001", "6100001", "070401", "Rent", "20"));
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TransactionTemp WHEN NEW.CompanyNumber = 2 "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse"), QStringLiteral("BEFORE INSERT ON TransactionTemp"),
+                              QStringLiteral("NEW.CompanyNumber = 2"), QStringLiteral("refused"));
     PostTenantReceivables();
     ASSERT_EQ(staged().size(), 1u);
     const QByteArray after = read();
@@ -284,7 +290,7 @@ TEST_F(Receivables, AGroupThatFailsStaysInTheFileWithItsAmounts)
     EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("record 2"))) << messages.shown[0].text.toStdString();
 
     // Once the cause is gone, a rerun brings in only the rest.
-    ledger().execute(QStringLiteral("DROP TRIGGER refuse"));
+    testsupport::allowWrites(ledger(), QStringLiteral("refuse"));
     messages.shown.clear();
     RecordingReportWindows windows;
     PostTenantReceivables();
@@ -316,13 +322,13 @@ TEST_F(Receivables, ARunStoppedBeforeItZeroedTheFileDoesNotStageAGroupTwice)
                                 + record("02", "001", "6100001", "070401", "Rent", "20")
                                 + record("01", "002", "6100001", "070501", "Rent", "30");
     write(original);
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TransactionTemp WHEN NEW.CompanyNumber = 2 "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse"), QStringLiteral("BEFORE INSERT ON TransactionTemp"),
+                              QStringLiteral("NEW.CompanyNumber = 2"), QStringLiteral("refused"));
     PostTenantReceivables();
     ASSERT_EQ(staged().size(), 2u);
     // As if the run had died after its commit but before it zeroed the records in the file.
     write(original);
-    ledger().execute(QStringLiteral("DROP TRIGGER refuse"));
+    testsupport::allowWrites(ledger(), QStringLiteral("refuse"));
     messages.shown.clear();
     RecordingReportWindows windows;
     PostTenantReceivables();

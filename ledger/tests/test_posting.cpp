@@ -97,17 +97,31 @@ TEST_F(Posting, RowIsCopiedWholeAndSameKeyAddsUpInOneBalancesRow)
 
 TEST_F(Posting, FieldsAreCopiedExactlyAsStored)
 {
-    // Values another program may have left: text in a number field, a real, non-Latin text.
+    // Values another program may have left: text in a number field, a real, non-Latin text. The
+    // server's typed columns take only the last; SQLite keeps each with its own storage type.
     const qint64 index = stage({.account = 7, .amount = "5"});
-    ledger().execute(QStringLiteral("UPDATE TransactionTemp SET VendorNumber = 'V-12', MajorCategory = 2.5, "
-                                    "Description = ? WHERE IndexNumber = ?"),
-                     {QStringLiteral("M\u00fcller & S\u00f6hne \u20ac"), index});
-    const QString fields = QStringLiteral("SELECT quote(CompanyNumber) || quote(FiscalYear) || quote(Date) || "
-                                          "quote(VendorNumber) || quote(MajorCategory) || quote(Description) || "
-                                          "typeof(VendorNumber) || typeof(MajorCategory) FROM %1");
-    const QString staged = ledger().scalar(fields.arg(QStringLiteral("TransactionTemp"))).toString();
+    const QString text = QStringLiteral("M\u00fcller & S\u00f6hne \u20ac");
+    if (ledger().isServer())
+        ledger().execute(QStringLiteral("UPDATE TransactionTemp SET Description = ? WHERE IndexNumber = ?"), {text, index});
+    else
+        ledger().execute(QStringLiteral("UPDATE TransactionTemp SET VendorNumber = 'V-12', MajorCategory = 2.5, "
+                                        "Description = ? WHERE IndexNumber = ?"),
+                         {text, index});
+    const QString fields = ledger().isServer()
+        ? QStringLiteral("SELECT CompanyNumber, FiscalYear, Date, VendorNumber, MajorCategory, Description FROM %1")
+        : QStringLiteral("SELECT quote(CompanyNumber) || quote(FiscalYear) || quote(Date) || "
+                         "quote(VendorNumber) || quote(MajorCategory) || quote(Description) || "
+                         "typeof(VendorNumber) || typeof(MajorCategory) FROM %1");
+    const auto stored = [&](const QString& table) {
+        QStringList values;
+        db::Query q(ledger(), fields.arg(table));
+        EXPECT_TRUE(q.next()) << table.toStdString();
+        for (int i = 0; i < q.fieldCount(); ++i) values << db::toStored(q.value(i)).toString();
+        return values.join(QLatin1Char('|'));
+    };
+    const QString staged = stored(QStringLiteral("TransactionTemp"));
     PostTransactions();
-    EXPECT_EQ(ledger().scalar(fields.arg(QStringLiteral("Transactions"))).toString(), staged);
+    EXPECT_EQ(stored(QStringLiteral("Transactions")), staged);
 }
 
 TEST_F(Posting, ClosingMessages)
@@ -139,15 +153,16 @@ TEST_F(Posting, FailureOnTheThirdOfFiveRowsLeavesItAndTheRestStaged)
         {"refused by the database, commit per two rows", 2, false},
         {"refused by the database, one commit", 1000, false},
     };
+    bool refused = false;
     for (const auto& c : cases) {
         ledger().execute(QStringLiteral("DELETE FROM TransactionTemp"));
         ledger().execute(QStringLiteral("DELETE FROM Transactions"));
         ledger().execute(QStringLiteral("DELETE FROM Balances"));
-        ledger().executeScript(QStringLiteral("DROP TRIGGER IF EXISTS refuse_three"));
-        if (!c.nullDate)
-            ledger().executeScript(QStringLiteral(
-                "CREATE TRIGGER refuse_three BEFORE UPDATE ON Balances WHEN new.AccountNumber = 3 "
-                "BEGIN SELECT RAISE(ABORT, 'account 3 refused'); END;"));
+        if (refused) testsupport::allowWrites(ledger(), QStringLiteral("refuse_three"));
+        refused = !c.nullDate;
+        if (refused)
+            testsupport::refuseWrites(ledger(), QStringLiteral("refuse_three"), QStringLiteral("BEFORE UPDATE ON Balances"),
+                                      QStringLiteral("NEW.AccountNumber = 3"), QStringLiteral("account 3 refused"));
         std::vector<qint64> staged;
         for (int i = 1; i <= 5; ++i)
             staged.push_back(stage({.account = i, .date = (i == 3 && c.nullDate) ? QVariant() : QVariant(QDate(2026, 3, i)),
@@ -178,21 +193,23 @@ TEST_F(Posting, RowThatCannotBePostedStopsPostingAndIsNamed)
 {
     // Values another program can leave in a staging row, and sums the currency cannot hold.
     constexpr qint64 nearMax = std::numeric_limits<qint64>::max() - 5;
+    // sqliteOnly: a value the server's typed columns refuse, so no such row can be staged there.
     const struct {
-        const char* name; QVariant date; QVariant amount; const char* balance; int number; const char* shown;
+        const char* name; bool sqliteOnly; QVariant date; QVariant amount; const char* balance; int number; const char* shown;
     } cases[] = {
-        {"impossible date", QStringLiteral("2026-02-30"), QVariant(), nullptr, JetError::TypeMismatch,
+        {"impossible date", true, QStringLiteral("2026-02-30"), QVariant(), nullptr, JetError::TypeMismatch,
          "date invalid date \"2026-02-30\", account 3, amount 10.00"},
-        {"no date", QVariant(), QVariant(), nullptr, JetError::InvalidUseOfNull, "date no date, account 3"},
-        {"amount that is not a number", QDate(2026, 3, 3), QStringLiteral("ten dollars"), nullptr,
+        {"no date", false, QVariant(), QVariant(), nullptr, JetError::InvalidUseOfNull, "date no date, account 3"},
+        {"amount that is not a number", true, QDate(2026, 3, 3), QStringLiteral("ten dollars"), nullptr,
          JetError::TypeMismatch, "date 03/03/2026, account 3, amount \"ten dollars\""},
-        {"amount beyond the currency range", QDate(2026, 3, 3), 1e30, nullptr, JetError::Overflow, "amount \"1e+30\""},
-        {"balance sum beyond the range", QDate(2026, 3, 3), QVariant(), "C_Month03", JetError::Overflow,
+        {"amount beyond the currency range", true, QDate(2026, 3, 3), 1e30, nullptr, JetError::Overflow, "amount \"1e+30\""},
+        {"balance sum beyond the range", false, QDate(2026, 3, 3), QVariant(), "C_Month03", JetError::Overflow,
          "date 03/03/2026, account 3, amount 10.00"},
-        {"budget sum beyond the range", QDate(2025, 12, 3), QVariant(), "Actual12", JetError::Overflow,
+        {"budget sum beyond the range", false, QDate(2025, 12, 3), QVariant(), "Actual12", JetError::Overflow,
          "date 12/03/2025, account 3, amount 10.00"},
     };
     for (const auto& c : cases) {
+        if (c.sqliteOnly && ledger().isServer()) continue;
         for (const char* table : {"TransactionTemp", "Transactions", "Balances", "Budgets"})
             ledger().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         std::vector<qint64> staged;
@@ -222,8 +239,11 @@ TEST_F(Posting, RowThatCannotBePostedStopsPostingAndIsNamed)
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Budgets WHERE AccountNumber = 3")), budget ? 1 : 0) << c.name;
         if (c.balance) {
             const QString table = budget ? QStringLiteral("Budgets") : QStringLiteral("Balances");
-            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE typeof(%2) = 'integer' AND %2 = ?")
-                                .arg(table, QLatin1String(c.balance)), {nearMax}), 1) << c.name;   // never a real
+            // never a real (the server's column holds integers only)
+            const QString integerOnly = ledger().isServer() ? QString() : QStringLiteral("typeof(%1) = 'integer' AND ");
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE %3%2 = ?")
+                                .arg(table, QLatin1String(c.balance), integerOnly.arg(QLatin1String(c.balance))),
+                            {nearMax}), 1) << c.name;
         }
         EXPECT_EQ(ledger().transactionDepth(), 0) << c.name;
     }
@@ -279,8 +299,8 @@ TEST_F(Posting, RowAlreadyTakenIsRolledBackAndPostingGoesOn)
     // A staging row that is gone by the time it is deleted, as when another workstation
     // posted it: the delete changes nothing.
     const qint64 taken = stage({.account = 2, .amount = "20"});
-    ledger().executeScript(QStringLiteral("CREATE TRIGGER gone BEFORE DELETE ON TransactionTemp WHEN old.IndexNumber = %1 "
-                                          "BEGIN SELECT RAISE(IGNORE); END;").arg(taken));
+    testsupport::ignoreWrites(ledger(), QStringLiteral("gone"), QStringLiteral("BEFORE DELETE ON TransactionTemp"),
+                              QStringLiteral("OLD.IndexNumber = %1").arg(taken));
     stage({.account = 1, .amount = "10"});
     stage({.account = 3, .amount = "30"});
     const PostingOutcome outcome = postStagingRows(ledger());

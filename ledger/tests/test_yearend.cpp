@@ -129,7 +129,7 @@ TEST_F(YearEndTest, CloseWithBalancesForwardRollsTheColumnsAndStagesRowsThatSumT
                                      "102 1 200 2026-01-01 2026", "102 3 -200 2026-01-01 2026"}));
     EXPECT_EQ(r.staged, 7);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT DepartmentNumber FROM TransactionTemp "
-                                   "GROUP BY DepartmentNumber HAVING SUM(Amount) <> 0)")), 0);
+                                   "GROUP BY DepartmentNumber HAVING SUM(Amount) <> 0) AS unbalanced")), 0);
 
     // The same close again changes nothing.
     messages.shown.clear();
@@ -212,8 +212,8 @@ TEST_F(YearEndTest, AFailureInTheSecondCompanyLeavesItUntouched)
     yearOfCompanyOne();
     addCompany(2, 12, 2025, QStringLiteral("Birch Lane"));
     posted({row(2, 201, Cash, {2025, 5, 1}, "80"), row(2, 201, Payable, {2025, 5, 1}, "-80")});
-    ledger().executeScript(QStringLiteral("CREATE TRIGGER failing BEFORE INSERT ON TransactionTemp WHEN NEW.CompanyNumber = 2 "
-                                          "BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("failing"), QStringLiteral("BEFORE INSERT ON TransactionTemp"),
+                              QStringLiteral("NEW.CompanyNumber = 2"), QStringLiteral("injected"));
     const RunResult r = run(ledger(), request(Mode::Close, 2026, true), {{company(1), true}, {company(2), true}});
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.staged, 7);

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         Clock::set(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
-        TavrelGlobal::gLedgerDb = DataFolder::createLedgerDb(folder.file(QStringLiteral("tavrel.mdb")), m_chart);
+        TavrelGlobal::gLedgerDb = DataFolder::createLedgerDb(ledgerDb.target(), m_chart);
         TavrelGlobal::InvalidateCompanyCache();
     }
     void TearDown() override
@@ -55,7 +55,16 @@ protected:
     ScriptedMessageHost messages;
     ScopedMessageHost hostScope{messages};
     testsupport::TempFolder folder;
+    testsupport::TestDatabase ledgerDb{folder, DataFolder::LedgerDbName};   // a file here, or a server database
+
+    // Hestra's database of this test, made on the first call; later calls give the same one.
+    QString hestraTarget()
+    {
+        if (!m_hestraDb) m_hestraDb = std::make_unique<testsupport::TestDatabase>(folder, DataFolder::HestraDbName);
+        return m_hestraDb->target();
+    }
 
 private:
+    std::unique_ptr<testsupport::TestDatabase> m_hestraDb;
     DataFolder::Chart m_chart;
 };

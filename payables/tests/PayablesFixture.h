@@ -15,7 +15,7 @@ protected:
         TavrelGlobal::gBatchKey = 0;
         // "aplaser.log" and the error log of this test.
         TavrelGlobal::gDataFolder = folder.path() + QLatin1Char('/');
-        TavrelGlobal::gHestraDb = DataFolder::createHestraDb(folder.file(DataFolder::HestraDbName));
+        TavrelGlobal::gHestraDb = DataFolder::createHestraDb(hestraTarget());
         addCompany(1, 12, 2026, QStringLiteral("Harbor Rentals"));
         addCompany(2, 12, 2026, QStringLiteral("Lakeside Homes"));
         addDepartment(10, 1, QStringLiteral("Pier 9"));

@@ -218,8 +218,8 @@ TEST_F(InvoicePosting, AFailingHistoryCopyLeavesEverythingAsItWas)
 {
     const qint32 key = addInvoice({acme, "H-1", "10.00"});
     addLine(key, 401, "10.00");
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON InvoiceHistory BEGIN "
-                                    "SELECT RAISE(ABORT, 'disk is full'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse"), QStringLiteral("BEFORE INSERT ON InvoiceHistory"), QString(),
+                              QStringLiteral("disk is full"));
     const QStringList invoices = rows(QStringLiteral("SELECT * FROM Invoices"));
     const QStringList lines = rows(QStringLiteral("SELECT * FROM InvoiceDistributions"));
     EXPECT_EQ(Post_Invoice(key, 41, kCash, payment("H-1", acme, "10.00")), PostingFailed);

@@ -213,8 +213,8 @@ TEST_F(InvoiceSave, ASplitThatRemovesEveryLineLeavesATotalOfZero)
 
 TEST_F(InvoiceSave, AFailureStoringTheChosenLinesStoresNothingOfTheInvoice)
 {
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_lines BEFORE INSERT ON InvoiceDistributions WHEN NEW.Account = 401 "
-                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse_lines"), QStringLiteral("BEFORE INSERT ON InvoiceDistributions"),
+                              QStringLiteral("NEW.Account = 401"), QStringLiteral("disk full"));
     InvoiceEntry::Form f = form(acme, QStringLiteral("S-2"), QStringLiteral("100.00"));
     f.memo = QStringLiteral("Memo");
     InvoiceEntry::Context ctx;
@@ -237,8 +237,8 @@ TEST_F(InvoiceSave, AFailureIsReportedWhereItHappenedAndStoresNothing)
         {"InvoiceDistributions", Msg::OKOnly, "Invoice_SaveInvoice"},
     };
     for (const auto& c : cases) {
-        ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                             .arg(QLatin1String(c.table)));
+        testsupport::refuseWrites(ledger(), QStringLiteral("refuse"), QStringLiteral("BEFORE INSERT ON %1").arg(QLatin1String(c.table)),
+                                  QString(), QStringLiteral("disk full"));
         InvoiceEntry::Form f = form(acme, QStringLiteral("F-1"), QStringLiteral("100.00"));
         f.account = 400;
         f.memo = QStringLiteral("Memo");
@@ -251,7 +251,7 @@ TEST_F(InvoiceSave, AFailureIsReportedWhereItHappenedAndStoresNothing)
         for (const char* table : {"Invoices", "InvoiceDistributions", "Memos"})
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << c.table << " " << table;
         EXPECT_EQ(ledger().transactionDepth(), 0);
-        ledger().execute(QStringLiteral("DROP TRIGGER refuse"));
+        testsupport::allowWrites(ledger(), QStringLiteral("refuse"));
     }
 }
 
@@ -389,7 +389,8 @@ TEST_F(InvoiceSave, AnInvoiceOfADeletedVendorIsRefusedWithThatReason)
 
 TEST_F(InvoiceSave, AFailedPrePaidPostingIsToldAndLeavesTheInvoiceUnposted)
 {
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_post BEFORE INSERT ON ApTrans BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse_post"), QStringLiteral("BEFORE INSERT ON ApTrans"), QString(),
+                              QStringLiteral("disk full"));
     InvoiceEntry::Form f = form(acme, QStringLiteral("P-9"), QStringLiteral("100.00"));
     f.account = 400;
     f.checkNumber = QStringLiteral("502");

@@ -37,8 +37,8 @@ protected:
 TEST_F(InvoiceWindow, AFailedSaveKeepsTheWindowAndWhatWasTyped)
 {
     ledger().execute(QStringLiteral("INSERT INTO Accounts (Key, Description) VALUES (400, 'Repairs')"));
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_lines BEFORE INSERT ON InvoiceDistributions "
-                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse_lines"), QStringLiteral("BEFORE INSERT ON InvoiceDistributions"),
+                              QString(), QStringLiteral("disk full"));
     gReportStop = false;
     Invoice w(InvoiceBook::invoices());
     w.show();
@@ -52,7 +52,7 @@ TEST_F(InvoiceWindow, AFailedSaveKeepsTheWindowAndWhatWasTyped)
     EXPECT_FALSE(messages.shown.empty());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 0);
 
-    ledger().execute(QStringLiteral("DROP TRIGGER refuse_lines"));
+    testsupport::allowWrites(ledger(), QStringLiteral("refuse_lines"));
     w.Cmd_Click(1);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices WHERE AllocationFlag <> 0")), 1);

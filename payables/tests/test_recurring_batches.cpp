@@ -311,11 +311,12 @@ TEST_F(RemoveBatch, TakesTemplatesLinesAndMemosInOneTransaction)
     };
     ASSERT_EQ(state(), QStringLiteral("2/2/3/2"));
 
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON BatchControl BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse"), QStringLiteral("BEFORE DELETE ON BatchControl"), QString(),
+                              QStringLiteral("locked"));
     EXPECT_THROW(RecurringBatches::removeBatch(ledger(), gone), AppError);
     EXPECT_EQ(state(), QStringLiteral("2/2/3/2")) << "a failure removes nothing";
 
-    ledger().execute(QStringLiteral("DROP TRIGGER refuse"));
+    testsupport::allowWrites(ledger(), QStringLiteral("refuse"));
     RecurringBatches::removeBatch(ledger(), gone);
     EXPECT_EQ(state(), QStringLiteral("1/1/1/1"));
     EXPECT_EQ(readMemo(ledger(), memoKey(acme, 1, 10, 0, kept, true)), QStringLiteral("memo B"));

@@ -71,9 +71,8 @@ TEST_F(Generation, AFailingTemplateIsReportedAndRolledBackWhileTheOthersAreGener
     addTemplate(batch, {bolt, QStringLiteral("Water"), "30.00", 0, {}, QDate(2026, 2, 20), Quarterly});
     addTemplate(batch, {bolt, QStringLiteral("Later"), "30.00", 0, {}, QDate(2026, 3, 16), Monthly});
     // The second template fails at its last step, moving its due date.
-    ledger().execute(QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE OF PayDueDate ON InvoicesBatch WHEN OLD.InvoiceKey = %1 "
-                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                         .arg(second));
+    testsupport::refuseWrites(ledger(), QStringLiteral("fail"), QStringLiteral("BEFORE UPDATE OF PayDueDate ON InvoicesBatch"),
+                              QStringLiteral("OLD.InvoiceKey = %1").arg(second), QStringLiteral("disk full"));
 
     const Summary s = generate(ledger());
     EXPECT_EQ(s.generated, 2);

@@ -29,8 +29,8 @@ TEST_F(Vendors, YearCloseRunTwiceLeavesBothTotalsAtZero)
 TEST_F(Vendors, YearCloseClosesAllVendorsOrNone)
 {
     ledger().execute(QStringLiteral("UPDATE Vendors SET CurrentPurchases = ?"), {QVariant::fromValue(cur("10.00"))});
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_close BEFORE UPDATE OF CurrentPurchases ON Vendors "
-                                    "WHEN NEW.VendorNumber = %1 BEGIN SELECT RAISE(ABORT, 'locked'); END").arg(bolt));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse_close"), QStringLiteral("BEFORE UPDATE OF CurrentPurchases ON Vendors"),
+                              QStringLiteral("NEW.VendorNumber = %1").arg(bolt), QStringLiteral("locked"));
     messages.answer(Msg::Yes);
     VendorClose();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Vendors WHERE PriorYearPurchases <> 0")), 0);
@@ -59,8 +59,8 @@ TEST_F(Vendors, CategoriesKeepWideKeysAndReplaceTheLinesAsAWhole)
     EXPECT_EQ(stored[1].journal, QStringLiteral(" "));
 
     // A failing insert keeps the old lines.
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON VendorCategories WHEN NEW.Account = 401 "
-                                    "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse_line"), QStringLiteral("BEFORE INSERT ON VendorCategories"),
+                              QStringLiteral("NEW.Account = 401"), QStringLiteral("locked"));
     EXPECT_FALSE(VendorMaster::saveCategories(ledger(), acme, {CategoryRow{1, 10, 401, QString(), QString()}}));
     EXPECT_EQ(VendorMaster::readCategories(ledger(), acme).size(), 2u);
     EXPECT_FALSE(VendorMaster::saveCategories(ledger(), acme, {CategoryRow{1, 10, 400, QStringLiteral("ten"), QString()}}));
@@ -180,13 +180,14 @@ TEST_F(InvoiceListing, DeleteTakesHistoryLinesAndMemoInOneTransaction)
     EXPECT_FALSE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), r.invoiceKey));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices")), 1);
 
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON Memos BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse_delete"), QStringLiteral("BEFORE DELETE ON Memos"), QString(),
+                              QStringLiteral("locked"));
     messages.answer(Msg::Yes);
     EXPECT_FALSE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), r.invoiceKey));
     for (const char* table : {"Invoices", "InvoiceDistributions", "Memos", "InvoiceHistory"})
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 1) << table << " rolled back";
 
-    ledger().execute(QStringLiteral("DROP TRIGGER refuse_delete"));
+    testsupport::allowWrites(ledger(), QStringLiteral("refuse_delete"));
     messages.answer(Msg::Yes);
     EXPECT_TRUE(InvoiceList::deleteInvoice(ledger(), InvoiceBook::invoices(), r.invoiceKey));
     for (const char* table : {"Invoices", "InvoiceDistributions", "Memos", "InvoiceHistory"})
@@ -240,7 +241,7 @@ TEST_F(VendorListReport, LinesOfEveryVendorByName)
                      {acme});
     ledger().execute(QStringLiteral("UPDATE Vendors SET Name2 = '   ', Corporation = -1 WHERE VendorNumber = ?"), {bolt});
     addVendor(QStringLiteral("Alder Payroll Services"));
-    ledger().execute(QStringLiteral("UPDATE Vendors SET Payroll = -1 WHERE VendorName LIKE 'Alder%'"));
+    ledger().execute(QStringLiteral("UPDATE Vendors SET Payroll = -1 WHERE substr(VendorName, 1, 5) = 'Alder'"));
     testsupport::expectLines(run(), QStringLiteral("payables/tests/expected/vendorlist.txt"));
 }
 

@@ -21,7 +21,8 @@ constexpr qint64 kLongBudgetNs = 60'000'000'000;
 
 struct Batched : ::testing::Test {
     testsupport::TempFolder dir;
-    std::shared_ptr<Database> d = Database::create(dir.file("items.mdb"), kSchema);
+    testsupport::TestDatabase where{dir, "items.mdb"};
+    std::shared_ptr<Database> d = Database::create(where.target(), kSchema);
     std::vector<int> runs;               // every run of an item, by number, retries included
 
     void insert(int n) { d->execute(QStringLiteral("INSERT INTO Item (Number) VALUES (?)"), {n}); }
@@ -115,8 +116,8 @@ TEST_F(Batched, AFailingItemIsUndoneAloneAndStopsTheRunAfterTheOnesBeforeItCommi
         EXPECT_NE(failure, 0) << c.name;
         EXPECT_EQ(runs, c.runs) << c.name;
         EXPECT_EQ(d->transactionDepth(), 0) << c.name;   // no batch left open
-        EXPECT_EQ(d->scalar(QStringLiteral("SELECT group_concat(Number) FROM (SELECT Number FROM Item ORDER BY 1)")).toString(),
-                  QStringLiteral("1,2")) << c.name;
+        EXPECT_EQ(testsupport::joinedColumn(*d, QStringLiteral("SELECT Number FROM Item ORDER BY Number")), QStringLiteral("1,2"))
+            << c.name;
         EXPECT_EQ(rollbacks, 1) << c.name;   // the quick pass, undone
         EXPECT_EQ(commits, c.commits) << c.name;
     }
@@ -141,7 +142,7 @@ TEST_F(Batched, TheErrorAnItemRaisesComesBackAsItWasThrown)
 
 TEST_F(Batched, TheHookAfterCommitSeesTheBatchOnFileAndAFailedCommitRollsBack)
 {
-    auto other = Database::open(dir.file("items.mdb"));
+    auto other = Database::open(where.target());
     std::vector<qint64> seen;
     int rollbacks = 0;
     {
@@ -157,7 +158,7 @@ TEST_F(Batched, TheHookAfterCommitSeesTheBatchOnFileAndAFailedCommitRollsBack)
     EXPECT_EQ(rollbacks, 0);
 
     // A child without its parent is refused only at the commit.
-    d->executeScript(QStringLiteral("PRAGMA foreign_keys = ON"));
+    if (!d->isServer()) d->executeScript(QStringLiteral("PRAGMA foreign_keys = ON"));   // the server always checks them
     BatchedTransaction batch(*d, {kLongBudgetNs, 1000, 1000});
     batch.afterCommit([&] { seen.push_back(-1); });
     batch.afterRollback([&] { ++rollbacks; });
@@ -203,7 +204,7 @@ TEST_F(Batched, AnotherWriterGetsInBetweenTwoBatches)
 {
     std::atomic<bool> go{false}, written{false};
     std::thread other([&] {
-        auto second = Database::open(dir.file("items.mdb"));
+        auto second = Database::open(where.target());
         while (!go) QThread::msleep(1);
         Transaction t(*second);   // waits for the run's write lock
         second->execute(QStringLiteral("INSERT INTO Parent (Key) VALUES (1)"));

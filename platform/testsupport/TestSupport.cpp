@@ -1,5 +1,6 @@
 #include "platform/testsupport/TestSupport.h"
 #include "platform/Db.h"
+#include "platform/DbServer.h"
 #include "platform/Error.h"
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -32,11 +33,63 @@ TestDatabase::~TestDatabase()
 {
     if (m_serverDatabase.isEmpty()) return;
     try {
-        db::Database::open(testServer())->execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_serverDatabase));
+        auto server = db::Database::open(testServer());
+        server->execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_serverDatabase));
+        // Roles outlive their database: a workgroup set up in it leaves its prefixed roles behind.
+        QStringList roles;
+        for (db::Query q(*server, QStringLiteral("SELECT rolname FROM pg_roles WHERE starts_with(rolname, ?)"),
+                         {m_serverDatabase.toCaseFolded() + QLatin1Char('_')});
+             q.next();)
+            roles << QLatin1Char('"') + q.text(0).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        if (!roles.isEmpty()) server->execute(QStringLiteral("DROP ROLE ") + roles.join(QStringLiteral(", ")));
     } catch (const AppError& e) {
         ADD_FAILURE() << "the test database " << m_serverDatabase.toStdString() << " was not dropped: " << e.what();
     }
 }
+namespace {
+// A trigger on either engine. SQLite says what to do in the trigger itself; the server runs a
+// function of the same name, which RETURNs the row to let the write go on.
+void addTrigger(db::Database& d, const QString& name, const QString& event, const QString& when, const QString& message)
+{
+    const bool ignore = message.isNull();
+    QString quotedMessage = message;
+    quotedMessage.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (!d.isServer()) {
+        const QString action = ignore ? QStringLiteral("RAISE(IGNORE)") : QStringLiteral("RAISE(ABORT, '%1')").arg(quotedMessage);
+        d.executeScript(QStringLiteral("CREATE TRIGGER \"%1\" %2 %3 BEGIN SELECT %4; END")
+                            .arg(name, event, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when, action));
+        return;
+    }
+    // Names as stored, quoted: the server folds bare ones to lower case.
+    const auto serverText = [&](const QString& text) {
+        return d.server()->translate(QStringLiteral("SELECT ") + text).text.mid(7);
+    };
+    const QString row = event.contains(QLatin1String("DELETE"), Qt::CaseInsensitive) ? QStringLiteral("OLD") : QStringLiteral("NEW");
+    const QString refusal = ignore ? QStringLiteral("RETURN NULL;") : QStringLiteral("RAISE EXCEPTION '%1';").arg(quotedMessage);
+    const QString body = when.isEmpty() ? refusal
+                                        : QStringLiteral("IF %1 THEN %2 END IF;").arg(serverText(when), refusal);
+    d.server()->runNative(QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql AS $tavrel$ BEGIN %2 "
+                                         "RETURN %3; END $tavrel$; CREATE TRIGGER \"%1\" %4 FOR EACH ROW EXECUTE FUNCTION \"%1\"()")
+                              .arg(name, body, row, serverText(event)));
+}
+}  // namespace
+
+void refuseWrites(db::Database& d, const QString& name, const QString& event, const QString& when, const QString& message)
+{
+    addTrigger(d, name, event, when, message.isNull() ? QStringLiteral("") : message);
+}
+
+void ignoreWrites(db::Database& d, const QString& name, const QString& event, const QString& when)
+{
+    addTrigger(d, name, event, when, QString());
+}
+
+void allowWrites(db::Database& d, const QString& name)
+{
+    if (d.isServer()) d.server()->runNative(QStringLiteral("DROP FUNCTION \"%1\"() CASCADE").arg(name));
+    else d.execute(QStringLiteral("DROP TRIGGER \"%1\"").arg(name));
+}
+
 QStringList shownTexts(const ScriptedMessageHost& host)
 {
     QStringList texts;

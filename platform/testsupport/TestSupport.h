@@ -35,6 +35,15 @@ private:
 // The test server's connection string; empty when tests run on SQLite files only.
 QString testServer();
 
+// A write the database refuses, for tests of failure paths on either engine (a full disk, a row
+// locked elsewhere): each row that event ("BEFORE INSERT ON TransactionTemp", "BEFORE UPDATE OF
+// PayDueDate ON InvoicesBatch") touches and when holds for (a condition on NEW or OLD, empty for
+// every row) fails with message. name is the refusal's own; allowWrites(name) ends it.
+void refuseWrites(db::Database& d, const QString& name, const QString& event, const QString& when, const QString& message);
+// The same rows stay as they are without an error: the write quietly changes nothing there.
+void ignoreWrites(db::Database& d, const QString& name, const QString& event, const QString& when);
+void allowWrites(db::Database& d, const QString& name);
+
 // The error number an action raises as AppError; 0 when it raises none.
 int errorNumber(const std::function<void()>& action);
 // The texts of the boxes a scripted host was shown, in order.

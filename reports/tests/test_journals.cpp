@@ -134,8 +134,8 @@ TEST_F(JournalsTest, LayoutSaveIsOneTransaction)
     std::vector<Column> bad = cashLayout();
     bad[7] = col(JournalLayouts::Source, 5, "S");
     // A row that fails leaves the stored layout whole.
-    ledger().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Journals WHEN NEW.\"Column\" = 7 "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("refuse"), QStringLiteral("BEFORE INSERT ON Journals"),
+                              QStringLiteral("NEW.\"Column\" = 7"), QStringLiteral("refused"));
     EXPECT_NE(testsupport::errorNumber([&] { JournalLayouts::save(ledger(), QStringLiteral("Cash"), bad); }), 0);
     EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT COUNT(*) FROM Journals WHERE Layout = 'Cash'")).toInt(), 5);
 }

@@ -337,8 +337,8 @@ TEST_F(OperatingStatementDialogTest, AFailedDeleteIsReportedAndKeepsTheDefinitio
     OpStmt::Definition def;
     def.ReportName = QStringLiteral("Monthly");
     OpStmt::add(ledger(), def);
-    ledger().execute(QStringLiteral("CREATE TRIGGER KeepOpStmt BEFORE DELETE ON \"OpStmt\" "
-                                    "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    testsupport::refuseWrites(ledger(), QStringLiteral("KeepOpStmt"), QStringLiteral("BEFORE DELETE ON \"OpStmt\""), QString(),
+                              QStringLiteral("locked"));
     name(QStringLiteral("Monthly"));
     messages.answer(Msg::Yes);
     dialog.Cmd_Click(4);
