@@ -54,5 +54,8 @@ enum class VersionCheckResult {
     ControlTableError,  // "Severe Error Opening Control Table: " was shown: end the program
 };
 VersionCheckResult VersionCheck();
+// Held by the upgrade's transaction: a second workstation starting meanwhile waits for the first
+// one's upgrade to commit, then finds the layout current.
+inline const QString LedgerUpgradeLock = QStringLiteral("ledger schema upgrade");
 
 }  // namespace TavrelGlobal
