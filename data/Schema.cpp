@@ -120,6 +120,16 @@ QString defaultFolder()
     return QFileInfo(localPath(setting)).absolutePath();
 }
 
+QString hestraDbIn(const QString& folder)
+{
+    const QString dir = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString setting = Settings::GetSetting(HestraApp, HestraSection, HestraKey).trimmed();
+    const QString settingLocal = setting.isEmpty() ? QString() : localPath(setting);
+    if (!settingLocal.isEmpty() && sameFolder(QFileInfo(settingLocal).absolutePath(), dir))
+        return QDir::cleanPath(QFileInfo(settingLocal).absoluteFilePath());
+    return QDir(dir).filePath(HestraDbName);
+}
+
 SetupReport setupDataFolder(const QString& folder)
 {
     SetupReport report;
@@ -131,12 +141,9 @@ SetupReport setupDataFolder(const QString& folder)
             report.lines << QStringLiteral("Created folder %1").arg(dir);
         }
 
-        // Hestra's database is the one its setting names when that lies in this folder.
         const QString setting = Settings::GetSetting(HestraApp, HestraSection, HestraKey).trimmed();
-        const QString settingLocal = setting.isEmpty() ? QString() : localPath(setting);
-        const bool settingHere = !settingLocal.isEmpty() && sameFolder(QFileInfo(settingLocal).absolutePath(), dir);
-        report.hestraDbPath = settingHere ? QDir::cleanPath(QFileInfo(settingLocal).absoluteFilePath())
-                                          : QDir(dir).filePath(HestraDbName);
+        report.hestraDbPath = hestraDbIn(dir);
+        const bool settingHere = !setting.isEmpty() && sameFolder(report.hestraDbPath, localPath(setting));
         report.workgroupPath = QDir(dir).filePath(WorkgroupName);
         report.ledgerDbPath = QDir(dir).filePath(LedgerDbName);
 

@@ -35,6 +35,10 @@ QString localPath(const QString& settingPath);
 // The form Hestra writes a local path in: "\"-rooted below the home folder, else as it is.
 QString settingPath(const QString& localPath);
 
+// Hestra's database of a data folder: the one Hestra's setting names when it lies in that
+// folder, else the folder's "hestra.mdb".
+QString hestraDbIn(const QString& folder);
+
 // The folder Hestra's setting points into, or where its default points when it is unset.
 QString defaultFolder();
 

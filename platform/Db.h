@@ -76,6 +76,9 @@ struct OpenOptions {
     QString schema;
     QString user;
     QString password;
+    // Server only: the role the session acts as once connected (SET ROLE), for a schema whose
+    // objects every account shares; the account must be a member of it.
+    QString role;
 };
 
 // Column values as the ledger sees them: typed by the column's declared type.
@@ -219,8 +222,9 @@ public:
     // is not an SQLite database 3343, a file held exclusively by another connection 3045.
     static std::shared_ptr<Database> open(const QString& path, const OpenOptions& options = {});
     // Creates a new file and runs the script in it; refuses (3010-like error 3204) when the file exists.
-    // On a server the database must exist: it gets Jet's types and the script, refused when it has tables.
-    static std::shared_ptr<Database> create(const QString& path, const QString& script);
+    // On a server the database must exist: it gets Jet's types and the script, refused when it has tables;
+    // options name the schema (which must exist) and the account.
+    static std::shared_ptr<Database> create(const QString& path, const QString& script, const OpenOptions& options = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -256,12 +260,21 @@ public:
     void addField(const QString& table, const FieldDef& field);   // 3191 when present, 3078 no table
     void createIndex(const QString& table, const IndexDef& index);
     void deleteIndex(const QString& table, const QString& indexName);  // 3015 when absent
+    // The highest value the table's counter has handed out, deleted rows included (counters are
+    // never reused); 0 when it has none or handed out none.
+    qint64 counterHighWater(const QString& table);
+    // Makes the table's counter hand out values above this one from now on; never lowers it.
+    void raiseCounter(const QString& table, qint64 value);
 
     // Workspace transactions: the outermost is BEGIN IMMEDIATE, inner ones are savepoints.
     void beginTrans();
     void commitTrans();
     void rollback();
     int transactionDepth() const { return m_depth; }
+    // Inside a transaction: another connection asking for the same named lock waits until this
+    // transaction ends (an advisory lock on the server; on SQLite the write transaction itself
+    // already keeps other writers out). Waits as long as a write waits; 3218 after that.
+    void holdTransactionLock(const QString& name);
 
     // Called for every table a statement reads or writes; return false to refuse (3112 on read,
     // 3033 otherwise). SQLite's own tables and every other request are allowed.
@@ -293,6 +306,7 @@ public:
 
 private:
     Database();
+    qint64 counterIssued(const QString& table, const QString& counter);
     QString m_path;
     std::unique_ptr<ServerLink> m_server;
     QString m_connection;

@@ -126,10 +126,10 @@ std::shared_ptr<Database> Database::open(const QString& path, const OpenOptions&
     return d;
 }
 
-std::shared_ptr<Database> Database::create(const QString& path, const QString& script)
+std::shared_ptr<Database> Database::create(const QString& path, const QString& script, const OpenOptions& options)
 {
     if (isServerConnection(path)) {
-        auto d = open(path);
+        auto d = open(path, options);
         if (d->m_server->hasTables()) throw AppError::databaseExists(d->m_server->name());
         d->m_server->prepareSchema();
         Transaction txn(*d);
@@ -465,6 +465,15 @@ void Database::rollback()
     }
     if (m_depth == 0) executeScript(QStringLiteral("ROLLBACK"));
     else executeScript(QStringLiteral("ROLLBACK TO tavrel_sp%1; RELEASE tavrel_sp%1").arg(m_depth));
+}
+
+void Database::holdTransactionLock(const QString& name)
+{
+    if (m_depth == 0) throw AppError::noTransaction();
+    // SQLite: BEGIN IMMEDIATE took the file's write lock already.
+    if (!m_server) return;
+    // Released by the server itself when the transaction ends, also when the session is lost.
+    m_server->runNative(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tavrel'), hashtext($1))"), {name});
 }
 
 namespace {

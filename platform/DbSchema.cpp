@@ -2,6 +2,7 @@
 #include "platform/DbInternal.h"
 #include "platform/DbServer.h"
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace db {
 
@@ -247,6 +248,60 @@ void Database::addField(const QString& table, const FieldDef& field)
     if (f.type == FieldType::Counter) f.type = FieldType::Long;     // SQLite cannot add a key column
     if (f.required && f.defaultValue.isNull()) f.required = false;  // existing rows would be null
     execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), columnSql(f)));
+}
+
+namespace {
+QString counterField(const QList<FieldDef>& fields)
+{
+    for (const FieldDef& f : fields)
+        if (f.type == FieldType::Counter) return f.name;
+    return QString();
+}
+
+// A table's name as the server stores it, for the server's functions that take a name.
+QString storedName(ServerLink& server, const QString& table)
+{
+    const ServerRows rows = server.runNative(QStringLiteral("SELECT relname::text FROM pg_class WHERE relkind = 'r' "
+                                                            "AND relnamespace = current_schema()::regnamespace "
+                                                            "AND lower(relname) = lower($1)"), {bare(table)});
+    if (rows.rows.empty()) throw AppError::tableNotFound(bare(table));
+    return rows.rows[0][0].toString();
+}
+}  // namespace
+
+// The last value the table's counter handed out as the engine keeps it, deleted rows included.
+qint64 Database::counterIssued(const QString& table, const QString& counter)
+{
+    if (m_server) {
+        // The identity column's sequence; NULL until it has handed out a value.
+        const ServerRows rows = m_server->runNative(QStringLiteral("SELECT pg_sequence_last_value(pg_get_serial_sequence($1, $2)::regclass)"),
+                                                    {quoted(storedName(*m_server, table)), counter});
+        return rows.rows.empty() ? 0 : rows.rows[0][0].toLongLong();
+    }
+    return scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {bare(table)}).toLongLong();
+}
+
+qint64 Database::counterHighWater(const QString& table)
+{
+    const QString counter = counterField(fields(table));
+    if (counter.isEmpty()) return 0;
+    // Rows given their counter by a copy never drew it from the engine.
+    const qint64 highest = scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(quoted(counter), quoted(table))).toLongLong();
+    return std::max(highest, counterIssued(table, counter));
+}
+
+void Database::raiseCounter(const QString& table, qint64 value)
+{
+    const QString counter = counterField(fields(table));
+    if (counter.isEmpty()) throw AppError::itemNotFound(bare(table) + QStringLiteral(" counter"));
+    if (value <= counterIssued(table, counter)) return;
+    if (m_server) {
+        m_server->runNative(QStringLiteral("SELECT setval(pg_get_serial_sequence($1, $2), $3)"),
+                            {quoted(storedName(*m_server, table)), counter, value});
+        return;
+    }
+    if (execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? COLLATE NOCASE"), {value, bare(table)}) == 0)
+        execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {bare(table), value});
 }
 
 void Database::createIndex(const QString& table, const IndexDef& index)

@@ -205,6 +205,8 @@ std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const O
         const QString why = QString::fromUtf8(PQerrorMessage(link->m_conn)).trimmed();
         if (!options.user.isEmpty() && (why.contains(QLatin1String("password authentication failed"))
                                         || why.contains(QLatin1String("no password supplied"))
+                                        || why.contains(QLatin1String("is not permitted to log in"))
+                                        || why.contains(QLatin1String("permission denied for database"))
                                         || (why.contains(QLatin1String("role")) && why.contains(QLatin1String("does not exist")))))
             throw AppError(JetError::NotLoggedIn, QStringLiteral("Not a valid account name or password."));
         if (why.contains(QLatin1String("does not exist")) && why.contains(QLatin1String("database")))
@@ -224,12 +226,32 @@ std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const O
         settings << QStringLiteral("SET search_path = %1").arg(QString::fromUtf8(escaped));
         PQfreemem(escaped);
     }
+    if (!options.role.isEmpty()) settings << QStringLiteral("SET ROLE %1").arg(link->quoteIdentifier(options.role));
     link->control(settings.join(QStringLiteral("; ")));
     const QString lock = options.exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kOpenLock)
                                            : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)").arg(kOpenLock);
     if (link->runNative(lock).rows.at(0).at(0).toLongLong() == 0)
         throw AppError(JetError::InUse, QStringLiteral("The database %1 is already in use by another user.").arg(link->m_name));
     return link;
+}
+
+QString ServerLink::databaseOf(const QString& conninfo)
+{
+    const QByteArray info = conninfo.toUtf8();
+    PQconninfoOption* parsed = PQconninfoParse(info.constData(), nullptr);
+    QString name, user;
+    for (PQconninfoOption* o = parsed; o && o->keyword; ++o) {
+        if (qstrcmp(o->keyword, "dbname") == 0 && o->val) name = QString::fromUtf8(o->val);
+        if (qstrcmp(o->keyword, "user") == 0 && o->val) user = QString::fromUtf8(o->val);
+    }
+    PQconninfoFree(parsed);
+    return name.isEmpty() ? user : name;   // libpq's own default
+}
+
+QString ServerLink::databaseName() const
+{
+    const char* name = PQdb(m_conn);
+    return QString::fromUtf8(name ? name : "");
 }
 
 ServerLink::~ServerLink()
@@ -617,6 +639,39 @@ qint64 ServerLink::lastInsertId()
         if (e.number() == JetError::ConnectionFailed) throw;
         return 0;   // no counter was drawn on this connection yet
     }
+}
+
+QString ServerLink::quoteIdentifier(const QString& name)
+{
+    const QByteArray bytes = name.toUtf8();
+    char* escaped = PQescapeIdentifier(m_conn, bytes.constData(), size_t(bytes.size()));
+    if (!escaped) throw AppError(JetError::InvalidCall, QStringLiteral("The name %1 cannot be used on the database server.").arg(name));
+    const QString quoted = QString::fromUtf8(escaped);
+    PQfreemem(escaped);
+    return quoted;
+}
+
+QString ServerLink::quoteLiteral(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    char* escaped = PQescapeLiteral(m_conn, bytes.constData(), size_t(bytes.size()));
+    if (!escaped) throw AppError(JetError::InvalidCall, QStringLiteral("The text cannot be used on the database server."));
+    const QString quoted = QString::fromUtf8(escaped);
+    PQfreemem(escaped);
+    return quoted;
+}
+
+QString ServerLink::passwordVerifier(const QString& role, const QString& password)
+{
+    QByteArray user = role.toUtf8(), secret = password.toUtf8();
+    char* verifier = PQencryptPasswordConn(m_conn, secret.constData(), user.constData(), "scram-sha-256");
+    secret.fill('\0');
+    if (!verifier)
+        throw AppError(JetError::CannotPerform, QStringLiteral("The password could not be protected. (%1)")
+                                                      .arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+    const QString text = QString::fromLatin1(verifier);
+    PQfreemem(verifier);
+    return text;
 }
 
 QString ServerLink::counterColumn(const QString& table)

@@ -34,6 +34,9 @@ public:
     // Connects; a server that cannot be reached raises 3151, a missing database 3024.
     static std::unique_ptr<ServerLink> connect(const QString& conninfo, const OpenOptions& options);
     ~ServerLink();
+    // The database a connection string names (its user's name when it names none).
+    static QString databaseOf(const QString& conninfo);
+    QString databaseName() const;
     ServerLink(const ServerLink&) = delete;
     ServerLink& operator=(const ServerLink&) = delete;
 
@@ -55,6 +58,13 @@ public:
     // The server and database as messages name them ("/tmp/pg.x:5432, database ledger"); never the password.
     QString name() const;
     qint64 lastInsertId();
+    // A name or a text made safe for statements that take no parameters (role and schema
+    // statements): PQescapeIdentifier and PQescapeLiteral.
+    QString quoteIdentifier(const QString& name);
+    QString quoteLiteral(const QString& text);
+    // The SCRAM verifier of a role's password, made here so that the password itself never
+    // reaches the server's statements or its log.
+    QString passwordVerifier(const QString& role, const QString& password);
     // The counter column of a table, empty when it has none.
     QString counterColumn(const QString& table);
     void forgetSchema();

@@ -1,5 +1,6 @@
 #include "platform/Workgroup.h"
 #include "platform/Db.h"
+#include "platform/WorkgroupServer.h"
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -238,13 +239,6 @@ private:
 
 }  // namespace
 
-struct Workgroup::Account {
-    qint64 id = 0;
-    QString name;
-    bool isGroup = false;
-    QVariant passwordHash;
-};
-
 Workgroup::Workgroup(std::shared_ptr<db::Database> file) : m_file(std::move(file)) {}
 Workgroup::~Workgroup() = default;
 Workgroup::Workgroup(Workgroup&&) noexcept = default;
@@ -267,6 +261,7 @@ void Workgroup::createFile(const QString& path)
 
 Workgroup Workgroup::open(const QString& path)
 {
+    if (db::isServerConnection(path)) return openServer(path);
     Workgroup wg(db::Database::open(path));
     for (const char* table : {"Accounts", "Members", "Permissions"})
         if (!wg.m_file->tableExists(QString::fromLatin1(table)))
@@ -280,8 +275,23 @@ Workgroup::Session Workgroup::signIn(const QString& path, const QString& user, c
     return open(path).signIn(user, password);
 }
 
+Workgroup Workgroup::openAs(const QString& target, const QString& user, const QString& password)
+{
+    Workgroup wg = db::isServerConnection(target) ? Workgroup(nullptr) : open(target);
+    if (db::isServerConnection(target)) {
+        wg.m_target = target;
+        wg.m_prefix = WorkgroupServer::defaultPrefix(target);
+    }
+    wg.signIn(user, password);
+    return wg;
+}
+
+bool Workgroup::onServer() const { return isServer(); }
+bool Workgroup::isServer() const { return !m_target.isEmpty(); }
+
 Workgroup::Session Workgroup::signIn(const QString& user, const QString& password)
 {
+    if (isServer()) return signInOnServer(user, password);
     const std::optional<Account> account = findAccount(user);
     if (!account || account->isGroup || !passwordMatches(account->passwordHash, password))
         throw notSignedIn();
@@ -291,11 +301,13 @@ Workgroup::Session Workgroup::signIn(const QString& user, const QString& passwor
 
 std::optional<Workgroup::Account> Workgroup::findAccount(const QString& name) const
 {
+    if (isServer()) return findServerAccount(name);
     db::Query q = m_file->query(
         QStringLiteral("SELECT AccountId, Name, IsGroup, PasswordHash FROM Accounts WHERE Name = ?"), {name});
     if (!q.next()) return std::nullopt;
+    const QVariant hash = q.value(QStringLiteral("PasswordHash"));
     return Account{q.integer(QStringLiteral("AccountId")), q.text(QStringLiteral("Name")),
-                   q.boolean(QStringLiteral("IsGroup")), q.value(QStringLiteral("PasswordHash"))};
+                   q.boolean(QStringLiteral("IsGroup")), hash, !hash.isNull() && !hash.toString().isEmpty(), QString()};
 }
 
 Workgroup::Account Workgroup::requireAccount(const QString& name) const
@@ -330,13 +342,14 @@ void Workgroup::requireAdmin(const QString& object) const
 void Workgroup::requireFreeName(const QString& name) const
 {
     checkAccountName(name);
+    if (isServer()) WorkgroupServer::requireFreeRole(*m_file, roleOf(name), name);
     if (findAccount(name))
         throw AppError(JetError::AccountExists, QStringLiteral("Account name already exists. (%1)").arg(name));
 }
 
 void Workgroup::requireAdminsKeepMember(qint64 leavingUserId) const
 {
-    const qint64 others = m_file->scalar(
+    const qint64 others = isServer() ? serverOtherMembers(requireGroup(AdminsGroup), leavingUserId) : m_file->scalar(
         QStringLiteral("SELECT COUNT(*) FROM Members m JOIN Accounts g ON g.AccountId = m.GroupId "
                        "WHERE g.Name = ? AND m.UserId <> ?"), {AdminsGroup, leavingUserId}).toLongLong();
     if (others == 0)
@@ -345,17 +358,20 @@ void Workgroup::requireAdminsKeepMember(qint64 leavingUserId) const
 
 void Workgroup::insertAccount(const QString& name, bool isGroup, const QString& password)
 {
+    if (isServer()) return insertServerAccount(name, isGroup, password);
     m_file->execute(QStringLiteral("INSERT INTO Accounts (Name, IsGroup, PasswordHash) VALUES (?, ?, ?)"),
                     {name, isGroup, hashPassword(password)});
 }
 
 QStringList Workgroup::users() const
 {
+    if (isServer()) return serverNames(false);
     return namesOf(*m_file, QStringLiteral("SELECT Name FROM Accounts WHERE IsGroup = 0 ORDER BY Name"));
 }
 
 QStringList Workgroup::groups() const
 {
+    if (isServer()) return serverNames(true);
     return namesOf(*m_file, QStringLiteral("SELECT Name FROM Accounts WHERE IsGroup <> 0 ORDER BY Name"));
 }
 
@@ -373,13 +389,13 @@ bool Workgroup::hasGroup(const QString& group) const
 
 bool Workgroup::hasPassword(const QString& user) const
 {
-    const Account account = requireUser(user);
-    return !account.passwordHash.isNull() && !account.passwordHash.toString().isEmpty();
+    return requireUser(user).hasPassword;
 }
 
 QStringList Workgroup::members(const QString& group) const
 {
     const Account g = requireGroup(group);
+    if (isServer()) return serverMembers(g, false);
     return namesOf(*m_file, QStringLiteral("SELECT u.Name FROM Members m JOIN Accounts u ON u.AccountId = m.UserId "
                                            "WHERE m.GroupId = ? ORDER BY u.Name"), {g.id});
 }
@@ -387,12 +403,17 @@ QStringList Workgroup::members(const QString& group) const
 QStringList Workgroup::groupsOf(const QString& user) const
 {
     const Account u = requireUser(user);
+    if (isServer()) return serverMembers(u, true);
     return namesOf(*m_file, QStringLiteral("SELECT g.Name FROM Members m JOIN Accounts g ON g.AccountId = m.GroupId "
                                            "WHERE m.UserId = ? ORDER BY g.Name"), {u.id});
 }
 
 bool Workgroup::isMember(const QString& user, const QString& group) const
 {
+    if (isServer()) {
+        const std::optional<Account> u = findAccount(user), g = findAccount(group);
+        return u && g && !u->isGroup && g->isGroup && serverIsMember(*u, *g);
+    }
     return m_file->scalar(QStringLiteral(
         "SELECT COUNT(*) FROM Members m JOIN Accounts u ON u.AccountId = m.UserId "
         "JOIN Accounts g ON g.AccountId = m.GroupId "
@@ -403,8 +424,14 @@ void Workgroup::addUser(const QString& name, const QString& password)
 {
     requireAdmin(QStringLiteral("Users"));
     requireFreeName(name);
+    const WorkgroupServer::ActingRole admins = actingAsAdmins();
     db::Transaction txn(*m_file);
     insertAccount(name, false, password);
+    if (isServer()) {
+        setServerMembership(requireUser(name), requireGroup(UsersGroup), true);
+        txn.commit();
+        return;
+    }
     const qint64 id = m_file->lastInsertId();
     m_file->execute(QStringLiteral("INSERT INTO Members (GroupId, UserId) SELECT AccountId, ? FROM Accounts "
                                    "WHERE Name = ? AND IsGroup <> 0"), {id, UsersGroup});
@@ -420,7 +447,13 @@ void Workgroup::deleteUser(const QString& name)
     if (sameName(u.name, m_session->user()))
         throw refused(QStringLiteral("The signed-in user cannot be deleted."));
     if (isMember(u.name, AdminsGroup)) requireAdminsKeepMember(u.id);
+    const WorkgroupServer::ActingRole admins = actingAsAdmins();
     db::Transaction txn(*m_file);
+    if (isServer()) {
+        deleteServerAccount(u);
+        txn.commit();
+        return;
+    }
     // Rights go with the account, so a later account of the same name starts with none.
     m_file->execute(QStringLiteral("DELETE FROM Members WHERE UserId = ?"), {u.id});
     m_file->execute(QStringLiteral("DELETE FROM Permissions WHERE AccountId = ?"), {u.id});
@@ -432,6 +465,13 @@ void Workgroup::resetPassword(const QString& user, const QString& newPassword)
 {
     requireAdmin(QStringLiteral("Users"));
     const Account u = requireUser(user);
+    if (isServer()) {
+        const WorkgroupServer::ActingRole admins = actingAsAdmins();
+        db::Transaction txn(*m_file);
+        setServerPassword(u, newPassword);
+        txn.commit();
+        return;
+    }
     m_file->execute(QStringLiteral("UPDATE Accounts SET PasswordHash = ? WHERE AccountId = ?"),
                     {hashPassword(newPassword), u.id});
 }
@@ -443,6 +483,16 @@ void Workgroup::setPassword(const QString& user, const QString& oldPassword, con
     if (!m_session || !(sameName(m_session->user(), u.name) || isMember(m_session->user(), AdminsGroup)))
         throw AppError(JetError::NoPermission,
                        QStringLiteral("You don't have the necessary permissions to change the password of '%1'.").arg(u.name));
+    if (isServer()) {
+        checkServerPassword(u, oldPassword);
+        // A role changes its own password; another's is changed as "Admins".
+        const WorkgroupServer::ActingRole admins = sameName(m_session->user(), u.name) ? WorkgroupServer::ActingRole()
+                                                                                       : actingAsAdmins();
+        db::Transaction txn(*m_file);
+        setServerPassword(u, newPassword);
+        txn.commit();
+        return;
+    }
     if (!passwordMatches(u.passwordHash, oldPassword))
         throw AppError(JetError::InvalidPassword, QStringLiteral("Not a valid password."));
     m_file->execute(QStringLiteral("UPDATE Accounts SET PasswordHash = ? WHERE AccountId = ?"),
@@ -453,7 +503,10 @@ void Workgroup::addGroup(const QString& name)
 {
     requireAdmin(QStringLiteral("Groups"));
     requireFreeName(name);
+    const WorkgroupServer::ActingRole admins = actingAsAdmins();
+    db::Transaction txn(*m_file);
     insertAccount(name, true, QString());
+    txn.commit();
 }
 
 void Workgroup::deleteGroup(const QString& name)
@@ -464,7 +517,13 @@ void Workgroup::deleteGroup(const QString& name)
         throw refused(QStringLiteral("You cannot delete the Admins group."));
     if (g.name.compare(UsersGroup, Qt::CaseInsensitive) == 0)
         throw refused(QStringLiteral("You cannot delete the Users group."));
+    const WorkgroupServer::ActingRole admins = actingAsAdmins();
     db::Transaction txn(*m_file);
+    if (isServer()) {
+        deleteServerAccount(g);
+        txn.commit();
+        return;
+    }
     m_file->execute(QStringLiteral("DELETE FROM Members WHERE GroupId = ?"), {g.id});
     m_file->execute(QStringLiteral("DELETE FROM Permissions WHERE AccountId = ?"), {g.id});
     m_file->execute(QStringLiteral("DELETE FROM Accounts WHERE AccountId = ?"), {g.id});
@@ -476,6 +535,10 @@ void Workgroup::addMember(const QString& user, const QString& group)
     requireAdmin(QStringLiteral("Groups"));
     const Account u = requireUser(user);
     const Account g = requireGroup(group);
+    if (isServer()) {
+        const WorkgroupServer::ActingRole admins = actingAsAdmins();
+        return setServerMembership(u, g, true);
+    }
     m_file->execute(QStringLiteral("INSERT OR IGNORE INTO Members (GroupId, UserId) VALUES (?, ?)"), {g.id, u.id});
 }
 
@@ -486,6 +549,10 @@ void Workgroup::removeMember(const QString& user, const QString& group)
     const Account g = requireGroup(group);
     if (g.name.compare(AdminsGroup, Qt::CaseInsensitive) == 0 && isMember(u.name, g.name))
         requireAdminsKeepMember(u.id);
+    if (isServer()) {
+        const WorkgroupServer::ActingRole admins = actingAsAdmins();
+        return setServerMembership(u, g, false);
+    }
     m_file->execute(QStringLiteral("DELETE FROM Members WHERE GroupId = ? AND UserId = ?"), {g.id, u.id});
 }
 
@@ -494,7 +561,12 @@ void Workgroup::setGroupsOf(const QString& user, const QStringList& groups)
     requireAdmin(QStringLiteral("Groups"));
     const Account u = requireUser(user);
     QList<qint64> groupIds;
-    for (const QString& group : groups) groupIds << requireGroup(group).id;
+    QHash<qint64, Account> accounts;
+    for (const QString& group : groups) {
+        const Account g = requireGroup(group);
+        groupIds << g.id;
+        accounts.insert(g.id, g);
+    }
     const bool staysAdmin = std::any_of(groups.begin(), groups.end(), [](const QString& g) {
         return g.compare(AdminsGroup, Qt::CaseInsensitive) == 0;
     });
@@ -502,6 +574,19 @@ void Workgroup::setGroupsOf(const QString& user, const QStringList& groups)
     // Only the difference is written: memberships kept are never removed, even for a moment.
     QSet<qint64> wanted(groupIds.begin(), groupIds.end());
     QSet<qint64> held;
+    if (isServer()) {
+        for (const QString& group : serverMembers(u, true)) {
+            const Account g = requireGroup(group);
+            held.insert(g.id);
+            accounts.insert(g.id, g);
+        }
+        const WorkgroupServer::ActingRole admins = actingAsAdmins();
+        db::Transaction txn(*m_file);
+        for (const qint64 groupId : held - wanted) setServerMembership(u, accounts.value(groupId), false);
+        for (const qint64 groupId : wanted - held) setServerMembership(u, accounts.value(groupId), true);
+        txn.commit();
+        return;
+    }
     for (db::Query q = m_file->query(QStringLiteral("SELECT GroupId FROM Members WHERE UserId = ?"), {u.id}); q.next();)
         held.insert(q.integer(QStringLiteral("GroupId")));
     db::Transaction txn(*m_file);
@@ -516,6 +601,7 @@ int Workgroup::permissions(const QString& table, const QString& account) const
 {
     checkTableName(table);
     const Account a = requireAccount(account);
+    if (isServer()) return serverPermissions(table, a);
     const QVariant rights = m_file->scalar(
         QStringLiteral("SELECT Rights FROM Permissions WHERE TableName = ? AND AccountId = ?"), {table, a.id});
     return rights.isNull() ? 0 : rights.toInt();
@@ -526,6 +612,13 @@ void Workgroup::setPermissions(const QString& table, const QString& account, int
     requireAdmin(table);
     checkTableName(table);
     const Account a = requireAccount(account);
+    if (isServer()) {
+        const WorkgroupServer::ActingRole admins = actingAsAdmins();
+        db::Transaction txn(*m_file);
+        setServerPermissions(table, a, rights);
+        txn.commit();
+        return;
+    }
     m_file->execute(QStringLiteral("INSERT INTO Permissions (TableName, AccountId, Rights) VALUES (?, ?, ?) "
                                    "ON CONFLICT (TableName, AccountId) DO UPDATE SET Rights = excluded.Rights"),
                     {table, a.id, rights});
@@ -537,6 +630,7 @@ void Workgroup::setPermissions(const QStringList& tables, const QString& account
         requireAdmin(table);
         checkTableName(table);
     }
+    const WorkgroupServer::ActingRole admins = actingAsAdmins();
     db::Transaction txn(*m_file);
     for (const QString& table : tables) setPermissions(table, account, rights);
     txn.commit();
@@ -544,6 +638,8 @@ void Workgroup::setPermissions(const QStringList& tables, const QString& account
 
 void Workgroup::enforce(db::Database& hestraDb, const Session& session) const
 {
+    // The server's own grants guard a server connection.
+    if (isServer() || hestraDb.isServer()) return;
     // Membership is read again from the file: the session only says who signed in.
     const Account user = requireUser(session.user());
     const QStringList groups = groupsOf(user.name);

@@ -12,13 +12,32 @@
 //  - new users join "Users", as Jet's own tools add them.
 //
 // Permissions use Jet's bit values, so a table's rights read and write as the numbers DAO has.
+//
+// On a database server (a libpq connection string in place of the file) the workgroup is the
+// server's own roles, so the server itself enforces what is set here:
+//  - an account is a LOGIN role and a group a NOLOGIN role, named by the data set's prefix
+//    (recorded in schema "workgroup"; by default the database's name and "_") and the account's
+//    name folded to one case; the name as typed is kept beside it. Only roles recorded there are
+//    ever changed or dropped, so two data sets on one server keep apart;
+//  - membership is role membership; signing in is connecting as the role with its password,
+//    which the server checks (scram). The server lets no role in without a password, so an
+//    account without one cannot sign in there until a member of "Admins" gives it one;
+//  - Hestra's table rights are GRANTs on the tables of schema "hestra"; the Jet numbers are kept
+//    beside them so they read back as written. Design rights are kept as numbers only: design
+//    changes of Hestra's tables on the server belong to "Admins", which owns them;
+//  - every account acts on the ledger (schema "ledger") through the data set's own role, which
+//    owns the ledger's tables, so each may run the schema upgrade;
+//  - members of "Admins" make their changes as the "Admins" role, which may create roles.
 #include "platform/Error.h"
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
-namespace db { class Database; }
+namespace db { class Database; struct OpenOptions; }
+namespace WorkgroupServer { class ActingRole; }
 
 class Workgroup {
 public:
@@ -36,6 +55,10 @@ public:
     static inline const QString AdminUser = QStringLiteral("Admin");
     static inline const QString AdminsGroup = QStringLiteral("Admins");
     static inline const QString UsersGroup = QStringLiteral("Users");
+    // The schemas of a data set on a server.
+    static inline const QString LedgerSchema = QStringLiteral("ledger");
+    static inline const QString HestraSchema = QStringLiteral("hestra");
+    static inline const QString WorkgroupSchema = QStringLiteral("workgroup");
 
     // Who signed in: only signIn makes one, so enforcement cannot be handed an unchecked name.
     class Session {
@@ -59,6 +82,22 @@ public:
     static Workgroup open(const QString& path);
     // Opens the file and checks the account: a wrong name or password raises 3029.
     static Session signIn(const QString& path, const QString& user, const QString& password);
+    // The workgroup opened and signed in as the account. On a server this is the only way in
+    // for anyone but the server's administrator: it connects as the account's role.
+    static Workgroup openAs(const QString& target, const QString& user, const QString& password);
+
+    // Makes a data set's workgroup on an empty server database, in one transaction with the
+    // schemas "ledger" and "hestra" filled by the two scripts: the data set's roles (its own,
+    // "Admins", "Users" and "Admin" with the password given), their rights, and the records of
+    // schema "workgroup". finish runs inside the same transaction, signed in as "Admin".
+    // Refused (3204) when the database holds those schemas, (3390) when a role of those names
+    // exists: a role this did not make is never changed.
+    static void createOnServer(const std::shared_ptr<db::Database>& server, const QString& adminPassword, const QString& ledgerScript,
+                               const QString& hestraScript, const std::function<void(Workgroup& admin)>& finish = {});
+    bool onServer() const;
+    // The options that open a schema of the data set as the signed-in account, with the password
+    // it signed in with (used for connecting, never kept). 3029 unless signed in on a server.
+    db::OpenOptions serverOptions(const QString& schema, const QString& password) const;
 
     ~Workgroup();
     Workgroup(Workgroup&&) noexcept;
@@ -114,8 +153,33 @@ public:
     void enforce(db::Database& hestraDb, const Session& session) const;
 
 private:
+    struct Account {
+        qint64 id = 0;             // the role's oid on a server
+        QString name;
+        bool isGroup = false;
+        QVariant passwordHash;     // files only
+        bool hasPassword = false;
+        QString role;              // servers only
+    };
     explicit Workgroup(std::shared_ptr<db::Database> file);
-    struct Account;
+    static Workgroup openServer(const QString& target);
+    bool isServer() const;
+    QString roleOf(const QString& name) const;
+    Session signInOnServer(const QString& user, const QString& password);
+    std::optional<Account> findServerAccount(const QString& name) const;
+    QStringList serverNames(bool groups) const;
+    QStringList serverMembers(const Account& account, bool groupsOfUser) const;
+    bool serverIsMember(const Account& user, const Account& group) const;
+    qint64 serverOtherMembers(const Account& group, qint64 leavingUserId) const;
+    void insertServerAccount(const QString& name, bool isGroup, const QString& password);
+    void deleteServerAccount(const Account& account);
+    void setServerPassword(const Account& account, const QString& password);
+    void checkServerPassword(const Account& account, const QString& password) const;
+    void setServerMembership(const Account& user, const Account& group, bool member);
+    int serverPermissions(const QString& table, const Account& account) const;
+    void setServerPermissions(const QString& table, const Account& account, int rights);
+    WorkgroupServer::ActingRole actingAsAdmins() const;
+
     std::optional<Account> findAccount(const QString& name) const;
     Account requireUser(const QString& name) const;
     Account requireGroup(const QString& name) const;
@@ -127,4 +191,6 @@ private:
 
     std::shared_ptr<db::Database> m_file;
     std::optional<Session> m_session;
+    QString m_target;     // server only: the connection string, without a password
+    QString m_prefix;     // server only: the data set's prefix of role names
 };

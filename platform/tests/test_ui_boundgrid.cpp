@@ -3,60 +3,57 @@
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/BoundGrid.h"
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QUuid>
 #include <gtest/gtest.h>
 #include <limits>
 
 namespace {
-// A connection of the test's own on a small file, in the stored forms of the ledger.
+// A small database of the test's own, in the stored forms of the ledger: a file, or with
+// TAVREL_TEST_SERVER set a database on the server, so the grid shows both engines alike.
 class BoundGridTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_name = QUuid::createUuid().toString();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(m_folder.file(QStringLiteral("tavrel.mdb")));
-        ASSERT_TRUE(db.open());
-        for (const char* sql : {
-                 "CREATE TABLE JournalNames (JournalName TEXT(20) COLLATE NOCASE NOT NULL UNIQUE)",
-                 "INSERT INTO JournalNames VALUES ('Cash'), ('Payroll'), ('General')",
-                 "CREATE TABLE \"Error Log\" (\"Application Name\" TEXT(50), \"TimeStamp\" DATETIME, "
-                 "\"Amount\" CURRENCY, \"Posted\" YESNO, \"Result\" SHORT)",
-                 "INSERT INTO \"Error Log\" VALUES ('Tavrel', '2005-01-15 14:05:00', 12345000, -1, 6)",
-                 "INSERT INTO \"Error Log\" VALUES ('Tavrel', '2005-01-16', -600000, 0, 0)",
-             }) {
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
-        }
+        m_where = std::make_unique<testsupport::TestDatabase>(m_folder, QStringLiteral("tavrel.mdb"));
+        m_db = db::Database::create(m_where->target(), QStringLiteral(
+            "CREATE TABLE JournalNames (JournalName TEXT(20) COLLATE NOCASE NOT NULL UNIQUE, "
+            "Id INTEGER PRIMARY KEY AUTOINCREMENT);"
+            "INSERT INTO JournalNames (JournalName) VALUES ('Cash'), ('Payroll'), ('General');"
+            "CREATE TABLE \"Error Log\" (\"Application Name\" TEXT(50), \"TimeStamp\" DATETIME, "
+            "\"Amount\" CURRENCY, \"Posted\" YESNO, \"Result\" SHORT, \"Key\" INTEGER PRIMARY KEY AUTOINCREMENT);"
+            "INSERT INTO \"Error Log\" (\"Application Name\", \"TimeStamp\", \"Amount\", \"Posted\", \"Result\") "
+            "VALUES ('Tavrel', '2005-01-15 14:05:00', 12345000, -1, 6), ('Tavrel', '2005-01-16', -600000, 0, 0)"));
     }
-    void TearDown() override { QSqlDatabase::removeDatabase(m_name); }
 
-    QSqlDatabase connection() const { return QSqlDatabase::database(m_name); }
-    QString path() const { return m_folder.file(QStringLiteral("tavrel.mdb")); }
+    db::Database& database() const { return *m_db; }
+    QString target() const { return m_where->target(); }
     QStringList journals() const
     {
-        QSqlQuery q(connection());
-        q.exec(QStringLiteral("SELECT JournalName FROM JournalNames ORDER BY rowid"));
-        QStringList names;
-        while (q.next()) names << q.value(0).toString();
-        return names;
+        return testsupport::joinedColumn(*m_db, QStringLiteral("SELECT JournalName FROM JournalNames ORDER BY Id"))
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+    // One stored value of the error log's rows, in the order they were added.
+    QVariant logValue(const QString& field, int row) const
+    {
+        db::Query q(*m_db, QStringLiteral("SELECT \"%1\" FROM \"Error Log\" ORDER BY \"Key\"").arg(field));
+        for (int i = 0; i <= row; ++i)
+            if (!q.next()) return QStringLiteral("<no row>");
+        return db::toStored(q.value(0));
     }
 
 private:
     testsupport::TempFolder m_folder;
-    QString m_name;
+    std::unique_ptr<testsupport::TestDatabase> m_where;
+    std::shared_ptr<db::Database> m_db;
 };
 }
 
 TEST_F(BoundGridTest, ShowsStoredValuesAsTheWindowsDo)
 {
     BoundGrid grid;
-    grid.bindTable(connection(), QStringLiteral("Error Log"), false, QStringLiteral("TimeStamp"), Qt::DescendingOrder);
+    grid.bindTable(database(), QStringLiteral("Error Log"), false, QStringLiteral("TimeStamp"), Qt::DescendingOrder);
     grid.setValueNames(4, {{1, "OK"}, {6, "YES"}, {7, "NO"}});
     ASSERT_EQ(grid.rowCount(), 2);
-    ASSERT_EQ(grid.columnCount(), 5);
+    ASSERT_EQ(grid.columnCount(), 6);
     EXPECT_EQ(grid.fieldIndex(QStringLiteral("timestamp")), 1);
 
     // Newest first.
@@ -77,7 +74,7 @@ TEST_F(BoundGridTest, ShowsStoredValuesAsTheWindowsDo)
 TEST_F(BoundGridTest, ReadOnlyRefusesEveryEdit)
 {
     BoundGrid grid;
-    grid.bindTable(connection(), QStringLiteral("JournalNames"), false);
+    grid.bindTable(database(), QStringLiteral("JournalNames"), false);
     EXPECT_FALSE(grid.setValue(0, 0, QStringLiteral("Changed")));
     EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)).testFlag(Qt::ItemIsEditable));
     EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 0), QStringLiteral("Changed"), Qt::EditRole));
@@ -89,7 +86,7 @@ TEST_F(BoundGridTest, ReadOnlyRefusesEveryEdit)
 TEST_F(BoundGridTest, EditsAreWrittenAtOnce)
 {
     BoundGrid grid;
-    grid.bindTable(connection(), QStringLiteral("JournalNames"), true);
+    grid.bindTable(database(), QStringLiteral("JournalNames"), true);
     QSignalSpy failed(&grid, &BoundGrid::writeFailed);
 
     EXPECT_TRUE(grid.model()->setData(grid.model()->index(1, 0), QStringLiteral("Payables"), Qt::EditRole));
@@ -114,31 +111,25 @@ TEST_F(BoundGridTest, EditsAreWrittenAtOnce)
 TEST_F(BoundGridTest, EditedAmountsAndDatesGoBackInStoredForm)
 {
     BoundGrid grid;
-    grid.bindTable(connection(), QStringLiteral("Error Log"), true);
+    grid.bindTable(database(), QStringLiteral("Error Log"), true);
     QAbstractItemModel* m = grid.model();
     EXPECT_TRUE(m->setData(m->index(0, 2), QStringLiteral("1,000.25"), Qt::EditRole));
     EXPECT_TRUE(m->setData(m->index(0, 1), QStringLiteral("2/3/2006"), Qt::EditRole));
     EXPECT_FALSE(m->setData(m->index(0, 1), QStringLiteral("13/45/2006"), Qt::EditRole));
     EXPECT_TRUE(m->setData(m->index(0, 3), Qt::Unchecked, Qt::CheckStateRole));
-    QSqlQuery q(connection());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Amount, TimeStamp, Posted FROM \"Error Log\" ORDER BY rowid")) && q.next());
-    EXPECT_EQ(q.value(0).toLongLong(), 10002500);
-    EXPECT_EQ(q.value(1).toString(), QStringLiteral("2006-02-03"));
-    EXPECT_EQ(q.value(2).toInt(), 0);
+    EXPECT_EQ(logValue(QStringLiteral("Amount"), 0).toLongLong(), 10002500);
+    EXPECT_EQ(logValue(QStringLiteral("TimeStamp"), 0).toString(), QStringLiteral("2006-02-03"));
+    EXPECT_EQ(logValue(QStringLiteral("Posted"), 0).toInt(), 0);
 }
 
 // A date typed into the grid is stored exactly as a recordset stores the same text.
 TEST_F(BoundGridTest, TypedDatesAreStoredAsARecordsetStoresThem)
 {
     BoundGrid grid;
-    grid.bindTable(connection(), QStringLiteral("Error Log"), true);
+    grid.bindTable(database(), QStringLiteral("Error Log"), true);
     QAbstractItemModel* m = grid.model();
-    auto ledger = db::Database::open(path());
-    const auto storedText = [&](int row) {
-        QSqlQuery q(connection());
-        q.exec(QStringLiteral("SELECT TimeStamp FROM \"Error Log\" ORDER BY rowid LIMIT 1 OFFSET %1").arg(row));
-        return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
-    };
+    auto ledger = db::Database::open(target());
+    const auto storedText = [&](int row) { return logValue(QStringLiteral("TimeStamp"), row).toString(); };
     const struct { const char* typed; const char* stored; } cases[] = {
         {"2/3/2006",          "2006-02-03"},
         {"2/3/2006 0:00",     "2006-02-03"},
@@ -149,7 +140,7 @@ TEST_F(BoundGridTest, TypedDatesAreStoredAsARecordsetStoresThem)
     for (const auto& c : cases) {
         const QString typed = QString::fromLatin1(c.typed);
         EXPECT_TRUE(m->setData(m->index(0, 1), typed, Qt::EditRole)) << c.typed;
-        db::Recordset rs = ledger->openTable(QStringLiteral("Error Log"));
+        db::Recordset rs = ledger->openTable(QStringLiteral("Error Log"), QString(), {}, QStringLiteral("\"Key\""));
         rs.moveLast();
         rs.edit();
         rs.setValue(QStringLiteral("TimeStamp"), typed);
@@ -162,24 +153,20 @@ TEST_F(BoundGridTest, TypedDatesAreStoredAsARecordsetStoresThem)
 TEST_F(BoundGridTest, AmountsBeyondTheCurrencyRangeAreRefused)
 {
     BoundGrid grid;
-    grid.bindTable(connection(), QStringLiteral("Error Log"), true);
+    grid.bindTable(database(), QStringLiteral("Error Log"), true);
     QAbstractItemModel* m = grid.model();
     EXPECT_TRUE(m->setData(m->index(0, 2), QStringLiteral("922337203685477.5807"), Qt::EditRole));
     for (const char* typed : {"922337203685478", "-922337203685478", "99999999999999999999"})
         EXPECT_FALSE(m->setData(m->index(1, 2), QString::fromLatin1(typed), Qt::EditRole)) << typed;
-    QSqlQuery q(connection());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Amount FROM \"Error Log\" ORDER BY rowid")));
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toLongLong(), std::numeric_limits<qint64>::max());
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toLongLong(), -600000);   // the stored amount stays
+    EXPECT_EQ(logValue(QStringLiteral("Amount"), 0).toLongLong(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(logValue(QStringLiteral("Amount"), 1).toLongLong(), -600000);   // the stored amount stays
 }
 
 TEST_F(BoundGridTest, QueryTakesParametersAndRefreshSeesNewRows)
 {
     BoundGrid grid;
     QSignalSpy refreshed(&grid, &BoundGrid::refreshed);
-    grid.bindQuery(connection(), QStringLiteral("SELECT \"Application Name\", Amount FROM \"Error Log\" WHERE Amount > ?"),
+    grid.bindQuery(database(), QStringLiteral("SELECT \"Application Name\", Amount FROM \"Error Log\" WHERE Amount > ?"),
                    {QVariant::fromValue(Currency::fromUnits(0))});
     ASSERT_EQ(grid.rowCount(), 1);
     EXPECT_EQ(grid.text(0, 1), QStringLiteral("1234.50"));    // declared type read from the query
@@ -187,12 +174,12 @@ TEST_F(BoundGridTest, QueryTakesParametersAndRefreshSeesNewRows)
     grid.setEditable(true);
     EXPECT_FALSE(grid.isEditable());                          // a query stays read-only
 
-    QSqlQuery q(connection());
-    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO \"Error Log\" VALUES ('Faultlens', '2005-02-01', 10000, 0, 1)")));
+    database().execute(QStringLiteral("INSERT INTO \"Error Log\" (\"Application Name\", \"TimeStamp\", \"Amount\", \"Posted\", \"Result\") "
+                                      "VALUES ('Faultlens', '2005-02-01', 10000, 0, 1)"));
     grid.refresh();
     EXPECT_EQ(grid.rowCount(), 2);
     ASSERT_EQ(refreshed.size(), 2);
     EXPECT_EQ(refreshed.back()[0].toInt(), 2);
 
-    EXPECT_THROW(grid.bindTable(connection(), QStringLiteral("No Such Table"), false), AppError);
+    EXPECT_THROW(grid.bindTable(database(), QStringLiteral("No Such Table"), false), AppError);
 }

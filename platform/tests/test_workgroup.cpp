@@ -1,5 +1,6 @@
 #include "platform/Db.h"
 #include "platform/Workgroup.h"
+#include "platform/WorkgroupServer.h"
 #include "platform/testsupport/TestSupport.h"
 #include <QDir>
 #include <QFile>
@@ -14,33 +15,45 @@ namespace {
 
 const QStringList kAdminsAndUsers{QStringLiteral("Admins"), QStringLiteral("Users")};
 
-// A workgroup file as setup leaves it, opened by its administrator.
+// A workgroup as setup leaves it, opened by its administrator: a file, or with TAVREL_TEST_SERVER
+// a data set's roles on the server, where every account that signs in needs a password.
 class WorkgroupFile : public ::testing::Test {
 protected:
-    void SetUp() override { Workgroup::createFile(path); }
+    void SetUp() override
+    {
+        if (onServer()) Workgroup::createOnServer(db::Database::open(path), adminPassword(), QString(), QString());
+        else Workgroup::createFile(path);
+    }
+    bool onServer() const { return store.onServer(); }
+    QString adminPassword() const { return onServer() ? QStringLiteral("Adm1n-secret") : QString(); }
+    // The password an account is given where the engine needs one; none on a file.
+    QString pw(const QString& user) const { return onServer() ? user + QStringLiteral("-Pa55word") : QString(); }
     Workgroup signedInAsAdmin() const
     {
         Workgroup wg = Workgroup::open(path);
-        wg.signIn(QStringLiteral("Admin"), QString());
+        wg.signIn(QStringLiteral("Admin"), adminPassword());
         return wg;
     }
+    Workgroup signedInAs(const QString& user) const { return Workgroup::openAs(path, user, pw(user)); }
     testsupport::TempFolder folder;
-    QString path = folder.file(QStringLiteral("hestrasys.mdw"));
+    testsupport::TestDatabase store{folder, QStringLiteral("hestrasys.mdw")};
+    QString path = store.target();
 };
 
 TEST_F(WorkgroupFile, NewFileHoldsAdminInAdminsAndUsers)
 {
-    const Workgroup wg = Workgroup::open(path);
+    const Workgroup wg = signedInAsAdmin();
     EXPECT_EQ(wg.users(), QStringList{QStringLiteral("Admin")});
     EXPECT_EQ(wg.groups(), kAdminsAndUsers);
     EXPECT_EQ(wg.groupsOf(QStringLiteral("admin")), kAdminsAndUsers);
     EXPECT_TRUE(wg.isMember(QStringLiteral("ADMIN"), QStringLiteral("admins")));
-    EXPECT_FALSE(wg.hasPassword(QStringLiteral("Admin")));
+    EXPECT_EQ(wg.hasPassword(QStringLiteral("Admin")), onServer());   // the server's setup gives it one
     EXPECT_FALSE(wg.isMember(QStringLiteral("nobody"), QStringLiteral("Admins")));
 }
 
 TEST_F(WorkgroupFile, CreatingOverAnExistingFileLeavesItAlone)
 {
+    if (onServer()) GTEST_SKIP() << "files only; the server's setup has its own refusals";
     signedInAsAdmin().addUser(QStringLiteral("jones"));
     EXPECT_EQ(errorNumber([&] { Workgroup::createFile(path); }), JetError::DatabaseExists);
     EXPECT_TRUE(Workgroup::open(path).hasUser(QStringLiteral("jones")));
@@ -61,30 +74,37 @@ TEST_F(WorkgroupFile, SignInChecksNameAndPassword)
         Workgroup wg = signedInAsAdmin();
         wg.addUser(QStringLiteral("jones"), QStringLiteral("s3cret"));
         wg.addUser(QStringLiteral("smith"));
+        wg.addGroup(QStringLiteral("Clerks"));
     }
-    const struct { const char* user; const char* password; bool accepted; } cases[] = {
-        {"Admin", "", true},
-        {"admin", "", true},        // names compare without regard to case
-        {"Admin", "x", false},
-        {"jones", "s3cret", true},
-        {"jones", "S3CRET", false},  // passwords do not
-        {"jones", "", false},
-        {"smith", "", true},
-        {"smith", " ", false},
-        {"nobody", "", false},
-        {"Users", "", false},       // a group cannot sign in
-        {"", "", false},
+    const QString admin = adminPassword();
+    // The server lets no account in without a password: smith, who has none, stays out there.
+    const struct { const char* user; QString password; bool onFile; bool onServer; } cases[] = {
+        {"Admin", admin, true, true},
+        {"admin", admin, true, true},        // names compare without regard to case
+        {"Admin", QStringLiteral("x"), false, false},
+        {"jones", QStringLiteral("s3cret"), true, true},
+        {"jones", QStringLiteral("S3CRET"), false, false},  // passwords do not
+        {"jones", QString(), false, false},
+        {"smith", QString(), true, false},
+        {"smith", QStringLiteral(" "), false, false},
+        {"nobody", QString(), false, false},
+        {"nobody", QStringLiteral("s3cret"), false, false},
+        {"Users", QString(), false, false},       // a group cannot sign in
+        {"Clerks", QStringLiteral("s3cret"), false, false},
+        {"", QString(), false, false},
+        {"jones\" OR true", QStringLiteral("s3cret"), false, false},
     };
     for (const auto& c : cases) {
         const int number = errorNumber([&] {
-            const Workgroup::Session s = Workgroup::signIn(path, QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+            const Workgroup::Session s = Workgroup::signIn(path, QString::fromUtf8(c.user), c.password);
             EXPECT_EQ(s.user().compare(QString::fromUtf8(c.user), Qt::CaseInsensitive), 0);
         });
-        EXPECT_EQ(number, c.accepted ? 0 : JetError::NotLoggedIn) << c.user << " / " << c.password;
+        EXPECT_EQ(number, (onServer() ? c.onServer : c.onFile) ? 0 : JetError::NotLoggedIn) << c.user << " / " << c.password.toStdString();
     }
-    EXPECT_EQ(Workgroup::signIn(path, QStringLiteral("ADMIN"), QString()).user(), QStringLiteral("Admin"));
-    EXPECT_TRUE(Workgroup::signIn(path, QStringLiteral("admin"), QString()).isAdmin());
-    EXPECT_FALSE(Workgroup::signIn(path, QStringLiteral("smith"), QString()).isAdmin());
+    EXPECT_EQ(Workgroup::signIn(path, QStringLiteral("ADMIN"), admin).user(), QStringLiteral("Admin"));
+    EXPECT_TRUE(Workgroup::signIn(path, QStringLiteral("admin"), admin).isAdmin());
+    EXPECT_FALSE(Workgroup::signIn(path, QStringLiteral("jones"), QStringLiteral("s3cret")).isAdmin());
+    EXPECT_EQ(Workgroup::openAs(path, QStringLiteral("JONES"), QStringLiteral("s3cret")).session()->user(), QStringLiteral("jones"));
 }
 
 TEST_F(WorkgroupFile, ChangingAPasswordNeedsTheOldOne)
@@ -99,12 +119,21 @@ TEST_F(WorkgroupFile, ChangingAPasswordNeedsTheOldOne)
               JetError::NotLoggedIn);
     Workgroup::signIn(path, QStringLiteral("jones"), QStringLiteral("second"));
 
-    wg.setPassword(QStringLiteral("jones"), QStringLiteral("second"), QString());
-    EXPECT_FALSE(wg.hasPassword(QStringLiteral("jones")));
-    Workgroup::signIn(path, QStringLiteral("jones"), QString());
+    if (onServer()) {
+        // Dropping one's own password there would lock the account out.
+        EXPECT_EQ(errorNumber([&] { wg.setPassword(QStringLiteral("jones"), QStringLiteral("second"), QString()); }),
+                  JetError::CannotPerform);
+        EXPECT_TRUE(wg.hasPassword(QStringLiteral("jones")));
+    } else {
+        wg.setPassword(QStringLiteral("jones"), QStringLiteral("second"), QString());
+        EXPECT_FALSE(wg.hasPassword(QStringLiteral("jones")));
+        Workgroup::signIn(path, QStringLiteral("jones"), QString());
+    }
 
     signedInAsAdmin().resetPassword(QStringLiteral("jones"), QStringLiteral("third"));
     Workgroup::signIn(path, QStringLiteral("jones"), QStringLiteral("third"));
+    EXPECT_EQ(errorNumber([&] { Workgroup::signIn(path, QStringLiteral("jones"), QStringLiteral("second")); }),
+              JetError::NotLoggedIn);
 }
 
 // An account without a password is not anyone's to take: only the account itself or a member
@@ -113,9 +142,7 @@ TEST_F(WorkgroupFile, OnlyTheAccountOrAnAdminSetsItsPassword)
 {
     {
         Workgroup admin = signedInAsAdmin();
-        admin.addUser(QStringLiteral("jones"));
-        admin.addUser(QStringLiteral("smith"));
-        admin.addUser(QStringLiteral("lead"));
+        for (const char* user : {"jones", "smith", "lead"}) admin.addUser(QString::fromLatin1(user), pw(QString::fromLatin1(user)));
         admin.addMember(QStringLiteral("lead"), Workgroup::AdminsGroup);
     }
     const struct { const char* signedIn; const char* user; int number; } cases[] = {
@@ -129,14 +156,15 @@ TEST_F(WorkgroupFile, OnlyTheAccountOrAnAdminSetsItsPassword)
     };
     for (const auto& c : cases) {
         Workgroup wg = Workgroup::open(path);
-        if (c.signedIn) wg.signIn(QString::fromUtf8(c.signedIn), QString());
+        if (c.signedIn) wg.signIn(QString::fromUtf8(c.signedIn), QString::fromUtf8(c.signedIn) == QLatin1String("Admin") ? adminPassword() : pw(QString::fromUtf8(c.signedIn)));
         const QString user = QString::fromUtf8(c.user);
-        EXPECT_EQ(errorNumber([&] { wg.setPassword(user, QString(), QStringLiteral("taken")); }), c.number)
+        const QString old = user == QLatin1String("Admin") ? adminPassword() : pw(user);
+        EXPECT_EQ(errorNumber([&] { wg.setPassword(user, old, QStringLiteral("taken")); }), c.number)
             << (c.signedIn ? c.signedIn : "nobody") << " sets " << c.user;
-        EXPECT_EQ(Workgroup::open(path).hasPassword(user), c.number == 0) << c.user;
-        Workgroup lead = Workgroup::open(path);
-        lead.signIn(QStringLiteral("lead"), QString());
-        lead.resetPassword(user, QString());
+        EXPECT_EQ(errorNumber([&] { Workgroup::signIn(path, user, QStringLiteral("taken")); }),
+                  c.number == 0 ? 0 : JetError::NotLoggedIn) << c.user;
+        Workgroup lead = signedInAs(QStringLiteral("lead"));
+        lead.resetPassword(user, old);
     }
 }
 
@@ -148,6 +176,17 @@ TEST_F(WorkgroupFile, FileHoldsOnlyPasswordHashes)
         wg.addUser(QStringLiteral("jones"), password);
         wg.addUser(QStringLiteral("smith"), QStringLiteral("other"));
         wg.setPassword(QStringLiteral("smith"), QStringLiteral("other"), password);
+    }
+    if (onServer()) {
+        // The server keeps SCRAM verifiers made on our side; the password never reached a statement.
+        auto server = db::Database::open(path);
+        const QString verifiers = testsupport::joinedColumn(*server, QStringLiteral(
+            "SELECT rolpassword FROM pg_authid WHERE rolname LIKE '%jones' OR rolname LIKE '%smith' ORDER BY rolname"));
+        EXPECT_EQ(verifiers.count(QLatin1String("SCRAM-SHA-256$")), 2) << verifiers.toStdString();
+        EXPECT_FALSE(verifiers.contains(password));
+        const QString statements = testsupport::joinedColumn(*server, QStringLiteral("SELECT query FROM pg_stat_activity"));
+        EXPECT_FALSE(statements.contains(password));
+        return;
     }
     {
         auto file = db::Database::open(path);
@@ -262,10 +301,9 @@ TEST_F(WorkgroupFile, TheSignedInUserCannotDeleteItself)
 
 TEST_F(WorkgroupFile, OnlyAdminsChangeAccounts)
 {
-    signedInAsAdmin().addUser(QStringLiteral("jones"));
+    signedInAsAdmin().addUser(QStringLiteral("jones"), pw(QStringLiteral("jones")));
     Workgroup anonymous = Workgroup::open(path);
-    Workgroup jones = Workgroup::open(path);
-    jones.signIn(QStringLiteral("jones"), QString());
+    Workgroup jones = signedInAs(QStringLiteral("jones"));
     for (Workgroup* wg : {&anonymous, &jones}) {
         EXPECT_EQ(errorNumber([&] { wg->addUser(QStringLiteral("smith")); }), JetError::NoPermission);
         EXPECT_EQ(errorNumber([&] { wg->addMember(QStringLiteral("jones"), QStringLiteral("Admins")); }),
@@ -286,6 +324,22 @@ protected:
     void SetUp() override
     {
         WorkgroupFile::SetUp();
+        if (onServer()) {
+            // Hestra's tables belong to "Admins" there, as the setup makes them.
+            db::OpenOptions options = signedInAsAdmin().serverOptions(Workgroup::HestraSchema, adminPassword());
+            options.role = WorkgroupServer::defaultPrefix(path) + QStringLiteral("admins");
+            hestra = db::Database::open(path, options);
+            hestra->executeScript(QStringLiteral(
+                "CREATE TABLE Owners (OwnerID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(30));"
+                "CREATE TABLE Buildings (BuildingID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(30));"
+                "CREATE TABLE Secrets (SecretID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(30));"
+                "CREATE INDEX OwnersName ON Owners (Name);"
+                "INSERT INTO Owners (Name) VALUES ('Pell');"
+                "INSERT INTO Buildings (Name) VALUES ('North');"
+                "INSERT INTO Secrets (Name) VALUES ('vault');"));
+            signedInAsAdmin().addUser(jones, pw);
+            return;
+        }
         hestra = db::Database::create(folder.file(QStringLiteral("hestra.mdb")), QStringLiteral(
             "CREATE TABLE Owners (OwnerID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(30));"
             "CREATE TABLE Buildings (BuildingID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(30));"
@@ -303,10 +357,21 @@ protected:
     {
         Workgroup::open(path).enforce(*hestra, Workgroup::signIn(path, user, password));
     }
+    // Hestra's database as the user sees it: guarded on a file, the user's own connection on a server.
+    std::shared_ptr<db::Database> hestraAs(const QString& user, const QString& password)
+    {
+        if (!onServer()) {
+            guardFor(user, password);
+            return hestra;
+        }
+        const Workgroup wg = Workgroup::openAs(path, user, password);
+        return db::Database::open(path, wg.serverOptions(Workgroup::HestraSchema, password));
+    }
+    QString passwordOf(const QString& user) const { return user == QLatin1String("Admin") ? adminPassword() : pw; }
     // What the user may do on a table: read, insert, update, delete.
     std::string allowed(const QString& user, const QString& password, const QString& table = QStringLiteral("Owners"))
     {
-        guardFor(user, password);
+        const std::shared_ptr<db::Database> as = hestraAs(user, password);
         std::string result;
         const auto attempt = [&](char letter, const std::function<void()>& action) {
             const int number = errorNumber(action);
@@ -314,11 +379,11 @@ protected:
                 << number;
             result += number == 0 ? letter : '-';
         };
-        attempt('R', [&] { hestra->scalar(QStringLiteral("SELECT Name FROM [%1]").arg(table)); });
-        attempt('I', [&] { hestra->execute(QStringLiteral("INSERT INTO [%1] (Name) VALUES ('x')").arg(table)); });
-        attempt('U', [&] { hestra->execute(QStringLiteral("UPDATE [%1] SET Name = 'y'").arg(table)); });
-        attempt('D', [&] { hestra->execute(QStringLiteral("DELETE FROM [%1] WHERE Name = 'nobody'").arg(table)); });
-        hestra->setGuard({});
+        attempt('R', [&] { as->scalar(QStringLiteral("SELECT Name FROM \"%1\"").arg(table)); });
+        attempt('I', [&] { as->execute(QStringLiteral("INSERT INTO \"%1\" (Name) VALUES ('x')").arg(table)); });
+        attempt('U', [&] { as->execute(QStringLiteral("UPDATE \"%1\" SET Name = 'y'").arg(table)); });
+        attempt('D', [&] { as->execute(QStringLiteral("DELETE FROM \"%1\" WHERE Name = 'nobody'").arg(table)); });
+        if (!onServer()) hestra->setGuard({});
         return result;
     }
     // Every row and every schema entry, read past the guard.
@@ -381,7 +446,7 @@ TEST_F(Enforcement, AdminsHoldEveryRight)
     admin.setPermissions(QStringLiteral("Owners"), QStringLiteral("Admins"), 0);
     admin.addMember(jones, QStringLiteral("Admins"));
     EXPECT_EQ(allowed(jones, pw), "RIUD");
-    EXPECT_EQ(allowed(QStringLiteral("Admin"), QString()), "RIUD");
+    EXPECT_EQ(allowed(QStringLiteral("Admin"), adminPassword()), "RIUD");
     admin.removeMember(jones, QStringLiteral("Admins"));
     EXPECT_EQ(allowed(jones, pw), "----");
 }
@@ -390,6 +455,7 @@ TEST_F(Enforcement, AdminsHoldEveryRight)
 // around the rights: each attempt is refused and nothing in the file changes.
 TEST_F(Enforcement, StepsAroundTheRightsAreRefused)
 {
+    if (onServer()) GTEST_SKIP() << "SQLite's own statements; the server's are tried below";
     Workgroup admin = signedInAsAdmin();
     for (const char* table : {"Owners", "Buildings"})
         admin.setPermissions(QString::fromLatin1(table), jones, kData);
@@ -450,6 +516,7 @@ TEST_F(Enforcement, StepsAroundTheRightsAreRefused)
 // design, with the bookkeeping SQLite does for it; an administrator holds it on every table.
 TEST_F(Enforcement, DesignRightCoversCreatingAlteringAndDropping)
 {
+    if (onServer()) GTEST_SKIP() << "on the server Hestra's design belongs to Admins, its tables' owner";
     const QStringList steps{
         QStringLiteral("CREATE TABLE Notes (NoteID INTEGER PRIMARY KEY AUTOINCREMENT, Text TEXT(10))"),
         QStringLiteral("INSERT INTO Notes (Text) VALUES ('first')"),
@@ -489,6 +556,7 @@ TEST_F(Enforcement, DesignRightCoversCreatingAlteringAndDropping)
 // nested transactions and editable recordsets.
 TEST_F(Enforcement, TheLayersOwnStatementsStillWork)
 {
+    if (onServer()) GTEST_SKIP() << "the guard's allowances for SQLite's pragmas";
     signedInAsAdmin().setPermissions(QStringLiteral("Owners"), jones, kData);
     guardFor(jones, pw);
     EXPECT_EQ(hestra->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
@@ -523,6 +591,73 @@ TEST_F(Enforcement, TheLayersOwnStatementsStillWork)
     hestra->setGuard({});
     EXPECT_EQ(hestra->scalar(QStringLiteral("SELECT group_concat(Name, ',') FROM (SELECT Name FROM Owners ORDER BY OwnerID)")).toString(),
               QStringLiteral("Pell,Rowe"));
+}
+
+// On the server a clerk with every data right on Owners and Buildings tries to step around the
+// grants on his own connection: the server refuses each with permission denied, and nothing changes.
+TEST_F(Enforcement, ServerRefusesStepsAroundTheGrants)
+{
+    if (!onServer()) GTEST_SKIP() << "needs TAVREL_TEST_SERVER";
+    Workgroup admin = signedInAsAdmin();
+    admin.setPermissions({QStringLiteral("Owners"), QStringLiteral("Buildings")}, jones, kData);
+    const QString prefix = WorkgroupServer::defaultPrefix(path);
+    const QString jonesRole = QLatin1Char('"') + prefix + QStringLiteral("jones\"");
+    const struct { const char* what; QString sql; int number; } cases[] = {
+        {"read", QStringLiteral("SELECT Name FROM Secrets"), JetError::NoReadPermission},
+        {"count", QStringLiteral("SELECT count(*) FROM Secrets"), JetError::NoReadPermission},
+        {"subquery", QStringLiteral("UPDATE Owners SET Name = (SELECT Name FROM Secrets)"), JetError::NoPermission},
+        {"empty it", QStringLiteral("TRUNCATE Owners"), JetError::NoPermission},
+        {"drop table", QStringLiteral("DROP TABLE Secrets"), JetError::NoPermission},
+        {"create table", QStringLiteral("CREATE TABLE Notes (Text TEXT(10))"), JetError::NoPermission},
+        {"alter add", QStringLiteral("ALTER TABLE Owners ADD COLUMN Extra TEXT(5)"), JetError::NoPermission},
+        {"create index", QStringLiteral("CREATE INDEX BuildingsName ON Buildings (Name)"), JetError::NoPermission},
+        {"become Admins", QStringLiteral("SET ROLE \"%1admins\"").arg(prefix), JetError::NoPermission},
+        {"join Admins", QStringLiteral("GRANT \"%1admins\" TO %2").arg(prefix, jonesRole), JetError::NoPermission},
+        {"make a role", QStringLiteral("CREATE ROLE \"%1spy\"").arg(prefix), JetError::NoPermission},
+        {"raise itself", QStringLiteral("ALTER ROLE %1 CREATEROLE").arg(jonesRole), JetError::NoPermission},
+        {"another session", QStringLiteral("SET SESSION AUTHORIZATION postgres"), JetError::NoPermission},
+        {"grant itself", QStringLiteral("GRANT SELECT ON Secrets TO %1").arg(jonesRole), JetError::NoPermission},
+    };
+    const std::shared_ptr<db::Database> as = hestraAs(jones, pw);
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorNumber([&] { as->execute(c.sql); }), c.number) << c.what;
+        EXPECT_EQ(errorNumber([&] { as->scalar(QStringLiteral("SELECT Name FROM Secrets")); }), JetError::NoReadPermission) << c.what;
+    }
+    EXPECT_EQ(testsupport::joinedColumn(*hestra, QStringLiteral("SELECT Name FROM Secrets")), QStringLiteral("vault"));
+    EXPECT_EQ(hestra->fields(QStringLiteral("Owners")).size(), 2);
+    EXPECT_FALSE(hestra->tableExists(QStringLiteral("Notes")));
+    EXPECT_FALSE(admin.isMember(jones, QStringLiteral("Admins")));
+}
+
+// Roles are the server's, shared by every database on it: two data sets keep their accounts apart.
+TEST(WorkgroupOnServer, TwoDataSetsKeepSeparateWorkgroups)
+{
+    if (testsupport::testServer().isEmpty()) GTEST_SKIP() << "needs TAVREL_TEST_SERVER";
+    testsupport::TempFolder folder;
+    testsupport::TestDatabase first(folder, QStringLiteral("a")), second(folder, QStringLiteral("b"));
+    Workgroup::createOnServer(db::Database::open(first.target()), QStringLiteral("first-Adm1n"), QString(), QString());
+    Workgroup::createOnServer(db::Database::open(second.target()), QStringLiteral("second-Adm1n"), QString(), QString());
+    const QString jones = QStringLiteral("jones");
+    Workgroup::openAs(first.target(), QStringLiteral("Admin"), QStringLiteral("first-Adm1n")).addUser(jones, QStringLiteral("first-pw"));
+
+    Workgroup secondAdmin = Workgroup::openAs(second.target(), QStringLiteral("Admin"), QStringLiteral("second-Adm1n"));
+    EXPECT_FALSE(secondAdmin.hasUser(jones));
+    EXPECT_EQ(secondAdmin.users(), QStringList{QStringLiteral("Admin")});
+    for (const auto& [target, password] : {std::pair{second.target(), QStringLiteral("first-pw")},
+                                           std::pair{first.target(), QStringLiteral("second-Adm1n")}})
+        EXPECT_EQ(errorNumber([&] { Workgroup::openAs(target, password == QLatin1String("first-pw") ? jones : QStringLiteral("Admin"), password); }),
+                  JetError::NotLoggedIn);
+    // Another data set's role cannot even connect to this one's database.
+    db::OpenOptions foreign;
+    foreign.user = WorkgroupServer::defaultPrefix(first.target()) + jones;
+    foreign.password = QStringLiteral("first-pw");
+    EXPECT_EQ(errorNumber([&] { db::Database::open(second.target(), foreign); }), JetError::NotLoggedIn);
+
+    // The same name in the second data set is an account of its own.
+    secondAdmin.addUser(jones, QStringLiteral("second-pw"));
+    EXPECT_EQ(errorNumber([&] { Workgroup::openAs(first.target(), jones, QStringLiteral("second-pw")); }), JetError::NotLoggedIn);
+    secondAdmin.deleteUser(jones);
+    EXPECT_TRUE(Workgroup::openAs(first.target(), jones, QStringLiteral("first-pw")).session()->user() == jones);
 }
 
 }  // namespace

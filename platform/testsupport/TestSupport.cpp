@@ -33,7 +33,15 @@ TestDatabase::~TestDatabase()
 {
     if (m_serverDatabase.isEmpty()) return;
     try {
-        db::Database::open(testServer())->execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_serverDatabase));
+        auto server = db::Database::open(testServer());
+        server->execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_serverDatabase));
+        // Roles outlive their database: a workgroup set up in it leaves its prefixed roles behind.
+        QStringList roles;
+        for (db::Query q(*server, QStringLiteral("SELECT rolname FROM pg_roles WHERE starts_with(rolname, ?)"),
+                         {m_serverDatabase.toCaseFolded() + QLatin1Char('_')});
+             q.next();)
+            roles << QLatin1Char('"') + q.text(0).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        if (!roles.isEmpty()) server->execute(QStringLiteral("DROP ROLE ") + roles.join(QStringLiteral(", ")));
     } catch (const AppError& e) {
         ADD_FAILURE() << "the test database " << m_serverDatabase.toStdString() << " was not dropped: " << e.what();
     }

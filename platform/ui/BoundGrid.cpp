@@ -4,6 +4,7 @@
 #include "platform/Statement.h"
 #include "platform/VbRuntime.h"
 #include "platform/ui/DecimalText.h"
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QSqlDriver>
@@ -136,6 +137,148 @@ public:
     }
 };
 
+Kind kindOfField(db::FieldType type)
+{
+    switch (type) {
+    case db::FieldType::Currency: return Kind::Money;
+    case db::FieldType::Date: return Kind::Date;
+    case db::FieldType::Boolean: return Kind::YesNo;
+    default: return Kind::Plain;
+    }
+}
+
+// The rows of a table or query read through the database layer, for a database on a server,
+// which Qt's models cannot reach. Cells hold the stored forms, as Qt's SQLite models give them;
+// writes go through the table's recordset and are read back at once.
+class RecordsetModel : public QAbstractTableModel {
+public:
+    RecordsetModel(db::Database& database, QString table, QString sql, QVariantList params, QString orderBy, QObject* parent)
+        : QAbstractTableModel(parent), m_db(database), m_table(std::move(table)), m_sql(std::move(sql)),
+          m_params(std::move(params)), m_orderBy(std::move(orderBy))
+    {
+    }
+
+    std::vector<Kind> kinds;
+    int pendingRow = -1;              // an appended row not yet written
+
+    // Reads every row again; an appended row not yet written is dropped.
+    void load()
+    {
+        db::Recordset rs = m_table.isEmpty() ? m_db.openRecordset(m_sql, m_params)
+                                             : m_db.openTable(m_table, QString(), {}, m_orderBy);
+        std::vector<std::vector<QVariant>> rows;
+        rows.reserve(size_t(rs.recordCount()));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            std::vector<QVariant> row;
+            row.reserve(size_t(rs.fieldCount()));
+            for (int c = 0; c < rs.fieldCount(); ++c) row.push_back(db::toStored(rs.value(c)));
+            rows.push_back(std::move(row));
+        }
+        beginResetModel();
+        m_names.clear();
+        kinds.clear();
+        for (int c = 0; c < rs.fieldCount(); ++c) {
+            m_names << rs.fieldName(c);
+            kinds.push_back(kindOfField(rs.fieldType(c)));
+        }
+        m_rows = std::move(rows);
+        m_rs = std::move(rs);
+        pendingRow = -1;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_names.size()); }
+    QString fieldName(int col) const { return m_names.value(col); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
+        const auto& row = m_rows[size_t(index.row())];
+        return size_t(index.column()) < row.size() ? row[size_t(index.column())] : QVariant();
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return m_names.value(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    // An empty row at the end, held here until a write of it succeeds.
+    int appendRow()
+    {
+        const int row = rowCount();
+        beginInsertRows(QModelIndex(), row, row);
+        m_rows.emplace_back(size_t(columnCount()));
+        endInsertRows();
+        pendingRow = row;
+        return row;
+    }
+
+    // Writes one field (the value typed as its column); the failure's text, empty when written. A
+    // new row that still lacks a required field keeps the value and waits for the rest.
+    QString write(int row, int col, const QVariant& typed)
+    {
+        try {
+            if (row == pendingRow) {
+                m_rows[size_t(row)][size_t(col)] = db::toStored(typed);
+                m_rs.addNew();
+                for (int c = 0; c < columnCount(); ++c)
+                    if (const QVariant& v = m_rows[size_t(row)][size_t(c)]; !v.isNull()) m_rs.setValue(m_names[c], typedValue(c, v));
+            } else {
+                m_rs.setBookmark(row);
+                m_rs.edit();
+                m_rs.setValue(m_names[col], typed);
+            }
+            m_rs.update();
+        } catch (const AppError& e) {
+            if (m_rs.editing()) m_rs.cancelUpdate();
+            if (row == pendingRow && e.number() == JetError::RequiredNull) {
+                emit dataChanged(index(row, col), index(row, col));
+                return QString();
+            }
+            load();
+            return e.description();
+        }
+        load();
+        return QString();
+    }
+
+    QString remove(int row)
+    {
+        try {
+            m_rs.setBookmark(row);
+            m_rs.deleteRecord();
+        } catch (const AppError& e) {
+            load();
+            return e.description();
+        }
+        load();
+        return QString();
+    }
+
+private:
+    QVariant typedValue(int col, const QVariant& stored) const;
+
+    db::Database& m_db;
+    QString m_table, m_sql;
+    QVariantList m_params;
+    QString m_orderBy;
+    db::Recordset m_rs;
+    QStringList m_names;
+    std::vector<std::vector<QVariant>> m_rows;
+};
+
+QVariant RecordsetModel::typedValue(int col, const QVariant& stored) const
+{
+    return typedOf(col < int(kinds.size()) ? kinds[size_t(col)] : Kind::Plain, stored);
+}
+
 BoundGrid::BoundGrid(QWidget* parent) : QTableView(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -144,11 +287,13 @@ BoundGrid::BoundGrid(QWidget* parent) : QTableView(parent)
 
 BoundGrid::~BoundGrid() = default;
 
-void BoundGrid::attach(QSqlQueryModel* source)
+void BoundGrid::attach(QAbstractItemModel* source)
 {
     delete m_shown;
-    delete m_source;
-    m_source = source;
+    delete m_rows;
+    m_rows = source;
+    m_source = qobject_cast<QSqlQueryModel*>(source);
+    m_records = dynamic_cast<RecordsetModel*>(source);
     m_shown = new BoundModel(this);
     m_shown->setSourceModel(source);
     m_shown->write = [this](const QModelIndex& index, const QVariant& stored) {
@@ -188,6 +333,55 @@ void BoundGrid::bindTable(const QSqlDatabase& connection, const QString& table, 
     refresh();
 }
 
+void BoundGrid::bindTable(db::Database& database, const QString& table, bool editable, const QString& sortField,
+                          Qt::SortOrder order)
+{
+    if (!database.isServer()) {
+        bindTable(database.sqlDatabase(), table, editable, sortField, order);
+        return;
+    }
+    if (!database.tableExists(table)) throw AppError::tableNotFound(table);
+    // Without a sort field the rows keep the order they were added in, as SQLite's rowid gives
+    // them, rather than the server's storage order, which changes with every edit.
+    QString sortBy = sortField;
+    Qt::SortOrder sortOrder = order;
+    if (sortBy.isEmpty()) {
+        for (const db::FieldDef& f : database.fields(table))
+            if (f.type == db::FieldType::Counter) sortBy = f.name;
+        sortOrder = Qt::AscendingOrder;
+    }
+    QString orderBy;
+    if (!sortBy.isEmpty()) {
+        QString name = sortBy;
+        orderBy = QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"')
+                + (sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
+    }
+    bindRecordset(database, table, QString(), {}, orderBy, editable);
+}
+
+void BoundGrid::bindQuery(db::Database& database, const QString& sql, const QVariantList& params)
+{
+    if (!database.isServer()) {
+        bindQuery(database.sqlDatabase(), sql, params);
+        return;
+    }
+    bindRecordset(database, QString(), sql, params, QString(), false);
+}
+
+void BoundGrid::bindRecordset(db::Database& database, const QString& table, const QString& sql, const QVariantList& params,
+                              const QString& orderBy, bool editable)
+{
+    attach(new RecordsetModel(database, table, sql, params, orderBy, this));
+    m_table = nullptr;
+    m_connection = QSqlDatabase();
+    m_sql = sql;
+    m_params = params;
+    m_pendingRow = -1;
+    m_editable = false;
+    refresh();
+    setEditable(editable && !table.isEmpty());
+}
+
 void BoundGrid::bindQuery(const QSqlDatabase& connection, const QString& sql, const QVariantList& params)
 {
     attach(new QSqlQueryModel(this));
@@ -201,9 +395,12 @@ void BoundGrid::bindQuery(const QSqlDatabase& connection, const QString& sql, co
 
 void BoundGrid::refresh()
 {
-    if (!m_source) return;
+    if (!m_rows) return;
     const int row = currentRow(), col = currentIndex().isValid() ? currentIndex().column() : 0;
-    if (m_table) {
+    if (m_records) {
+        m_records->load();
+        m_shown->kinds = m_records->kinds;
+    } else if (m_table) {
         if (m_table->isDirty() && !m_table->submitAll()) {
             emit writeFailed(m_table->lastError().text());
             m_table->revertAll();
@@ -235,31 +432,33 @@ void BoundGrid::fetchAll()
 
 void BoundGrid::setEditable(bool editable)
 {
-    m_editable = editable && m_table;
+    m_editable = editable && (m_table || (m_records && m_sql.isEmpty()));
     if (m_shown) m_shown->editable = m_editable;
     setEditTriggers(m_editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                      | QAbstractItemView::AnyKeyPressed
                                : QAbstractItemView::NoEditTriggers);
 }
 
-int BoundGrid::rowCount() const { return m_source ? m_source->rowCount() : 0; }
-int BoundGrid::columnCount() const { return m_source ? m_source->columnCount() : 0; }
+int BoundGrid::rowCount() const { return m_rows ? m_rows->rowCount() : 0; }
+int BoundGrid::columnCount() const { return m_rows ? m_rows->columnCount() : 0; }
 
 int BoundGrid::fieldIndex(const QString& field) const
 {
-    if (!m_source) return -1;
-    const QSqlRecord r = m_source->record();
-    for (int c = 0; c < r.count(); ++c)
-        if (r.fieldName(c).compare(field, Qt::CaseInsensitive) == 0) return c;
+    for (int c = 0; c < columnCount(); ++c)
+        if (fieldName(c).compare(field, Qt::CaseInsensitive) == 0) return c;
     return -1;
 }
 
-QString BoundGrid::fieldName(int col) const { return m_source ? m_source->record().fieldName(col) : QString(); }
+QString BoundGrid::fieldName(int col) const
+{
+    if (m_records) return m_records->fieldName(col);
+    return m_source ? m_source->record().fieldName(col) : QString();
+}
 
 QVariant BoundGrid::value(int row, int col) const
 {
-    if (!m_source || row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return QVariant();
-    return typedOf(m_shown->kindOf(col), m_source->data(m_source->index(row, col), Qt::EditRole));
+    if (!m_rows || row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return QVariant();
+    return typedOf(m_shown->kindOf(col), m_rows->data(m_rows->index(row, col), Qt::EditRole));
 }
 
 QString BoundGrid::text(int row, int col) const
@@ -273,6 +472,14 @@ bool BoundGrid::setValue(int row, int col, const QVariant& value)
     if (!m_editable || row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) return false;
     const bool inserting = row == m_pendingRow;
     const int keepCol = currentIndex().isValid() ? currentIndex().column() : col;
+    if (m_records) {
+        const QString failure = m_records->write(row, col, typedOf(m_shown->kindOf(col), storedOf(value)));
+        m_pendingRow = m_records->pendingRow;
+        if (rowCount() > 0) setCurrentIndex(m_shown->index(qMin(row, rowCount() - 1), keepCol));
+        if (failure.isEmpty()) return true;
+        emit writeFailed(failure);
+        return false;
+    }
     if (!m_table->setData(m_table->index(row, col), storedOf(value), Qt::EditRole)) return false;
     if (m_table->submitAll()) {
         m_pendingRow = -1;
@@ -294,7 +501,13 @@ int BoundGrid::appendRow()
 {
     if (!m_editable) return -1;
     const int row = rowCount();
-    if (m_pendingRow >= 0 || !m_table->insertRow(row)) return -1;
+    if (m_pendingRow >= 0) return -1;
+    if (m_records) {
+        m_pendingRow = m_records->appendRow();
+        setCurrentIndex(m_shown->index(row, 0));
+        return row;
+    }
+    if (!m_table->insertRow(row)) return -1;
     m_pendingRow = row;
     setCurrentIndex(m_shown->index(row, 0));
     return row;
@@ -303,6 +516,13 @@ int BoundGrid::appendRow()
 bool BoundGrid::deleteRow(int row)
 {
     if (!m_editable || row < 0 || row >= rowCount()) return false;
+    if (m_records) {
+        const QString failure = m_records->remove(row);
+        m_pendingRow = -1;
+        if (failure.isEmpty()) return true;
+        emit writeFailed(failure);
+        return false;
+    }
     if (!m_table->removeRow(row) || !m_table->submitAll()) {
         const QString message = m_table->lastError().text();
         m_table->revertAll();

@@ -13,6 +13,7 @@
 class QSqlQueryModel;
 class QSqlTableModel;
 class BoundModel;
+class RecordsetModel;
 
 class BoundGrid : public QTableView {
     Q_OBJECT
@@ -24,17 +25,13 @@ public:
     // Failures raise AppError.
     void bindTable(const QSqlDatabase& connection, const QString& table, bool editable,
                    const QString& sortField = QString(), Qt::SortOrder order = Qt::AscendingOrder);
+    // A database on a server is read through the database layer's recordsets, shown alike;
+    // it must stay open while the grid is bound to it.
     void bindTable(db::Database& database, const QString& table, bool editable,
-                   const QString& sortField = QString(), Qt::SortOrder order = Qt::AscendingOrder)
-    {
-        bindTable(database.sqlDatabase(), table, editable, sortField, order);
-    }
+                   const QString& sortField = QString(), Qt::SortOrder order = Qt::AscendingOrder);
     // Values go in as parameters, never into the SQL text.
     void bindQuery(const QSqlDatabase& connection, const QString& sql, const QVariantList& params = {});
-    void bindQuery(db::Database& database, const QString& sql, const QVariantList& params = {})
-    {
-        bindQuery(database.sqlDatabase(), sql, params);
-    }
+    void bindQuery(db::Database& database, const QString& sql, const QVariantList& params = {});
 
     // Reads the rows again, keeping the current row where it still exists.
     void refresh();
@@ -76,10 +73,14 @@ signals:
 
 private:
     void fetchAll();
-    void attach(QSqlQueryModel* source);
+    void attach(QAbstractItemModel* source);
     void readTypes(const QSqlDatabase& connection, const QString& table);
+    void bindRecordset(db::Database& database, const QString& table, const QString& sql, const QVariantList& params,
+                       const QString& orderBy, bool editable);
 
+    QAbstractItemModel* m_rows = nullptr;    // the rows as stored: m_source or m_records
     QSqlQueryModel* m_source = nullptr;
+    RecordsetModel* m_records = nullptr;     // a server database's rows
     QSqlTableModel* m_table = nullptr;
     BoundModel* m_shown = nullptr;
     QSqlDatabase m_connection;
