@@ -140,6 +140,12 @@ TEST_F(DbTest, ValuesKeepTheirTypesAndCurrencyStaysExact)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.currency("Total"), Currency::fromRaw(4000));
     EXPECT_EQ(q.fieldName(0), "Total") << "a name keeps the case it was given";
+
+    // A unary plus (SQLite's hint to leave an index alone) compares dates on either engine; a
+    // plus between two values still adds.
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM Company WHERE +\"Opened\" >= ? AND +Opened < ?",
+                        {QDate(2026, 12, 21), QDate(2026, 12, 22)}).toLongLong(), 10);
+    EXPECT_EQ(d->scalar("SELECT CompanyNumber + +2 FROM Company WHERE (CompanyNumber) + 1 = ?", {4}).toLongLong(), 5);
 }
 
 TEST_F(DbTest, TextComparesAndSortsWithoutCase)
