@@ -140,6 +140,12 @@ TEST_F(DbTest, ValuesKeepTheirTypesAndCurrencyStaysExact)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.currency("Total"), Currency::fromRaw(4000));
     EXPECT_EQ(q.fieldName(0), "Total") << "a name keeps the case it was given";
+
+    // A unary plus (SQLite's hint to leave an index alone) compares dates on either engine; a
+    // plus between two values still adds.
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM Company WHERE +\"Opened\" >= ? AND +Opened < ?",
+                        {QDate(2026, 12, 21), QDate(2026, 12, 22)}).toLongLong(), 10);
+    EXPECT_EQ(d->scalar("SELECT CompanyNumber + +2 FROM Company WHERE (CompanyNumber) + 1 = ?", {4}).toLongLong(), 5);
 }
 
 TEST_F(DbTest, TextComparesAndSortsWithoutCase)
@@ -624,4 +630,23 @@ TEST(ServerDatabase, UnreachableMissingNonEmptyAndLost)
     }
     EXPECT_EQ(Database::open(where.target())->scalar("SELECT count(*) FROM Company").toLongLong(), 0)
         << "the unfinished transaction is undone";
+}
+
+// A counter's high-water mark counts the rows deleted since, on both engines; raising it (as a
+// copy between engines does) makes the next row draw above it, and it is never lowered.
+TEST_F(DbTest, CounterHighWaterAndRaise)
+{
+    EXPECT_EQ(d->counterHighWater("Staging"), 0);
+    EXPECT_EQ(d->counterHighWater("Company"), 0) << "a table without a counter";
+    for (int i = 0; i < 3; ++i) d->execute("INSERT INTO Staging (Amount) VALUES (1)");
+    d->execute("DELETE FROM Staging WHERE IndexNumber = 3");
+    EXPECT_EQ(d->counterHighWater("Staging"), 3);
+
+    d->raiseCounter("Staging", 40);
+    d->raiseCounter("Staging", 7);
+    d->execute("INSERT INTO Staging (Amount) VALUES (2)");
+    EXPECT_EQ(d->lastInsertId(), 41);
+    EXPECT_EQ(d->counterHighWater("Staging"), 41);
+    EXPECT_EQ(errorNumber([&] { d->raiseCounter("Company", 5); }), JetError::ItemNotFound);
+    EXPECT_EQ(errorNumber([&] { d->holdTransactionLock("upgrade"); }), JetError::NoTransaction);
 }

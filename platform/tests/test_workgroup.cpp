@@ -180,8 +180,9 @@ TEST_F(WorkgroupFile, FileHoldsOnlyPasswordHashes)
     if (onServer()) {
         // The server keeps SCRAM verifiers made on our side; the password never reached a statement.
         auto server = db::Database::open(path);
+        const QString prefix = WorkgroupServer::defaultPrefix(path);
         const QString verifiers = testsupport::joinedColumn(*server, QStringLiteral(
-            "SELECT rolpassword FROM pg_authid WHERE rolname LIKE '%jones' OR rolname LIKE '%smith' ORDER BY rolname"));
+            "SELECT rolpassword FROM pg_authid WHERE rolname IN ('%1jones', '%1smith') ORDER BY rolname").arg(prefix));
         EXPECT_EQ(verifiers.count(QLatin1String("SCRAM-SHA-256$")), 2) << verifiers.toStdString();
         EXPECT_FALSE(verifiers.contains(password));
         const QString statements = testsupport::joinedColumn(*server, QStringLiteral("SELECT query FROM pg_stat_activity"));
