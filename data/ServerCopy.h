@@ -1,16 +1,12 @@
 #pragma once
 // Moving a data folder's databases to a data set on a database server: the ledger file's
-// tables into the schema "ledger", Hestra's file's into "hestra". Each table is copied in one
+// tables into the data set's schema of the ledger, Hestra's file's into Hestra's (Workgroup.h). Each table is copied in one
 // transaction, with its counter carried over, and its row counts on both sides compared.
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace ServerCopy {
-
-// The schemas of one data set on the server.
-inline const QString LedgerSchema = QStringLiteral("ledger");
-inline const QString HestraSchema = QStringLiteral("hestra");
 
 struct Options {
     // Rows sent in one statement; a long table also reports its progress every few thousand.
@@ -31,7 +27,8 @@ struct Report {
 // Copies the data folder's ledger and Hestra's database to the data set the connection string
 // names, which "tavrel-setup --server" has made. Refused, before anything is written, when a
 // file is missing or in use, or when a table on the server holds rows other than what a new
-// data set starts with. A table that fails is rolled back and the run stops there, saying which.
+// data set starts with or exactly the file's. A table that fails is rolled back and the run stops
+// there, saying which; run again, it goes on with the tables not copied yet.
 Report copyDataFolder(const QString& conninfo, const QString& folder, const Options& options = {});
 
 }  // namespace ServerCopy

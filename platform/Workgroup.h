@@ -51,6 +51,8 @@ public:
     static constexpr int ReadSecurity = 0x20000;
     static constexpr int FullAccess = 0xFFFFF;
     static bool grants(int rights, int right) { return (rights & right) == right; }
+    // The shortest password a new one may be (the first password of an administrator, the setup's).
+    static constexpr int MinPasswordLength = 8;
 
     static inline const QString AdminUser = QStringLiteral("Admin");
     static inline const QString AdminsGroup = QStringLiteral("Admins");
@@ -94,6 +96,9 @@ public:
     // exists: a role this did not make is never changed.
     static void createOnServer(const std::shared_ptr<db::Database>& server, const QString& adminPassword, const QString& ledgerScript,
                                const QString& hestraScript, const std::function<void(Workgroup& admin)>& finish = {});
+    // On a server: the workgroup read through a connection already signed in as the session's
+    // account (start-up's own; its password is not kept for another). 3029 for any other connection.
+    static Workgroup openOver(const std::shared_ptr<db::Database>& connection, const Session& session);
     bool onServer() const;
     // The options that open a schema of the data set as the signed-in account, with the password
     // it signed in with (used for connecting, never kept). 3029 unless signed in on a server.

@@ -14,7 +14,7 @@ class GuardedDelivery : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TavrelGlobal::gHestraDb = DataFolder::createHestraDb(folder.file(QStringLiteral("hestra.mdb")));
+        TavrelGlobal::gHestraDb = DataFolder::createHestraDb(hestraDb.target());
         MessageHost::install(&messages);
     }
     void TearDown() override
@@ -23,6 +23,7 @@ protected:
         TavrelGlobal::gHestraDb.reset();
     }
     testsupport::TempFolder folder;
+    testsupport::TestDatabase hestraDb{folder, DataFolder::HestraDbName};
     ScriptedMessageHost messages;
 };
 

@@ -140,6 +140,12 @@ TEST_F(DbTest, ValuesKeepTheirTypesAndCurrencyStaysExact)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.currency("Total"), Currency::fromRaw(4000));
     EXPECT_EQ(q.fieldName(0), "Total") << "a name keeps the case it was given";
+
+    // A unary plus (SQLite's hint to leave an index alone) compares dates on either engine; a
+    // plus between two values still adds.
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM Company WHERE +\"Opened\" >= ? AND +Opened < ?",
+                        {QDate(2026, 12, 21), QDate(2026, 12, 22)}).toLongLong(), 10);
+    EXPECT_EQ(d->scalar("SELECT CompanyNumber + +2 FROM Company WHERE (CompanyNumber) + 1 = ?", {4}).toLongLong(), 5);
 }
 
 TEST_F(DbTest, TextComparesAndSortsWithoutCase)
@@ -372,6 +378,42 @@ TEST_F(DbTest, SchemaDefinitionsRoundTrip)
     EXPECT_EQ(d->fields("CompanyCopy").size(), 8);
     d->deleteIndex("CompanyCopy", "PrimaryKey");
     EXPECT_TRUE(d->indexes("CompanyCopy").isEmpty());
+}
+
+// Tables that had no key get a counter that keeps their rows in the order they were stored.
+TEST_F(DbTest, AddedCounterNumbersRowsInStoredOrder)
+{
+    d->executeScript(R"SQL(
+CREATE TABLE "Lines" ("Name" TEXT(4) COLLATE NOCASE CHECK(length("Name") <= 4), "Amount" CURRENCY DEFAULT 0);
+CREATE INDEX "Lines_Name" ON "Lines" ("Name");
+)SQL");
+    for (const char* name : {"c", "a", "x", "b"}) d->execute("INSERT INTO Lines (Name) VALUES (?)", {QString(name)});
+    d->execute("DELETE FROM Lines WHERE Name = 'x'");
+
+    {
+        Transaction undone(*d);
+        d->addCounterField("Lines", "Seq");
+    }
+    EXPECT_EQ(d->fields("Lines").size(), 2) << "a rolled-back transaction takes the counter with it";
+
+    d->addCounterField("Lines", "Seq");
+    const auto fields = d->fields("Lines");
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[2].name, "Seq");
+    EXPECT_EQ(fields[2].type, FieldType::Counter);
+    EXPECT_EQ(fields[1].defaultValue.value<Currency>(), Currency()) << "the other fields keep their definitions";
+    EXPECT_EQ(testsupport::joinedColumn(*d, "SELECT Name FROM Lines ORDER BY Seq"), "c,a,b");
+    d->execute("INSERT INTO Lines (Name) VALUES ('d')");
+    EXPECT_EQ(testsupport::joinedColumn(*d, "SELECT Name FROM Lines ORDER BY Seq"), "c,a,b,d");
+    EXPECT_EQ(d->scalar("SELECT count(DISTINCT Seq) FROM Lines").toLongLong(), 4);
+    bool nameIndex = false;
+    for (const IndexDef& i : d->indexes("Lines")) nameIndex = nameIndex || i.name == "Name";
+    EXPECT_TRUE(nameIndex) << "the indexes are kept";
+    EXPECT_EQ(errorNumber([&] { d->execute("INSERT INTO Lines (Name) VALUES ('wider')"); }), JetError::FieldTooSmall);
+
+    EXPECT_EQ(errorNumber([&] { d->addCounterField("Lines", "seq"); }), JetError::FieldExists);
+    EXPECT_EQ(errorNumber([&] { d->addCounterField("Staging", "Seq"); }), JetError::CannotPerform);
+    EXPECT_EQ(errorNumber([&] { d->addCounterField("Missing", "Seq"); }), JetError::TableNotFound);
 }
 
 TEST_F(DbTest, AuthorizerRefusesWithPermissionErrors)
@@ -609,4 +651,23 @@ TEST(ServerDatabase, UnreachableMissingNonEmptyAndLost)
     }
     EXPECT_EQ(Database::open(where.target())->scalar("SELECT count(*) FROM Company").toLongLong(), 0)
         << "the unfinished transaction is undone";
+}
+
+// A counter's high-water mark counts the rows deleted since, on both engines; raising it (as a
+// copy between engines does) makes the next row draw above it, and it is never lowered.
+TEST_F(DbTest, CounterHighWaterAndRaise)
+{
+    EXPECT_EQ(d->counterHighWater("Staging"), 0);
+    EXPECT_EQ(d->counterHighWater("Company"), 0) << "a table without a counter";
+    for (int i = 0; i < 3; ++i) d->execute("INSERT INTO Staging (Amount) VALUES (1)");
+    d->execute("DELETE FROM Staging WHERE IndexNumber = 3");
+    EXPECT_EQ(d->counterHighWater("Staging"), 3);
+
+    d->raiseCounter("Staging", 40);
+    d->raiseCounter("Staging", 7);
+    d->execute("INSERT INTO Staging (Amount) VALUES (2)");
+    EXPECT_EQ(d->lastInsertId(), 41);
+    EXPECT_EQ(d->counterHighWater("Staging"), 41);
+    EXPECT_EQ(errorNumber([&] { d->raiseCounter("Company", 5); }), JetError::ItemNotFound);
+    EXPECT_EQ(errorNumber([&] { d->holdTransactionLock("upgrade"); }), JetError::NoTransaction);
 }
