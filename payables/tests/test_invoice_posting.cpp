@@ -320,7 +320,8 @@ TEST_F(InvoicePosting, TwoWorkstationsPostingAtOncePostEachInvoiceOnce)
             static std::shared_ptr<db::Database> keepHestra = gHestraDb;
             gLedgerDb = db::Database::open(path);
             gHestraDb.reset();
-            postInvoices(*gLedgerDb);
+            // Its error log is gone with Hestra's database here: an invoice it could not post says so by its count.
+            if (postInvoices(*gLedgerDb).notPosted != 0) code = 2;
         } catch (...) {
             code = 1;
         }
@@ -330,7 +331,8 @@ TEST_F(InvoicePosting, TwoWorkstationsPostingAtOncePostEachInvoiceOnce)
     EXPECT_NO_THROW(mine = postInvoices(ledger()));
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other workstation failed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other workstation failed, or found invoices it could not post";
+    EXPECT_EQ(mine.notPosted, 0);
 
     EXPECT_EQ(rowsOf("Invoices"), 0);
     EXPECT_EQ(rowsOf("InvoiceHistory"), invoices);
