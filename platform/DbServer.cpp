@@ -332,12 +332,14 @@ void ServerLink::fail(PGresult* result, const QString& sql)
                        QStringLiteral("The field '%1' cannot contain a Null value because the Required property for this field "
                                       "is set to True. Enter a value in this field.").arg(table.isEmpty() ? column : table + QLatin1Char('.') + column));
     if (state == QLatin1String("42501")) {
+        // The server's own words without its "ERROR:" heading, as a clerk reads them.
+        const QString said = primary.isEmpty() ? message : primary;
         const bool reading = sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
         if (reading)
-            throw AppError(JetError::NoReadPermission, QStringLiteral("Record(s) cannot be read; no read permission. (%1)").arg(message));
+            throw AppError(JetError::NoReadPermission, QStringLiteral("Record(s) cannot be read; no read permission. (%1)").arg(said));
         throw AppError(JetError::NoPermission,
                        QStringLiteral("You do not have the necessary permissions to use this object. Have your system "
-                                      "administrator establish the appropriate permissions for you. (%1)").arg(message));
+                                      "administrator establish the appropriate permissions for you. (%1)").arg(said));
     }
     if (state == QLatin1String("55P03") || state == QLatin1String("40001") || state == QLatin1String("40P01")
         || state == QLatin1String("57014"))
