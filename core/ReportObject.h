@@ -51,6 +51,9 @@ protected:
     clsReport& newRun();
     // A run into a new preview captioned reportName, the preview holding this object.
     clsReport& newPreviewRun(const QString& reportName);
+    // The whole report printed at once into such a run, in the given font (empty: the printer's):
+    // the run-once lists that show their preview as soon as they are made.
+    void printInNewPreview(const QString& reportName, const QString& fontName = QString());
 
 private:
     std::shared_ptr<clsReport> m_report;

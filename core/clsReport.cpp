@@ -128,6 +128,13 @@ clsReport& ReportObject::newPreviewRun(const QString& reportName)
     return r;
 }
 
+void ReportObject::printInNewPreview(const QString& reportName, const QString& fontName)
+{
+    clsReport& r = newPreviewRun(reportName);
+    if (!fontName.isEmpty()) r.FontName(fontName);
+    print_report(r);
+}
+
 clsReport& ReportObject::newRun()
 {
     m_report = clsReport::create();

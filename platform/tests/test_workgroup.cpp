@@ -661,4 +661,21 @@ TEST(WorkgroupOnServer, TwoDataSetsKeepSeparateWorkgroups)
     EXPECT_TRUE(Workgroup::openAs(first.target(), jones, QStringLiteral("first-pw")).session()->user() == jones);
 }
 
+// The server would cut a long role name short without a word, merging two accounts: such a name is
+// refused. A data set whose recorded prefix is not its roles' lets none of them in.
+TEST_F(WorkgroupFile, ServerRoleNamesAreNeverCutOrBorrowed)
+{
+    if (!onServer()) GTEST_SKIP() << "needs TAVREL_TEST_SERVER";
+    Workgroup admin = signedInAsAdmin();
+    const QString wide(20, QChar(0x4E2D));   // 20 characters, 60 bytes
+    EXPECT_EQ(errorNumber([&] { admin.addUser(wide, QStringLiteral("long-Pa55word")); }), JetError::InvalidAccountName);
+    EXPECT_EQ(errorNumber([&] { admin.addGroup(wide); }), JetError::InvalidAccountName);
+    EXPECT_FALSE(admin.hasUser(wide));
+    admin.addUser(QStringLiteral("jones"), pw(QStringLiteral("jones")));
+
+    db::Database::open(path)->execute(QStringLiteral("UPDATE workgroup.\"DataSet\" SET \"Prefix\" = 'elsewhere_'"));
+    EXPECT_EQ(errorNumber([&] { signedInAs(QStringLiteral("jones")); }), JetError::NotLoggedIn);
+    EXPECT_EQ(errorNumber([&] { Workgroup::openAs(path, QStringLiteral("Admin"), adminPassword()); }), JetError::NotLoggedIn);
+}
+
 }  // namespace
