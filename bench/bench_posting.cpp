@@ -1,6 +1,13 @@
 // Posting and trial-balance benchmark on a large ledger.
 //
 //   build/bench/bench_posting [folder [staged rows]]
+//   build/bench/bench_posting --server "<connection string>" [folder [staged rows]]
+//
+// With --server (a libpq connection string of key=value words, of an account that may create a
+// schema) the ledger is built on that server, in a schema "bench_posting" of the database it
+// names, made afresh by every run; the same lines are printed. The second connection then
+// raises (by nothing) the Balances row of a staging row that posting is about to reach: on the
+// server, writers wait for the rows they share, not for one write lock.
 //
 // The ledger built in a folder is kept there (bench_posting-built.mdb) and copied by the next
 // run in the same folder; delete it to build again.
@@ -61,6 +68,8 @@ constexpr int kDepartments = 5;
 constexpr int kAccounts = 300;
 constexpr int kPosted = 1000000;
 int kStaged = 100000;
+constexpr int kStagedSeed = 11;   // the spread of the staged rows over the accounts
+bool gServer = false;   // the ledger is on a database server
 
 // Bytes this process has handed to write() so far (database, log and temporary files).
 long long writtenBytes()
@@ -104,6 +113,10 @@ private:
         try {
             auto d = db::Database::open(m_path);
             while (!m_stop) {
+                if (gServer) {
+                    serverProbe(*d);
+                    continue;
+                }
                 QElapsedTimer t;
                 t.start();
                 db::Transaction txn(*d);
@@ -118,6 +131,34 @@ private:
             m_failure = e.description();
         }
     }
+    // A write to the Balances row of the staging row 20 past the last one posting has committed,
+    // which posting's open batch is about to lock or holds: the wait is for that batch's commit.
+    // Posting copies the rows in staged order, so the count of Transactions rows tells how far
+    // it is; the staged row's key follows from how the rows were generated.
+    void serverProbe(db::Database& d)
+    {
+        if (m_postedBefore < 0) m_postedBefore = d.scalar(QStringLiteral("SELECT max(IndexNumber) FROM Transactions")).toLongLong();
+        const qint64 i = d.scalar(QStringLiteral("SELECT max(IndexNumber) FROM Transactions")).toLongLong() - m_postedBefore + 20;
+        if (i > kStaged) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            return;
+        }
+        const qint64 company = 1 + i % kCompanies;
+        const QVariantList key = {company, company * 100 + 1 + (i / kCompanies) % kDepartments,
+                                  1 + ((i / (kCompanies * kDepartments)) * kStagedSeed + i / 7) % kAccounts};
+        QElapsedTimer t;
+        t.start();
+        db::Transaction txn(d);
+        d.execute(QStringLiteral("UPDATE Balances SET C_Month01 = C_Month01 + 0 WHERE CompanyNumber = ? AND "
+                                 "DepartmentNumber = ? AND AccountNumber = ?"), key);
+        const double wait = double(t.nsecsElapsed()) / 1e9;
+        txn.commit();
+        m_waits.push_back(wait);
+        m_longestWrite = std::max(m_longestWrite, double(t.nsecsElapsed()) / 1e9);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+
+    qint64 m_postedBefore = -1;   // the last Transactions row before posting began
     QString m_path;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
@@ -143,6 +184,17 @@ QString fill(QString sql, const std::initializer_list<std::pair<const char*, qin
 // eighteen months from last year's January.
 QString generated(const QString& table, int count, int seed, int firstYear)
 {
+    if (gServer)
+        return fill(QStringLiteral(
+            "INSERT INTO ") + table + QStringLiteral(" (CompanyNumber, DepartmentNumber, AccountNumber, Date, Journal, Source, "
+            "Description, CheckNumber, Amount) "
+            "SELECT 1 + i % {companies}, (1 + i % {companies}) * 100 + 1 + (i / {companies}) % {departments}, "
+            "1 + ((i / ({companies} * {departments})) * {seed} + i / 7) % {accounts}, "
+            "make_date({year}, 1, 1) + (i * 13) % 546, "
+            "'             General', 'J-' || lpad(CAST(i % 9999 AS varchar), 6, '0'), 'Generated line ' || i, 0, "
+            "(CAST(i AS bigint) * 37 % 200001 - 100000) * 100 FROM generate_series(1, {count}) AS n(i);"),
+            {{"count", count}, {"companies", kCompanies}, {"departments", kDepartments}, {"seed", seed},
+             {"accounts", kAccounts}, {"year", firstYear}});
     return fill(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {count}) "
         "INSERT INTO ") + table + QStringLiteral(" (CompanyNumber, DepartmentNumber, AccountNumber, Date, Journal, Source, "
@@ -156,8 +208,37 @@ QString generated(const QString& table, int count, int seed, int firstYear)
          {"accounts", kAccounts}, {"year", firstYear}});
 }
 
+// The same ledger on the server, in its dialect.
+void buildServerLedger(db::Database& d, int thisYear)
+{
+    const std::initializer_list<std::pair<const char*, qint64>> sizes{
+        {"companies", kCompanies}, {"departments", kDepartments}, {"accounts", kAccounts},
+        {"year", thisYear}, {"lastyear", thisYear - 1}};
+    d.executeScript(QStringLiteral("BEGIN;") + fill(QStringLiteral(
+        "INSERT INTO Company (CompanyNumber, Name, FiscalYearEnd, CurrentFiscalYear) "
+        "SELECT i, 'Company ' || i, CASE i % 3 WHEN 0 THEN 12 WHEN 1 THEN 6 ELSE 9 END, "
+        "CASE i % 3 WHEN 0 THEN {year} ELSE {lastyear} END FROM generate_series(1, {companies}) AS c(i);"
+        "INSERT INTO Department (\"Department Number\", Name, \"Company Number\") "
+        "SELECT i * 100 + j, 'Building ' || (i * 100 + j), i FROM generate_series(1, {companies}) AS c(i), "
+        "generate_series(1, {departments}) AS dd(j);"
+        "INSERT INTO Accounts (Key, Description, MajorCategory, MinorCategory, \"Account Number\", OldAccountNumber, OldSubNumber) "
+        "SELECT i, 'Account ' || lpad(CAST(i AS varchar), 3, '0'), lpad(CAST(1 + i % 5 AS varchar), 3, '0') || '_', "
+        "lpad(CAST(1 + i % 5 AS varchar), 3, '0') || '_', i, CAST(1000 + i AS varchar), '000' "
+        "FROM generate_series(1, {accounts}) AS n(i);"), sizes)
+        + generated(QStringLiteral("Transactions"), kPosted, 7, thisYear - 1)
+        + QStringLiteral("INSERT INTO Balances (CompanyNumber, DepartmentNumber, AccountNumber) "
+                         "SELECT DISTINCT CompanyNumber, DepartmentNumber, AccountNumber FROM Transactions;"
+                         "CREATE TABLE BenchProbe (At DATETIME); COMMIT;"));
+    // Hint bits and statistics set once here, not by whichever timed run reads the rows first.
+    d.executeScript(QStringLiteral("VACUUM ANALYZE"));
+}
+
 void buildLedger(db::Database& d, int thisYear)
 {
+    if (gServer) {
+        buildServerLedger(d, thisYear);
+        return;
+    }
     const std::initializer_list<std::pair<const char*, qint64>> sizes{
         {"companies", kCompanies}, {"departments", kDepartments}, {"accounts", kAccounts},
         {"year", thisYear}, {"lastyear", thisYear - 1}};
@@ -188,12 +269,29 @@ void buildLedger(db::Database& d, int thisYear)
 
 void stage(db::Database& d, int thisYear)
 {
-    d.executeScript(QStringLiteral("BEGIN IMMEDIATE;") + generated(QStringLiteral("TransactionTemp"), kStaged, 11, thisYear - 1)
-                    + QStringLiteral("COMMIT;"));
+    d.executeScript(QString::fromLatin1(gServer ? "BEGIN;" : "BEGIN IMMEDIATE;")
+                    + generated(QStringLiteral("TransactionTemp"), kStaged, kStagedSeed, thisYear - 1)
+                    + QString::fromLatin1(gServer ? "COMMIT; ANALYZE TransactionTemp;" : "COMMIT;"));
 }
 
 // Each timed run starts with no other run's writes still on their way to the disk.
 void settle() { ::sync(); }
+
+// The log written into the database before a timed run, on either engine.
+void checkpoint(db::Database& d)
+{
+    if (!gServer) {
+        d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return;
+    }
+    try {
+        d.executeScript(QStringLiteral("CHECKPOINT"));
+    } catch (const AppError& e) {
+        // Only a superuser may ask for one; the server's own checkpoints then run when they fall due.
+        static bool told = false;
+        if (!std::exchange(told, true)) std::printf("  (no checkpoint before the timed runs: %s)\n", e.what());
+    }
+}
 
 qint64 balancesTotal(db::Database& d)
 {
@@ -203,21 +301,25 @@ qint64 balancesTotal(db::Database& d)
     return d.scalar(QStringLiteral("SELECT sum(%1) FROM Balances").arg(sum)).toLongLong();
 }
 
-// The baseline: the same posting as set-based SQL in one transaction.
+// The baseline: the same posting as set-based SQL in one transaction, in each engine's dialect.
 // With a range, only the staging rows whose IndexNumber lies in it.
 void bulkPost(db::Database& d, int thisYear, std::optional<std::pair<qint64, qint64>> range = std::nullopt)
 {
-    QString script = QStringLiteral("BEGIN IMMEDIATE; CREATE TEMP TABLE fs (company INTEGER PRIMARY KEY, start TEXT);");
+    QString script = QString::fromLatin1(gServer ? "BEGIN; CREATE TEMP TABLE fs (company integer PRIMARY KEY, start date);"
+                                                 : "BEGIN IMMEDIATE; CREATE TEMP TABLE fs (company INTEGER PRIMARY KEY, start TEXT);");
     for (int c = 1; c <= kCompanies; ++c)
         script += QStringLiteral("INSERT INTO fs VALUES (%1, '%2');").arg(c).arg(CurrentFiscalYear(c).toString(Qt::ISODate));
     QString known = QStringLiteral("EXISTS (SELECT 1 FROM Accounts a WHERE a.Key = t.AccountNumber)");
     if (range) known += QStringLiteral(" AND t.IndexNumber BETWEEN %1 AND %2").arg(range->first).arg(range->second);
     script += QStringLiteral("INSERT INTO Transactions (%1) SELECT %1 FROM TransactionTemp t WHERE %2 ORDER BY IndexNumber;")
                   .arg(shared(), known);
-    script += fill(QStringLiteral(
-        "CREATE TEMP TABLE agg AS SELECT t.CompanyNumber c, t.DepartmentNumber d, t.AccountNumber a, "
-        "CAST(strftime('%m', t.Date) AS INTEGER) m, t.Date < f.start p, CAST(strftime('%Y', t.Date) AS INTEGER) < {year} b, "
-        "sum(t.Amount) amt FROM TransactionTemp t JOIN fs f ON f.company = t.CompanyNumber WHERE "), {{"year", thisYear}})
+    const QString months = gServer
+        ? QStringLiteral("CAST(extract(month from t.\"Date\") AS integer) m, CASE WHEN t.\"Date\" < f.start THEN 1 ELSE 0 END p, "
+                         "CASE WHEN extract(year from t.\"Date\") < {year} THEN 1 ELSE 0 END b, ")
+        : QStringLiteral("CAST(strftime('%m', t.Date) AS INTEGER) m, t.Date < f.start p, CAST(strftime('%Y', t.Date) AS INTEGER) < {year} b, ");
+    script += fill(QStringLiteral("CREATE TEMP TABLE agg AS SELECT t.CompanyNumber c, t.DepartmentNumber d, t.AccountNumber a, ")
+                       + months + QStringLiteral("sum(t.Amount) amt FROM TransactionTemp t JOIN fs f ON f.company = t.CompanyNumber WHERE "),
+                   {{"year", thisYear}})
               + known + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6;");
     QString balanceSet, balanceSums, budgetSet, budgetSums;
     for (int m = 1; m <= 12; ++m) {
@@ -233,15 +335,24 @@ void bulkPost(db::Database& d, int thisYear, std::optional<std::pair<qint64, qin
     balanceSet.chop(1);
     budgetSet.chop(1);
     const QString key = QStringLiteral("CompanyNumber = x.c AND DepartmentNumber = x.d AND AccountNumber = x.a");
-    script += QStringLiteral("INSERT OR IGNORE INTO Balances (CompanyNumber, DepartmentNumber, AccountNumber) SELECT DISTINCT c, d, a FROM agg;");
+    // A new key's row, unless it is there: "OR IGNORE" in SQLite's words, "ON CONFLICT" in the server's.
+    const auto addKeys = [](const char* table, const char* where) {
+        return gServer ? QStringLiteral("INSERT INTO %1 (CompanyNumber, DepartmentNumber, AccountNumber) SELECT DISTINCT c, d, a "
+                                        "FROM agg%2 ON CONFLICT DO NOTHING;").arg(QLatin1String(table), QLatin1String(where))
+                       : QStringLiteral("INSERT OR IGNORE INTO %1 (CompanyNumber, DepartmentNumber, AccountNumber) SELECT DISTINCT "
+                                        "c, d, a FROM agg%2;").arg(QLatin1String(table), QLatin1String(where));
+    };
+    script += addKeys("Balances", "");
     script += QStringLiteral("UPDATE Balances SET %1 FROM (SELECT c, d, a%2 FROM agg GROUP BY c, d, a) x WHERE %3;")
                   .arg(balanceSet, balanceSums, key);
-    script += QStringLiteral("INSERT OR IGNORE INTO Budgets (CompanyNumber, DepartmentNumber, AccountNumber) SELECT DISTINCT c, d, a FROM agg WHERE b;");
-    script += QStringLiteral("UPDATE Budgets SET %1 FROM (SELECT c, d, a%2 FROM agg WHERE b GROUP BY c, d, a) x WHERE %3;")
+    script += addKeys("Budgets", " WHERE b = 1");
+    script += QStringLiteral("UPDATE Budgets SET %1 FROM (SELECT c, d, a%2 FROM agg WHERE b = 1 GROUP BY c, d, a) x WHERE %3;")
                   .arg(budgetSet, budgetSums, key);
     script += QStringLiteral("DELETE FROM TransactionTemp AS t WHERE %1; DROP TABLE agg; DROP TABLE fs; COMMIT;").arg(known);
     d.executeScript(script);
 }
+
+void trialBalance(db::Database& d);
 
 }  // namespace
 
@@ -250,11 +361,33 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir temp;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
-    if (argc > 2) kStaged = std::max(1, std::atoi(argv[2]));
+    QStringList args = app.arguments().mid(1);
+    QString server;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--server")); at >= 0) {
+        if (at + 1 >= args.size()) {
+            std::fprintf(stderr, "usage: bench_posting [--server \"<connection string>\"] [folder [staged rows]]\n");
+            return 2;
+        }
+        server = args.at(at + 1);
+        args.remove(at, 2);
+        gServer = true;
+    }
+    const QString folder = !args.isEmpty() ? args.at(0) : temp.path();
+    if (args.size() > 1) kStaged = std::max(1, args.at(1).toInt());
     QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("bench_posting.mdb"));
+    QString path = QDir(folder).filePath(QStringLiteral("bench_posting.mdb"));
     for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+    if (gServer) {
+        // A schema of its own, made afresh; every connection of the run works in it.
+        try {
+            db::Database::open(server)->executeScript(
+                QStringLiteral("DROP SCHEMA IF EXISTS bench_posting CASCADE; CREATE SCHEMA bench_posting"));
+        } catch (const AppError& e) {
+            std::fprintf(stderr, "bench_posting: %s\n", e.what());
+            return 1;
+        }
+        path = server + QStringLiteral(" options=-csearch_path=bench_posting");
+    }
     const int thisYear = Clock::today().year();
 
     ScriptedMessageHost messages;   // the closing message box answers itself
@@ -262,7 +395,7 @@ int main(int argc, char** argv)
 
     // A ledger built by an earlier run in the same folder is copied rather than built again.
     const QString built = QDir(folder).filePath(QStringLiteral("bench_posting-built.mdb"));
-    const bool reuse = QFile::exists(built);
+    const bool reuse = !gServer && QFile::exists(built);
 
     QElapsedTimer timer;
     timer.start();
@@ -276,17 +409,17 @@ int main(int argc, char** argv)
     db::Database& d = *gLedgerDb;
     if (!reuse) {
         buildLedger(d, thisYear);
-        QFile::copy(path, built);
+        if (!gServer) QFile::copy(path, built);
     }
     std::printf("ledger: %d companies x %d departments, %d accounts, %d transactions %s in %.1f s (%s)\n",
                 kCompanies, kDepartments, kAccounts, kPosted, reuse ? "copied" : "built",
-                double(timer.elapsed()) / 1000.0, qPrintable(path));
+                double(timer.elapsed()) / 1000.0, qPrintable(gServer ? server + QStringLiteral(", schema bench_posting") : path));
 
     // Posting through PostTransactions, with another workstation writing now and then.
     timer.restart();
     stage(d, thisYear);
     std::printf("staged %d rows in %.1f s\n", kStaged, double(timer.elapsed()) / 1000.0);
-    d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    checkpoint(d);
     settle();
     qint64 before = balancesTotal(d);
     double postSeconds = 0;
@@ -318,7 +451,7 @@ int main(int argc, char** argv)
 
     // The same rows again, by bulk SQL, with the same settings.
     stage(d, thisYear);
-    d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    checkpoint(d);
     settle();
     before = balancesTotal(d);
     double bulkSeconds = 0;
@@ -346,7 +479,7 @@ int main(int argc, char** argv)
     // (each one makes posting's next batch read its pages afresh; its checkpoints run meanwhile).
     {
         stage(d, thisYear);
-        d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        checkpoint(d);
         settle();
         const long long bytes = writtenBytes();
         timer.restart();
@@ -363,7 +496,7 @@ int main(int argc, char** argv)
     // per row.
     for (const qint64 cutRows : {2000, 10000}) {
         stage(d, thisYear);
-        d.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        checkpoint(d);
         settle();
         const qint64 first = d.scalar(QStringLiteral("SELECT min(IndexNumber) FROM TransactionTemp")).toLongLong();
         const qint64 last = d.scalar(QStringLiteral("SELECT max(IndexNumber) FROM TransactionTemp")).toLongLong();
@@ -378,6 +511,20 @@ int main(int argc, char** argv)
     }
 
     // One company's trial balance, one line per department, beside the grouped query alone.
+    try {
+        trialBalance(d);
+    } catch (const AppError& e) {
+        std::printf("trial balance: failed: %s\n", e.what());
+    }
+    gLedgerDb.reset();
+    return 0;
+}
+
+namespace {
+
+void trialBalance(db::Database& d)
+{
+    QElapsedTimer timer;
     auto report = makeReportObject<clsTrialBalance>();
     report->Company = 1;
     report->CompanyName = QStringLiteral("Company 1");
@@ -428,6 +575,6 @@ int main(int argc, char** argv)
                 "%.4f s (medians of %d); ratio %.2f (goal <= 1.5); resident %ld kB before, peak %ld kB (+%ld kB)\n",
                 static_cast<long long>(lines), tbSeconds, static_cast<long long>(groups), querySeconds, kRounds,
                 tbSeconds / querySeconds, rssBefore, peak, peak - rssBefore);
-    gLedgerDb.reset();
-    return 0;
 }
+
+}  // namespace

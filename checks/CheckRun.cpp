@@ -488,13 +488,13 @@ Result Process_Checks(db::Database& ledger, const Choices& choices, const Hooks&
 {
     const Proc proc("APLaser_Process_Checks");
     Result result;
-    const std::unique_ptr<RunLock> lock = RunLock::onFile(dataFile(LockName), TavrelGlobal::gUserID);
+    const std::unique_ptr<RunLock> lock = RunLock::forRun(ledger, QStringLiteral("checks"), dataFile(LockName), TavrelGlobal::gUserID);
     const RunLock::Outcome locked = lock->tryLock();
     if (locked != RunLock::Outcome::Taken) {
         QString text;
         if (locked == RunLock::Outcome::Failed) {
-            text = QStringLiteral("The data folder \"%1\" cannot be written, so no checks can be printed. %2")
-                       .arg(dataFolder(), lock->errorString());
+            text = QStringLiteral("The lock of the check run cannot be taken, so no checks can be printed. %1")
+                       .arg(lock->errorString());
         } else if (const std::optional<RunLock::Holder> h = lock->holder()) {
             text = QStringLiteral("Checks are being printed by another check run on workstation %1 (user %2, started %3). "
                                   "Wait until it has finished, then print again.")

@@ -39,8 +39,10 @@ struct BalancesWriter::Columns {
         Slot& s = columns[size_t(slot)];
         if (!s.select) {
             const QString c = column(slot);
+            // Locked until the commit: the sum written back is the stored one plus this amount,
+            // whoever else writes the same row meanwhile.
             s.select = std::make_unique<db::Statement>(
-                d, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE %3").arg(c, table, kKey));
+                d, d.lockingRead(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE %3").arg(c, table, kKey)));
             s.update = std::make_unique<db::Statement>(
                 d, QStringLiteral("UPDATE \"%2\" SET \"%1\" = ? WHERE %3").arg(c, table, kKey));
             s.insert = std::make_unique<db::Statement>(
@@ -81,6 +83,7 @@ BalancesWriter::Target BalancesWriter::read(Columns& table, int slot, const Chan
     select.bind(1, key.company).bind(2, key.department).bind(3, key.account);
     Target target;
     target.slot = slot;
+    target.amount = amount;
     Currency stored;
     if (select.step()) {
         target.exists = true;
@@ -109,9 +112,20 @@ BalancesWriter::Change BalancesWriter::plan(const std::optional<qint64>& company
 void BalancesWriter::write(Columns& table, const Target& target, const Change& key)
 {
     Columns::Slot& s = table.at(m_db, target.slot);
+    Currency sum = target.sum;
     // A new row's month columns start at 0; its column is then raised like any other's.
-    if (!target.exists) s.insert->bind(1, key.company).bind(2, key.department).bind(3, key.account).run();
-    s.update->bind(1, target.sum).bind(2, key.company).bind(3, key.department).bind(4, key.account).run();
+    if (!target.exists) {
+        try {
+            s.insert->bind(1, key.company).bind(2, key.department).bind(3, key.account).run();
+        } catch (const AppError& e) {
+            // Another workstation added the row since it was read: add to what it wrote.
+            if (e.number() != JetError::DuplicateKey) throw;
+            const Target stored = read(table, target.slot, key, target.amount);
+            if (!stored.exists) throw;
+            sum = stored.sum;
+        }
+    }
+    s.update->bind(1, sum).bind(2, key.company).bind(3, key.department).bind(4, key.account).run();
 }
 
 void BalancesWriter::apply(const Change& change)

@@ -45,6 +45,7 @@ public:
     struct Target {
         int slot = -1;                 // which month column; -1 when none
         bool exists = false;           // the row is there already
+        Currency amount;               // what is added
         Currency sum;                  // the column's value after the amount is added
     };
     struct Change {

@@ -57,9 +57,11 @@ QString describe(const StagingRow& row)
 // The next staging rows in stored order, a chunk at a time.
 class StagingReader {
 public:
+    // Locked as they are read, until the batch ends: a row that another workstation corrects
+    // meanwhile is posted as corrected or not yet, never as it was before.
     explicit StagingReader(db::Database& d)
-        : m_next(d, QStringLiteral("SELECT \"IndexNumber\", %1 FROM \"TransactionTemp\" "
-                                   "WHERE \"IndexNumber\" > ? ORDER BY \"IndexNumber\" LIMIT ?").arg(ledgerColumnList()))
+        : m_next(d, d.lockingRead(QStringLiteral("SELECT \"IndexNumber\", %1 FROM \"TransactionTemp\" "
+                                                 "WHERE \"IndexNumber\" > ? ORDER BY \"IndexNumber\" LIMIT ?").arg(ledgerColumnList())))
     {
     }
 
@@ -136,10 +138,11 @@ public:
     Result post(const StagingRow& row)
     {
         if (row.problem) throw *row.problem;
-        // Every check that needs no write comes first: most failing rows write nothing at all.
-        const BalancesWriter::Change change = m_writer.plan(row.company, row.department, row.account, row.date, row.amount);
-        // No staging row to delete means another workstation posted it; nothing is written then.
+        // The delete claims the row: none to delete means another workstation posted it, and
+        // nothing is written then. A workstation that reaches it while another's batch holds it
+        // waits for that batch to end.
         if (m_delete.bind(1, row.index).run() != 1) return Result::Taken;
+        const BalancesWriter::Change change = m_writer.plan(row.company, row.department, row.account, row.date, row.amount);
         m_rows.appendTransaction(row.fields, row.amount);
         m_writer.apply(change);
         return Result::Posted;

@@ -66,8 +66,10 @@ class InvoicePoster {
 public:
     explicit InvoicePoster(db::Database& d)
         : m_db(d),
-          m_readInvoice(d, QStringLiteral("SELECT VendorNumber, InvoiceNumber, Company, Department, Amount, "
-                                          "DiscountAmount, AmountPaid, CheckNumber FROM Invoices WHERE InvoiceKey = ?")),
+          // Held until the invoice's commit: another workstation posting it waits, then finds it
+          // gone or no longer carrying the check.
+          m_readInvoice(d, d.lockingRead(QStringLiteral("SELECT VendorNumber, InvoiceNumber, Company, Department, Amount, "
+                                                        "DiscountAmount, AmountPaid, CheckNumber FROM Invoices WHERE InvoiceKey = ?"))),
           m_readVendor(d, QStringLiteral("SELECT VendorName FROM Vendors WHERE VendorNumber = ?")),
           m_addPurchases(d, QStringLiteral("UPDATE Vendors SET CurrentPurchases = COALESCE(CurrentPurchases, 0) + ? "
                                            "WHERE VendorNumber = ?")),

@@ -42,7 +42,11 @@ void letOtherWritersIn() { std::this_thread::sleep_for(3 * kPoll); }
 
 QString connectionSettings(Database& d)
 {
-    if (d.isServer()) return QStringLiteral("database server");
+    if (d.isServer())
+        return QStringLiteral("database server, fsync %1, synchronous_commit %2, shared_buffers %3")
+            .arg(d.scalar(QStringLiteral("SELECT current_setting('fsync')")).toString(),
+                 d.scalar(QStringLiteral("SELECT current_setting('synchronous_commit')")).toString(),
+                 d.scalar(QStringLiteral("SELECT current_setting('shared_buffers')")).toString());
     const qint64 cache = pragmaText(d, "cache_size").toLongLong();
     const qint64 pageSize = pragmaText(d, "page_size").toLongLong();
     const qint64 kib = cache < 0 ? -cache : cache * pageSize / 1024;

@@ -254,6 +254,10 @@ public:
     Recordset openTable(const QString& table, const QString& where = QString(),
                         const QVariantList& params = {}, const QString& orderBy = QString());
     qint64 lastInsertId() const;
+    // A SELECT of rows this transaction goes on to change, made to hold them until it ends. On
+    // the server, where writers run side by side, another writer of those rows waits, and reads
+    // them as this one left them; on SQLite the transaction holds the only write lock already.
+    QString lockingRead(const QString& select) const;
 
     bool tableExists(const QString& table) const;
     QStringList tableNames() const;

@@ -424,6 +424,11 @@ qint64 Database::lastInsertId() const
     return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;
 }
 
+QString Database::lockingRead(const QString& select) const
+{
+    return m_server ? select + QStringLiteral(" FOR UPDATE") : select;
+}
+
 void Database::beginTrans()
 {
     if (m_server) {

@@ -242,6 +242,32 @@ std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const O
     return link;
 }
 
+PGconn* ServerLink::connectAlike(const QString& application) const
+{
+    // The live session's own settings (libpq keeps them, the password included, to reconnect).
+    PQconninfoOption* const options = PQconninfo(m_conn);
+    if (!options) throw AppError(JetError::ConnectionFailed, QStringLiteral("Out of memory while connecting to %1.").arg(m_name));
+    const QByteArray name = application.toUtf8().left(63);
+    std::vector<const char*> keys, values;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || qstrcmp(o->keyword, "application_name") == 0) continue;
+        keys.push_back(o->keyword);
+        values.push_back(o->val);
+    }
+    keys.push_back("application_name");
+    values.push_back(name.constData());
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    PQconninfoFree(options);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QString();
+        if (conn) PQfinish(conn);
+        throw AppError(JetError::ConnectionFailed, QStringLiteral("The database server %1 cannot be reached. (%2)").arg(m_name, why));
+    }
+    return conn;
+}
+
 QString ServerLink::databaseOf(const QString& conninfo)
 {
     const QByteArray info = conninfo.toUtf8();
@@ -270,6 +296,7 @@ QString ServerLink::name() const { return m_name; }
 
 void ServerLink::forgetSchema()
 {
+    dropPrepared();   // a prepared statement keeps the columns it was prepared with
     m_namesLoaded = false;
     m_names.clear();
     m_translated.clear();
@@ -278,27 +305,123 @@ void ServerLink::forgetSchema()
     m_counters.clear();
 }
 
+namespace {
+
+// Parameter values in the forms libpq sends: text, or bytes for a blob.
+struct Bound {
+    explicit Bound(const QVariantList& params)
+        : texts(size_t(params.size())), values(size_t(params.size()), nullptr), lengths(size_t(params.size()), 0),
+          formats(size_t(params.size()), 0)
+    {
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            const QVariant v = toStored(params[i]);
+            if (v.isNull()) continue;
+            QByteArray& t = texts[size_t(i)];
+            if (v.typeId() == QMetaType::LongLong) t = QByteArray::number(v.toLongLong());
+            else if (v.typeId() == QMetaType::Double) t = QByteArray::number(v.toDouble(), 'g', 17);
+            else if (v.typeId() == QMetaType::QByteArray) { t = v.toByteArray(); formats[size_t(i)] = 1; }
+            else t = v.toString().toUtf8();
+            values[size_t(i)] = t.constData();
+            lengths[size_t(i)] = int(t.size());
+        }
+    }
+    int count() const { return int(values.size()); }
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+};
+
+// A session keeps no more prepared statements than this (texts with values spliced in differ each time).
+constexpr int kMostPrepared = 1000;
+
+// One statement only: the extended protocol refuses several in one text.
+bool singleStatement(const QByteArray& sql)
+{
+    const qsizetype semicolon = sql.indexOf(';');
+    return semicolon < 0 || sql.mid(semicolon + 1).trimmed().isEmpty();
+}
+
+}  // namespace
+
 PGresult* ServerLink::exec(const QByteArray& sql, const QVariantList& params, int parameters)
 {
     if (params.size() != parameters)
         throw AppError(JetError::TooFewParameters, QStringLiteral("Too few parameters. Expected %1.").arg(parameters));
-    std::vector<QByteArray> texts(size_t(params.size()));
-    std::vector<const char*> values(size_t(params.size()), nullptr);
-    std::vector<int> lengths(size_t(params.size()), 0);
-    std::vector<int> formats(size_t(params.size()), 0);
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        const QVariant v = toStored(params[i]);
-        if (v.isNull()) continue;
-        QByteArray& t = texts[size_t(i)];
-        if (v.typeId() == QMetaType::LongLong) t = QByteArray::number(v.toLongLong());
-        else if (v.typeId() == QMetaType::Double) t = QByteArray::number(v.toDouble(), 'g', 17);
-        else if (v.typeId() == QMetaType::QByteArray) { t = v.toByteArray(); formats[size_t(i)] = 1; }
-        else t = v.toString().toUtf8();
-        values[size_t(i)] = t.constData();
-        lengths[size_t(i)] = int(t.size());
-    }
     if (params.isEmpty()) return PQexec(m_conn, sql.constData());
-    return PQexecParams(m_conn, sql.constData(), int(params.size()), nullptr, values.data(), lengths.data(), formats.data(), 0);
+    const Bound b(params);
+    return PQexecParams(m_conn, sql.constData(), b.count(), nullptr, b.values.data(), b.lengths.data(), b.formats.data(), 0);
+}
+
+void ServerLink::dropPrepared()
+{
+    m_prepared.clear();
+    m_deallocate = true;
+}
+
+PGresult* ServerLink::execPrepared(const QByteArray& sql, const QVariantList& params, int parameters, bool guarded,
+                                   PGresult*& failure)
+{
+    if (params.size() != parameters)
+        throw AppError(JetError::TooFewParameters, QStringLiteral("Too few parameters. Expected %1.").arg(parameters));
+    failure = nullptr;
+    if (m_deallocate || m_prepared.size() >= kMostPrepared) {
+        PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+        m_prepared.clear();
+        m_deallocate = false;
+    }
+    const Bound b(params);
+    QByteArray name = m_prepared.value(sql);
+    const bool prepare = name.isEmpty();
+    if (prepare) name = "tavrel_q" + QByteArray::number(++m_preparedSerial);
+    // Savepoint, preparation, statement and release go to the server together; its answers
+    // come back in the same order, those after a failure as aborted.
+    if (PQenterPipelineMode(m_conn) != 1) return nullptr;   // not idle: the connection is gone
+    bool sent = true;
+    if (guarded) sent = PQsendQueryParams(m_conn, "SAVEPOINT tavrel_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    if (sent && prepare) sent = PQsendPrepare(m_conn, name.constData(), sql.constData(), b.count(), nullptr) == 1;
+    if (sent)
+        sent = PQsendQueryPrepared(m_conn, name.constData(), b.count(), b.values.data(), b.lengths.data(), b.formats.data(), 0) == 1;
+    if (sent && guarded) sent = PQsendQueryParams(m_conn, "RELEASE tavrel_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    if (sent) sent = PQpipelineSync(m_conn) == 1;
+    const int expected = (guarded ? 2 : 0) + (prepare ? 1 : 0) + 1;
+    PGresult* answer = nullptr;
+    bool savepointTaken = !guarded, prepared = !prepare, lost = !sent;
+    for (int step = 0; step < expected && !lost; ++step) {
+        PGresult* r = PQgetResult(m_conn);
+        if (!r) { lost = true; break; }
+        while (PGresult* extra = PQgetResult(m_conn)) PQclear(extra);   // the null that ends each answer
+        const ExecStatusType status = PQresultStatus(r);
+        const bool good = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        const bool isSavepoint = guarded && step == 0;
+        const bool isPrepare = prepare && step == (guarded ? 1 : 0);
+        const bool isStatement = step == expected - (guarded ? 2 : 1);
+        if (isSavepoint) savepointTaken = good;
+        if (isPrepare) prepared = good;
+        if (isStatement && good) answer = r;
+        else if (!good && !failure && status != PGRES_PIPELINE_ABORTED) failure = r;
+        else PQclear(r);
+    }
+    if (!lost) {
+        PGresult* sync = PQgetResult(m_conn);
+        lost = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+    }
+    if (lost || PQexitPipelineMode(m_conn) != 1) {
+        PQclear(answer);
+        PQclear(failure);
+        failure = nullptr;
+        return nullptr;   // the connection is gone; fail() says so
+    }
+    if (prepare && prepared) m_prepared.insert(sql, name);
+    if (!answer && !failure) failure = PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR);
+    if (answer && guarded && failure) {
+        // The statement ran but its release did not: not expected, yet then nothing of it stays.
+        PQclear(answer);
+        answer = nullptr;
+    }
+    if (!answer && guarded && savepointTaken) PQclear(PQexec(m_conn, "ROLLBACK TO tavrel_stmt; RELEASE tavrel_stmt"));
+    return answer;
 }
 
 void ServerLink::fail(PGresult* result, const QString& sql)
@@ -376,11 +499,13 @@ ServerRows ServerLink::run(const QString& sql, const QVariantList& params)
     try {
         return runTranslated(translated, params, sql);
     } catch (const AppError&) {
-        // Another workstation may have added the table or field since we read the names.
-        if (m_lastState != QLatin1String("42703") && m_lastState != QLatin1String("42P01")) throw;
+        // Another workstation may have added the table or field since we read the names, or
+        // changed a table under a prepared statement.
+        const bool changedTable = m_lastState == QLatin1String("0A000");
+        if (m_lastState != QLatin1String("42703") && m_lastState != QLatin1String("42P01") && !changedTable) throw;
         forgetSchema();
         const ServerSql again = translate(sql);
-        if (again.text == translated.text) throw;
+        if (again.text == translated.text && !changedTable) throw;
         return runTranslated(again, params, sql);
     }
 }
@@ -405,6 +530,21 @@ ServerRows ServerLink::runTranslated(const ServerSql& translated, const QVariant
 {
     const bool inTransaction = m_inTransaction;
     const QByteArray text = translated.text.toUtf8();
+    PGresult* r = nullptr;
+    // Schema statements and scripts go as they are; everything else is prepared once.
+    if (!translated.changesSchema && singleStatement(text)) {
+        PGresult* failure = nullptr;
+        r = execPrepared(text, params, translated.parameters, inTransaction, failure);
+        if (!r) fail(failure, sql);
+    } else {
+        r = execDirect(text, params, translated, sql);
+    }
+    return answerRows(r, translated);
+}
+
+PGresult* ServerLink::execDirect(const QByteArray& text, const QVariantList& params, const ServerSql& translated, const QString& sql)
+{
+    const bool inTransaction = m_inTransaction;
     if (inTransaction) {
         PGresult* sp = PQexec(m_conn, "SAVEPOINT tavrel_stmt");
         if (PQresultStatus(sp) != PGRES_COMMAND_OK) fail(sp, sql);
@@ -422,6 +562,19 @@ ServerRows ServerLink::runTranslated(const ServerSql& translated, const QVariant
         if (inTransaction) PQclear(PQexec(m_conn, "ROLLBACK TO tavrel_stmt; RELEASE tavrel_stmt"));
         fail(r, sql);
     }
+    if (inTransaction) {
+        PGresult* rel = PQexec(m_conn, "RELEASE tavrel_stmt");
+        if (PQresultStatus(rel) != PGRES_COMMAND_OK) {
+            PQclear(r);
+            fail(rel, sql);
+        }
+        PQclear(rel);
+    }
+    return r;
+}
+
+ServerRows ServerLink::answerRows(PGresult* r, const ServerSql& translated)
+{
     ServerRows rows;
     const int columns = PQnfields(r);
     for (int c = 0; c < columns; ++c) {
@@ -439,11 +592,6 @@ ServerRows ServerLink::runTranslated(const ServerSql& translated, const QVariant
     const char* changed = PQcmdTuples(r);
     rows.changed = changed && *changed ? atoi(changed) : 0;
     PQclear(r);
-    if (inTransaction) {
-        PGresult* rel = PQexec(m_conn, "RELEASE tavrel_stmt");
-        if (PQresultStatus(rel) != PGRES_COMMAND_OK) fail(rel, sql);
-        PQclear(rel);
-    }
     if (translated.changesSchema) forgetSchema();
     return rows;
 }

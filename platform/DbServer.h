@@ -58,6 +58,10 @@ public:
     // The server and database as messages name them ("/tmp/pg.x:5432, database ledger"); never the password.
     QString name() const;
     qint64 lastInsertId();
+    // A session of its own on the same server and database, as the same account, named
+    // application in the server's activity list: for a lock that must end with a session. The
+    // caller owns it (PQfinish); 3151 when it cannot be had.
+    PGconn* connectAlike(const QString& application) const;
     // A name or a text made safe for statements that take no parameters (role and schema
     // statements): PQescapeIdentifier and PQescapeLiteral.
     QString quoteIdentifier(const QString& name);
@@ -73,6 +77,14 @@ private:
     ServerLink() = default;
     ServerRows runTranslated(const ServerSql& translated, const QVariantList& params, const QString& sql);
     PGresult* exec(const QByteArray& sql, const QVariantList& params, int parameters);
+    // One statement, prepared once per session and run in one round trip, inside the
+    // statement's savepoint when a transaction is open. Null when it failed: then the
+    // failure's result is in failure, and the transaction is as it was before the statement.
+    PGresult* execPrepared(const QByteArray& sql, const QVariantList& params, int parameters, bool guarded,
+                           PGresult*& failure);
+    void dropPrepared();
+    PGresult* execDirect(const QByteArray& text, const QVariantList& params, const ServerSql& translated, const QString& sql);
+    ServerRows answerRows(PGresult* r, const ServerSql& translated);
     [[noreturn]] void fail(PGresult* result, const QString& sql);
     void loadNames();
     QString declaredType(unsigned table, int column);
@@ -89,6 +101,9 @@ private:
     QHash<quint64, QString> m_declared;              // (table oid, column) -> Jet type
     QHash<unsigned, bool> m_tablesRead;
     QHash<QString, QString> m_counters;
+    QHash<QByteArray, QByteArray> m_prepared;        // server text -> name of its prepared statement
+    int m_preparedSerial = 0;
+    bool m_deallocate = false;                       // prepared statements to drop before the next one
 };
 
 }  // namespace db

@@ -1,5 +1,8 @@
 #include "platform/RunLock.h"
 #include "platform/Clock.h"
+#include "platform/Db.h"
+#include "platform/DbServer.h"
+#include "platform/Error.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -129,7 +133,107 @@ private:
     QString m_error;
 };
 
+// The first key of every run lock of ours; the second comes from the job and the data set.
+constexpr int kRunLockClass = 0x54617672;
+constexpr char kNameMark[] = "tavrel-run";
+
+class ServerRunLock final : public RunLock {
+public:
+    ServerRunLock(db::Database& d, QString job, QString user) : m_db(d), m_job(std::move(job)), m_user(std::move(user)) {}
+    ~ServerRunLock() override
+    {
+        if (m_conn) PQfinish(m_conn);   // the session ends, and its lock with it
+    }
+
+    Outcome tryLock() override
+    {
+        if (m_taken) return Outcome::Taken;
+        m_holder.reset();
+        m_error.clear();
+        try {
+            const db::ServerRows set = m_db.server()->runNative(QStringLiteral("SELECT current_schema()"));
+            const QVariant schema = set.rows.empty() ? QVariant() : set.rows[0][0];
+            const QByteArray key = (m_job + QLatin1Char('/') + schema.toString()).toUtf8();
+            if (!m_conn) m_conn = m_db.server()->connectAlike(describe());
+            const QByteArray lockClass = QByteArray::number(kRunLockClass);
+            const char* params[] = {lockClass.constData(), key.constData()};
+            PGresult* r = PQexecParams(m_conn, "SELECT pg_try_advisory_lock($1::int4, hashtext($2))", 2, nullptr, params,
+                                       nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                m_error = QStringLiteral("The lock of the run cannot be taken on the database server %1: %2")
+                              .arg(m_db.server()->name(), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+                PQclear(r);
+                return Outcome::Failed;
+            }
+            m_taken = qstrcmp(PQgetvalue(r, 0, 0), "t") == 0;
+            PQclear(r);
+            if (m_taken) return Outcome::Taken;
+            m_holder = readHolder(lockClass, key);
+            return Outcome::Held;
+        } catch (const AppError& e) {
+            m_error = e.description();
+            return Outcome::Failed;
+        }
+    }
+
+    std::optional<Holder> holder() const override { return m_holder; }
+    QString errorString() const override { return m_error; }
+
+private:
+    // The session's name says who holds the lock: "tavrel-run|since|process|user|workstation"
+    // (the server keeps 63 bytes of it, so the workstation comes last).
+    QString describe() const
+    {
+        return QStringList{QString::fromLatin1(kNameMark), QString::number(Clock::now().toSecsSinceEpoch()),
+                           QString::number(QCoreApplication::applicationPid()), m_user, QSysInfo::machineHostName()}
+            .join(QLatin1Char('|'));
+    }
+
+    std::optional<Holder> readHolder(const QByteArray& lockClass, const QByteArray& key)
+    {
+        const char* params[] = {lockClass.constData(), key.constData()};
+        PGresult* r = PQexecParams(m_conn,
+                                   "SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                                   "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 "
+                                   "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                                   "AND l.classid = $1::int4::oid AND l.objid = hashtext($2)::oid",
+                                   2, nullptr, params, nullptr, nullptr, 0);
+        std::optional<Holder> found;
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) {
+            const QStringList parts = QString::fromUtf8(PQgetvalue(r, 0, 0)).split(QLatin1Char('|'));
+            if (parts.size() >= 5 && parts[0] == QLatin1String(kNameMark)) {
+                Holder h;
+                h.since = QDateTime::fromSecsSinceEpoch(parts[1].toLongLong());
+                h.process = parts[2].toLongLong();
+                h.user = parts[3];
+                h.workstation = parts.mid(4).join(QLatin1Char('|'));
+                found = h;
+            }
+        }
+        PQclear(r);   // a holder that cannot be read is only not named
+        return found;
+    }
+
+    db::Database& m_db;
+    QString m_job, m_user;
+    PGconn* m_conn = nullptr;
+    bool m_taken = false;
+    std::optional<Holder> m_holder;
+    QString m_error;
+};
+
 }  // namespace
+
+std::unique_ptr<RunLock> RunLock::onServer(db::Database& d, const QString& job, const QString& user)
+{
+    return std::make_unique<ServerRunLock>(d, job, user);
+}
+
+std::unique_ptr<RunLock> RunLock::forRun(db::Database& d, const QString& job, const QString& path, const QString& user)
+{
+    if (d.isServer()) return onServer(d, job, user);
+    return onFile(path, user);
+}
 
 std::unique_ptr<RunLock> RunLock::onFile(const QString& path, const QString& user)
 {

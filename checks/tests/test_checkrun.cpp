@@ -189,6 +189,7 @@ TEST_F(CheckRunTest, RefusalsLeaveEverythingAsItWas)
 // run that is gone left behind (its file, an empty file, a folder of the name) does not.
 TEST_F(CheckRunTest, RunLockLastsOnlyAsLongAsItsRun)
 {
+    if (ledger().isServer()) GTEST_SKIP() << "on a server the run takes the server's lock";
     setNextNumber(1, 10, 10);
     const qint32 key = invoice(acme, QStringLiteral("A-1"), "10");
     const QString lockPath = dataFile(CheckRun::LockName);
@@ -233,6 +234,7 @@ TEST_F(CheckRunTest, RunLockLastsOnlyAsLongAsItsRun)
 // A run killed while it holds the lock leaves nothing that stops the next run.
 TEST_F(CheckRunTest, RunLockEndsWithAKilledHolder)
 {
+    if (ledger().isServer()) GTEST_SKIP() << "on a server the run takes the server's lock";
     setNextNumber(1, 10, 10);
     const qint32 key = invoice(acme, QStringLiteral("A-1"), "10");
     // The holder is a process of its own that takes the lock and waits to be killed.
@@ -259,6 +261,61 @@ TEST_F(CheckRunTest, RunLockEndsWithAKilledHolder)
     messages.answer(Msg::Yes);
     EXPECT_EQ(run(choices(CheckFormat::BlankchkV1)).outcome, Outcome::Printed);
     EXPECT_EQ(stampOf(key), 10);
+}
+
+// On the server the lock is the server's: a session of another workstation that holds it
+// refuses the run and is named; when that process is killed, its session and lock are gone
+// and the next run prints at once. No lock file is made.
+TEST_F(CheckRunTest, RunLockIsHeldByTheServerAndEndsWithItsHolder)
+{
+    if (!ledger().isServer()) GTEST_SKIP() << "the ledger is not on a server";
+    setNextNumber(1, 10, 10);
+    const qint32 key = invoice(acme, QStringLiteral("A-1"), "10");
+    {
+        const auto otherRun = RunLock::onServer(ledger(), QStringLiteral("checks"), QStringLiteral("payables2"));
+        ASSERT_EQ(otherRun->tryLock(), RunLock::Outcome::Taken) << otherRun->errorString().toStdString();
+        // Another job's lock is another lock.
+        EXPECT_EQ(RunLock::onServer(ledger(), QStringLiteral("other job"), QStringLiteral("clerk"))->tryLock(),
+                  RunLock::Outcome::Taken);
+        EXPECT_EQ(run(choices(CheckFormat::BlankchkV1)).outcome, Outcome::Refused);
+        EXPECT_EQ(shownTexts(),
+                  QStringList{QStringLiteral("Checks are being printed by another check run on workstation %1 (user payables2, "
+                                             "started 03/15/2026 10:00:00). Wait until it has finished, then print again.")
+                                  .arg(QSysInfo::machineHostName())});
+        EXPECT_EQ(stampOf(key), 0);
+    }
+
+    // The holder is a process of its own with its own session, killed while it holds the lock.
+    const QString target = ledger().path();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        try {
+            static std::shared_ptr<db::Database> keep = TavrelGlobal::gLedgerDb;   // the parent's session stays untouched
+            static auto own = db::Database::open(target);
+            static auto lock = RunLock::onServer(*own, QStringLiteral("checks"), QStringLiteral("payables2"));
+            if (lock->tryLock() != RunLock::Outcome::Taken || ::write(ready[1], "x", 1) != 1) ::_exit(1);
+        } catch (const AppError&) {
+            ::_exit(1);
+        }
+        for (;;) ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    messages.shown.clear();
+    EXPECT_EQ(run(choices(CheckFormat::BlankchkV1)).outcome, Outcome::Refused);
+    EXPECT_TRUE(shownTexts().join(' ').contains(QStringLiteral("user payables2"))) << shownTexts().join(' ').toStdString();
+    ::kill(holder, SIGKILL);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    messages.shown.clear();
+    messages.answer(Msg::Yes);   // the note that no blank-check program is set
+    EXPECT_EQ(run(choices(CheckFormat::BlankchkV1)).outcome, Outcome::Printed) << shownTexts().join('\n').toStdString();
+    EXPECT_EQ(stampOf(key), 10);
+    EXPECT_FALSE(QFile::exists(dataFile(CheckRun::LockName)));
 }
 
 // The posting question follows a run that finished (or found nothing), never one that failed.

@@ -3,7 +3,9 @@
 #include "test_posting_fixture.h"
 #include "ledger/PostTransactions.h"
 #include "platform/Db.h"
+#include <cstdio>
 #include <limits>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -364,6 +366,78 @@ TEST_F(Posting, TwoWorkstationsPostingAtOncePostEachRowOnce)
     const qint64 staged = qint64(rows) * (rows + 1) / 2 * 100;
     EXPECT_EQ(count(QStringLiteral("SELECT sum(C_Month03) FROM Balances")), staged);
     EXPECT_GT(mine.posted, 0);
+}
+
+// While one workstation posts, another adds to the same totals in transactions of its own (as
+// check entry does), starting from no Balances rows at all: no amount of either is lost. On the
+// server, where the two write side by side, each locks the totals it raises.
+TEST_F(Posting, AnotherWriterOfTheSameTotalsLosesNothing)
+{
+    constexpr int rows = 3000, added = 600;
+    ledger().executeScript(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO TransactionTemp (CompanyNumber, DepartmentNumber, AccountNumber, Date, Description, Amount) "
+        "SELECT 1, 1, 1 + i % 9, '2026-03-01', 'row ' || i, i * 100 FROM n;").arg(rows));
+    const QString path = ledger().path();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 0;
+        try {
+            static std::shared_ptr<db::Database> keep = TavrelGlobal::gLedgerDb;   // the parent's connection stays untouched
+            auto own = db::Database::open(path);
+            for (int i = 0; i < added; ++i) {
+                db::Transaction txn(*own);
+                addToBalances(*own, 1, 1, 1 + i % 9, QDate(2026, 3, 2), money("1.00"));
+                txn.commit();
+            }
+        } catch (const AppError& e) {
+            std::fprintf(stderr, "the other writer failed: %s\n", e.what());
+            code = 1;
+        }
+        _exit(code);
+    }
+    EXPECT_NO_THROW(postStagingRows(ledger(), 50));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other writer failed";
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions")), rows);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Balances")), 9);
+    EXPECT_EQ(count(QStringLiteral("SELECT sum(C_Month03) FROM Balances")),
+              qint64(rows) * (rows + 1) / 2 * 100 + added * money("1.00").raw());
+}
+
+// Another workstation corrects a staging row while posting runs: the row is posted as
+// corrected, or the correction finds it posted already; never the old amount over a correction
+// that was saved. On the server, where the two write side by side, the copy of the first row
+// is held back a moment by a trigger so that the correction lands between the read and the post.
+TEST_F(Posting, ACorrectionSavedWhilePostingRunsIsNeverLost)
+{
+    if (!ledger().isServer()) GTEST_SKIP() << "on SQLite the correction waits for posting's write lock";
+    stage({.account = 1, .amount = "10"});
+    const qint64 corrected = stage({.account = 2, .amount = "20"});
+    ledger().executeScript(QStringLiteral(
+        "CREATE FUNCTION slow_copy() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(0.15); RETURN NEW; END $$; "
+        "CREATE TRIGGER slow_copy AFTER INSERT ON \"Transactions\" FOR EACH ROW WHEN (NEW.\"AccountNumber\" = 1) "
+        "EXECUTE FUNCTION slow_copy()"));
+    int saved = -1;
+    // Within the first batch's time: the posted rows share its commit.
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        try {
+            auto d = db::Database::open(ledger().path());
+            saved = d->execute(QStringLiteral("UPDATE TransactionTemp SET Amount = ? WHERE IndexNumber = ?"),
+                               {QVariant::fromValue(money("25")), corrected});
+        } catch (const AppError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+    EXPECT_EQ(postStagingRows(ledger()).posted, 2);
+    other.join();
+    ASSERT_NE(saved, -1);
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month03"), 1, 1, 2), money(saved == 1 ? "25" : "20"))
+        << (saved == 1 ? "the correction was saved" : "the correction found the row posted");
+    EXPECT_EQ(saved, 0) << "the correction waits for posting's batch";
 }
 
 }  // namespace

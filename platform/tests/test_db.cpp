@@ -320,6 +320,27 @@ TEST_F(DbTest, StatementRunsAgainWithNewValues)
               JetError::DuplicateKey);
 }
 
+// The server keeps each statement prepared; a table that another connection changes meanwhile,
+// or a failed statement inside a transaction, leaves every later statement working.
+TEST_F(DbTest, StatementsRunOnAfterAnotherConnectionChangesTheirTable)
+{
+    d->execute("INSERT INTO Company (CompanyNumber, Name) VALUES (1, 'A')");
+    const QString all = QStringLiteral("SELECT * FROM Company WHERE CompanyNumber = ?");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Query(*d, all, {1}).fieldCount(), 6);
+    Database::open(where.target())->addField(QStringLiteral("Company"), FieldDef{QStringLiteral("Extra"), FieldType::Long});
+    Query again(*d, all, {1});
+    ASSERT_TRUE(again.next());
+    EXPECT_EQ(again.integer(QStringLiteral("CompanyNumber")), 1);
+
+    Transaction txn(*d);
+    Statement add(*d, "INSERT INTO Company (CompanyNumber, Name) VALUES (?, ?)");
+    EXPECT_EQ(errorNumber([&] { add.bind(1, qint64(1)).bind(2, QString("B")).run(); }), JetError::DuplicateKey);
+    EXPECT_EQ(errorNumber([&] { d->execute("SELECT nosuchcolumn FROM Company"); }), JetError::TooFewParameters);
+    EXPECT_EQ(add.bind(1, qint64(2)).bind(2, QString("B")).run(), 1);
+    txn.commit();
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM Company").toLongLong(), 2);
+}
+
 TEST_F(DbTest, SchemaDefinitionsRoundTrip)
 {
     EXPECT_TRUE(d->tableExists("company"));
