@@ -5,6 +5,7 @@
 #include "core/TavrelGlobal.h"
 #include "ledger/BalancesWriter.h"
 #include "ledger/FiscalCalendar.h"
+#include "ledger/LedgerRow.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/Error.h"
@@ -285,7 +286,7 @@ std::vector<QString> askJournals(const Rows& rows, JournalState& journal, const 
 class Poster {
 public:
     Poster(db::Database& ledger, const PostInput& in, const std::vector<QString>& journals)
-        : m_db(ledger), m_in(in), m_journals(journals), m_balances(ledger)
+        : m_db(ledger), m_in(in), m_journals(journals), m_balances(ledger), m_rows(ledger)
     {}
 
     // Checks whose statement amount differs: check entry opens on each once the posting has
@@ -324,12 +325,12 @@ private:
 
     void addRow(qint64 account, const RecRow& r, Currency amount, const QString& journal)
     {
-        m_db.execute(QStringLiteral(
-            "INSERT INTO \"Transactions\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"FiscalYear\", "
-            "\"Date\", \"Journal\", \"Source\", \"Description\", \"CheckNumber\", \"Amount\", \"RecFlag\") "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, -1)"),
-            {m_in.company, m_in.department, account, r.date.year(), r.date, journal, QStringLiteral(" "),
-             r.description, QVariant::fromValue(amount)});
+        // The fiscal year of an adjustment is its date's calendar year; it names no vendor,
+        // check or category.
+        m_rows.appendTransaction({.company = m_in.company, .department = m_in.department, .account = account,
+                                  .fiscalYear = r.date.year(), .date = r.date, .journal = journal,
+                                  .source = QStringLiteral(" "), .description = r.description, .amount = amount,
+                                  .recFlag = true});
         m_balances.add(m_in.company, m_in.department, qint32(account), r.date, amount);
     }
 
@@ -351,21 +352,19 @@ private:
             return;
         }
         const Currency difference = r.statement - r.book;
-        const qint64 account = item.integer(QStringLiteral("AccountNumber"));
+        TavrelGlobal::LedgerRow row = TavrelGlobal::readLedgerRow(item);
+        const qint64 account = row.account.value_or(0);
         m_db.execute(QStringLiteral("UPDATE \"Transactions\" SET \"Amount\" = ?, \"RecFlag\" = -1 WHERE \"IndexNumber\" = ?"),
                      {QVariant::fromValue(r.statement), r.key});
         if (difference == Currency()) return;
         m_balances.add(m_in.company, m_in.department, qint32(account), r.date, difference);
         if (r.diffAccount < 1) return;
         // The difference row is the item's own row on the difference account.
-        m_db.execute(QStringLiteral(
-            "INSERT INTO \"Transactions\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"FiscalYear\", "
-            "\"Date\", \"Journal\", \"Source\", \"Description\", \"VendorNumber\", \"CheckNumber\", \"Amount\", "
-            "\"MajorCategory\", \"MinorCategory\", \"RecFlag\") "
-            "SELECT \"CompanyNumber\", \"DepartmentNumber\", ?, \"FiscalYear\", ?, \"Journal\", \"Source\", \"Description\", "
-            "\"VendorNumber\", \"CheckNumber\", ?, \"MajorCategory\", \"MinorCategory\", -1 "
-            "FROM \"Transactions\" WHERE \"IndexNumber\" = ?"),
-            {r.diffAccount, r.date, QVariant::fromValue(-difference), r.key});
+        row.account = r.diffAccount;
+        row.date = r.date;
+        row.amount = -difference;
+        row.recFlag = true;
+        m_rows.appendTransaction(row);
         m_balances.add(m_in.company, m_in.department, qint32(r.diffAccount), r.date, -difference);
     }
 
@@ -373,6 +372,7 @@ private:
     const PostInput& m_in;
     const std::vector<QString>& m_journals;
     TavrelGlobal::BalancesWriter m_balances;
+    TavrelGlobal::LedgerRowWriter m_rows;
     QStringList m_checksToEdit;
 };
 

@@ -1,8 +1,8 @@
 #include "checks/CheckEntry.h"
 #include "checks/clsCheckRegister.h"
-#include "core/DorvGlobal.h"
 #include "core/LogError.h"
 #include "ledger/BalancesWriter.h"
+#include "ledger/LedgerRow.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
 #include "platform/MessageHost.h"
@@ -24,12 +24,9 @@ QString nameOf(db::Database& d, const QString& sql, qint64 number)
     return name.isNull() ? kNotOnFile : name.toString();
 }
 
-// The fields a ledger row added by a save takes from the check's own rows.
-struct Template {
-    QVariant fiscalYear, journal, source, description, major, minor;
-};
-
-Template findTemplate(db::Database& d, const Check& c, const QString& vendorName)
+// The row whose fiscal year, journal, source, description and categories every ledger row
+// added by a save takes.
+TavrelGlobal::LedgerRow findTemplate(db::Database& d, const Check& c, const QString& vendorName)
 {
     // The check's cash row first, else the first ledger row matched to one of its allocations.
     QVariantList params{c.key.company, c.key.department, c.key.check, c.cashAccount};
@@ -43,37 +40,27 @@ Template findTemplate(db::Database& d, const Check& c, const QString& vendorName
             params = {matched->ledgerKey};
         }
         db::Query q(d, sql, params);
-        if (q.next())
-            return {q.value(QStringLiteral("FiscalYear")), q.value(QStringLiteral("Journal")), q.value(QStringLiteral("Source")),
-                    q.value(QStringLiteral("Description")), q.value(QStringLiteral("MajorCategory")),
-                    q.value(QStringLiteral("MinorCategory"))};
+        if (q.next()) return TavrelGlobal::readLedgerRow(q);
     }
-    // No row of the check in the ledger: what invoice posting writes for a check.
-    return {c.fiscalYear, DorvGlobal::lpad(QStringLiteral("*"), 20), QStringLiteral("Accounts Payable"), vendorName.left(60),
-            QVariant(), QVariant()};
+    // No row of the check in the ledger: what the payables lines of a check bring in.
+    return {.fiscalYear = c.fiscalYear, .journal = TavrelGlobal::stagedJournal(QStringLiteral("*")),
+            .source = QStringLiteral("Accounts Payable"), .description = vendorName.left(60)};
 }
 
-struct LedgerRow {
-    qint64 company = 0, department = 0, account = 0;
-    QDate date;
-    Currency amount;
-};
-
-std::optional<LedgerRow> ledgerRow(db::Database& d, qint64 key)
+std::optional<TavrelGlobal::LedgerRow> ledgerRow(db::Database& d, qint64 key)
 {
-    db::Query q(d, QStringLiteral("SELECT \"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"Date\", \"Amount\" "
-                                  "FROM \"Transactions\" WHERE \"IndexNumber\" = ?"), {key});
+    db::Query q(d, QStringLiteral("SELECT * FROM \"Transactions\" WHERE \"IndexNumber\" = ?"), {key});
     if (!q.next()) return std::nullopt;
-    return LedgerRow{q.integer(QStringLiteral("CompanyNumber")), q.integer(QStringLiteral("DepartmentNumber")),
-                     q.integer(QStringLiteral("AccountNumber")), q.date(QStringLiteral("Date")), q.currency(QStringLiteral("Amount"))};
+    return TavrelGlobal::readLedgerRow(q);
 }
 
 // Takes a ledger row out: its amount back out of the balances, then the row.
 void removeLedgerRow(db::Database& d, TavrelGlobal::BalancesWriter& balances, qint64 key)
 {
-    const std::optional<LedgerRow> row = ledgerRow(d, key);
+    const std::optional<TavrelGlobal::LedgerRow> row = ledgerRow(d, key);
     if (!row) return;
-    balances.add(qint32(row->company), qint32(row->department), qint32(row->account), row->date, -row->amount);
+    balances.add(qint32(row->company.value_or(0)), qint32(row->department.value_or(0)), qint32(row->account.value_or(0)),
+                 row->date, -row->amount);
     d.execute(QStringLiteral("DELETE FROM \"Transactions\" WHERE \"IndexNumber\" = ?"), {key});
 }
 
@@ -88,15 +75,21 @@ std::vector<qint64> cashRows(db::Database& d, const Check& c)
     return keys;
 }
 
-void insertLedgerRow(db::Database& d, const Template& t, qint64 company, qint64 department, qint64 account, qint64 check,
-                     const QDate& date, const QVariant& vendor, Currency amount)
+// A ledger row the save adds: the template's row on the new keys, number, date and vendor.
+void insertLedgerRow(TavrelGlobal::LedgerRowWriter& rows, const TavrelGlobal::LedgerRow& t, qint64 company,
+                     qint64 department, qint64 account, qint64 check, const QDate& date, const QVariant& vendor,
+                     Currency amount)
 {
-    d.execute(QStringLiteral("INSERT INTO \"Transactions\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", "
-                             "\"FiscalYear\", \"Date\", \"Journal\", \"Source\", \"Description\", \"VendorNumber\", "
-                             "\"CheckNumber\", \"Amount\", \"MajorCategory\", \"MinorCategory\") "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {company, department, account, t.fiscalYear, date, t.journal, t.source, t.description, vendor, check,
-               QVariant::fromValue(amount), t.major, t.minor});
+    TavrelGlobal::LedgerRow row = t;
+    row.company = company;
+    row.department = department;
+    row.account = account;
+    row.check = check;
+    row.date = date;
+    row.vendor = TavrelGlobal::optionalKey(vendor);
+    row.amount = amount;
+    row.recFlag.reset();
+    rows.appendTransaction(row);
 }
 
 // The check's payables lines not yet in the ledger: still in ApTrans, or loaded into
@@ -263,11 +256,12 @@ bool save(db::Database& d, const Check& c, const Changes& changes)
         }
         const QString vendorName = d.scalar(QStringLiteral("SELECT \"VendorName\" FROM \"Vendors\" WHERE \"VendorNumber\" = ?"),
                                             {changes.vendor}).toString();
-        const Template t = findTemplate(d, c, vendorName);
+        const TavrelGlobal::LedgerRow t = findTemplate(d, c, vendorName);
         const qint64 number = changes.checkNumber;
 
         db::Transaction work(d);
         TavrelGlobal::BalancesWriter balances(d);
+        TavrelGlobal::LedgerRowWriter rows(d);
         d.execute(QStringLiteral("DELETE FROM \"ApChecks\" WHERE \"Company\" = ? AND \"Department\" = ? AND \"CheckNumber\" = ?"),
                   {c.key.company, c.key.department, c.key.check});
         d.execute(QStringLiteral("INSERT INTO \"ApChecks\" (\"Company\", \"Department\", \"CheckNumber\", \"Sequence\", \"Date\", "
@@ -288,7 +282,7 @@ bool save(db::Database& d, const Check& c, const Changes& changes)
             const auto loaded = std::find_if(c.rows.begin(), c.rows.end(), [&](const LoadedRow& r) {
                 return a.ledgerKey != 0 && r.ledgerKey == a.ledgerKey;
             });
-            const std::optional<LedgerRow> kept =
+            const std::optional<TavrelGlobal::LedgerRow> kept =
                 loaded != c.rows.end() && !consumed.contains(a.ledgerKey) ? ledgerRow(d, a.ledgerKey) : std::nullopt;
             if (kept && kept->company == company && kept->department == department && kept->account == account) {
                 if (amount != kept->amount)
@@ -297,14 +291,14 @@ bool save(db::Database& d, const Check& c, const Changes& changes)
                           {QVariant::fromValue(amount), number, a.ledgerKey});
                 consumed.insert(a.ledgerKey);
             } else {
-                insertLedgerRow(d, t, company, department, account, number, changes.date, changes.vendor, amount);
+                insertLedgerRow(rows, t, company, department, account, number, changes.date, changes.vendor, amount);
                 balances.add(qint32(company), qint32(department), qint32(account), changes.date, amount);
             }
         }
         for (const LoadedRow& r : c.rows)
             if (r.ledgerKey != 0 && !consumed.contains(r.ledgerKey)) removeLedgerRow(d, balances, r.ledgerKey);
         for (qint64 key : cashRows(d, c)) removeLedgerRow(d, balances, key);
-        insertLedgerRow(d, t, c.key.company, c.key.department, c.cashAccount, number, changes.date, changes.vendor, -*sum);
+        insertLedgerRow(rows, t, c.key.company, c.key.department, c.cashAccount, number, changes.date, changes.vendor, -*sum);
         balances.add(qint32(c.key.company), qint32(c.key.department), qint32(c.cashAccount), changes.date, -*sum);
         work.commit();
         return true;

@@ -54,7 +54,7 @@ OptionsState load(db::Database& ledger)
     s.batchDesc = valueOf(rs, QStringLiteral("GLBatchDesc")).toString();
     const QVariant cash = valueOf(rs, QStringLiteral("GLCashAccount"));
     s.cashAccount = cash.isNull() ? -1 : cash.toLongLong();
-    s.arJournal = DorvGlobal::rtpad(valueOf(rs, QStringLiteral("GLARJournal")).toString(), JournalWidth);
+    s.arJournal = DorvGlobal::rtpad(valueOf(rs, QStringLiteral("GLARJournal")).toString(), TavrelGlobal::JournalWidth);
     s.cmpDptMatch = valueOf(rs, QStringLiteral("CmpDptMatch")).toBool();
     s.batchOn = valueOf(rs, QStringLiteral("BatchOn")).toBool();
     s.recurStaging = valueOf(rs, QStringLiteral("RecurStaging"));
@@ -85,7 +85,7 @@ bool apply(db::Database& ledger, const OptionsState& chosen, bool batchPageVisit
         rs.setValue(QStringLiteral("GLMethod"), chosen.glMethod == 0 ? 0 : 1);
         rs.setValue(QStringLiteral("GLBatchDesc"), chosen.batchDesc);
         if (chosen.cashAccount > 0) rs.setValue(QStringLiteral("GLCashAccount"), chosen.cashAccount);
-        rs.setValue(QStringLiteral("GLARJournal"), exactWidth(chosen.arJournal.trimmed(), JournalWidth));
+        rs.setValue(QStringLiteral("GLARJournal"), exactWidth(chosen.arJournal.trimmed(), TavrelGlobal::JournalWidth));
         rs.setValue(QStringLiteral("CmpDptMatch"), chosen.cmpDptMatch);
         rs.setValue(QStringLiteral("BatchOn"), chosen.batchOn);
         rs.setValue(QStringLiteral("RecurStaging"), chosen.recurStaging);

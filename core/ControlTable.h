@@ -19,7 +19,6 @@ inline const QStringList SortChoices = {
 };
 constexpr int SortRows = 6;
 constexpr int BatchDescWidth = 60;
-constexpr int JournalWidth = 20;
 
 struct SortRow {
     int choice = -1;            // index into SortChoices; -1 none
@@ -32,7 +31,7 @@ struct OptionsState {
     int glMethod = 0;           // 0 by invoice, 1 by batch
     QString batchDesc;
     qint64 cashAccount = -1;    // key of the cash account; -1 none
-    QString arJournal;          // receivables journal (stored padded to 20)
+    QString arJournal;          // receivables journal (stored padded to JournalWidth)
     bool cmpDptMatch = false;
     bool batchOn = false;
     // Not changeable in the dialog: carried through as stored.

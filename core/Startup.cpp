@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -80,8 +81,11 @@ DatabasePaths readPaths()
     paths.ledgerDb = Settings::GetSetting(AppTitle, SettingsSection, QStringLiteral("DefaultDataBase"),
                                           paths.dataFolder + DataFolder::LedgerDbName);
     paths.workgroup = paths.dataFolder + DataFolder::WorkgroupName;
+    paths.server = Settings::GetSetting(AppTitle, SettingsSection, ServerKey).trimmed();
     return paths;
 }
+
+QString DatabasePaths::workgroupTarget() const { return onServer() ? server : Paths::toLocal(workgroup); }
 
 QString workgroupUser()
 {
@@ -94,8 +98,29 @@ QString captionSuffix(const QString& userId, const QString& ledgerPath, const QS
     return QStringLiteral(" userid <%1> - database <%2> <%3>").arg(userId, ledgerPath, dataFolder);
 }
 
-Workgroup signInTo(const QString& workgroupFile, const QString& user, const PasswordPrompt& askPassword)
+QString serverCaptionSuffix(const QString& userId, const QString& server)
 {
+    return QStringLiteral(" userid <%1> - server <%2>").arg(userId, server);
+}
+
+Workgroup signInTo(const QString& workgroupFile, const QString& user, const PasswordPrompt& askPassword,
+                   QString* keptPassword)
+{
+    if (db::isServerConnection(workgroupFile)) {
+        // Nobody reads a server's workgroup before signing in, so whether the account has a
+        // password cannot be asked first: the server checks it.
+        std::optional<QString> typed = askPassword ? askPassword(user) : std::nullopt;
+        if (!typed) throw AppError(JetError::NotLoggedIn, QStringLiteral("The sign-in was cancelled."));
+        try {
+            Workgroup wg = Workgroup::openAs(workgroupFile, user, *typed);
+            if (keptPassword) *keptPassword = *typed;
+            typed->fill(QLatin1Char(' '));
+            return wg;
+        } catch (...) {
+            typed->fill(QLatin1Char(' '));
+            throw;
+        }
+    }
     Workgroup wg = Workgroup::open(workgroupFile);
     QString password;
     // An unknown user asks for nothing: signIn refuses it as a wrong name.
@@ -138,17 +163,27 @@ bool openDatabases(const DatabasePaths& paths, const QString& user, const Passwo
                    const NewPasswordPrompt& askNewPassword)
 {
     closeDatabases();
-    const QString workgroupFile = Paths::toLocal(paths.workgroup);
-    Workgroup signedIn = signInTo(workgroupFile, user, askPassword);
+    const QString workgroupFile = paths.workgroupTarget();
+    QString password;   // on a server, until the session's two connections are open
+    const auto forget = qScopeGuard([&password] { password.fill(QLatin1Char(' ')); });
+    Workgroup signedIn = signInTo(workgroupFile, user, askPassword, paths.onServer() ? &password : nullptr);
     if (!requireOwnPassword(signedIn, askNewPassword)) return false;
     Workgroup::Session session = *signedIn.session();
 
     try {
-        db::OpenOptions shared;
-        shared.exclusive = false;
-        gLedgerDb = db::Database::open(Paths::toLocal(paths.ledgerDb), shared);
-        gHestraDb = db::Database::open(Paths::toLocal(paths.hestraDb));
-        Workgroup::open(workgroupFile).enforce(*gHestraDb, session);
+        if (paths.onServer()) {
+            // Both as the signed-in account: the server enforces Hestra's table rights itself.
+            db::OpenOptions shared = signedIn.serverOptions(Workgroup::LedgerSchema, password);
+            shared.exclusive = false;
+            gLedgerDb = db::Database::open(paths.server, shared);
+            gHestraDb = db::Database::open(paths.server, signedIn.serverOptions(Workgroup::HestraSchema, password));
+        } else {
+            db::OpenOptions shared;
+            shared.exclusive = false;
+            gLedgerDb = db::Database::open(Paths::toLocal(paths.ledgerDb), shared);
+            gHestraDb = db::Database::open(Paths::toLocal(paths.hestraDb));
+            Workgroup::open(workgroupFile).enforce(*gHestraDb, session);
+        }
     } catch (...) {
         closeDatabases();
         throw;
@@ -185,7 +220,8 @@ LoadResult load(const QStringList& arguments, const PasswordPrompt& askPassword,
     gHestraDbPath = paths.hestraDb;
     gDataFolder = paths.dataFolder;
     gLedgerDbPath = paths.ledgerDb;
-    result.captionSuffix = captionSuffix(gUserID, gLedgerDbPath, gDataFolder);
+    result.captionSuffix = paths.onServer() ? serverCaptionSuffix(gUserID, paths.server)
+                                            : captionSuffix(gUserID, gLedgerDbPath, gDataFolder);
 
     gAdmins.clear();
     try {

@@ -20,6 +20,9 @@ extern qint16 gMainLeft;
 namespace Startup {
 
 inline const QString SettingsSection = QStringLiteral("Settings");
+// A data set on a database server: a libpq connection string without a password. Empty: the
+// data folder's files.
+inline const QString ServerKey = QStringLiteral("Server");
 // Where the workgroup account's name is kept. Its password is never stored: it is asked for.
 inline const QString WorkgroupSection = QStringLiteral("Workgroup");
 inline const QString WorkgroupUserKey = QStringLiteral("UserName");
@@ -52,6 +55,10 @@ struct DatabasePaths {
     QString dataFolder;     // up to and including its last "\"; "\" when it has none
     QString ledgerDb;       // Tavrel's setting, or the data folder & "tavrel.mdb"
     QString workgroup;      // the data folder & "hestrasys.mdw"
+    QString server;         // setting "Server"; when set, all three lie in its data set instead
+    bool onServer() const { return !server.isEmpty(); }
+    // Where the workgroup is: the server's data set, or the local form of the workgroup file.
+    QString workgroupTarget() const;
 };
 DatabasePaths readPaths();
 
@@ -59,6 +66,8 @@ QString workgroupUser();    // "Admin" when the settings name none
 
 // " userid <jones> - database <\hestrasys\tavrel.mdb> <\hestrasys\>"
 QString captionSuffix(const QString& userId, const QString& ledgerPath, const QString& dataFolder);
+// On a server: " userid <jones> - server <host=office dbname=tavrel>"
+QString serverCaptionSuffix(const QString& userId, const QString& server);
 
 // Asks the user for the workgroup account's password; nullopt when cancelled.
 using PasswordPrompt = std::function<std::optional<QString>(const QString& user)>;
@@ -67,7 +76,7 @@ using NewPasswordPrompt = std::function<std::optional<QString>(const QString& us
 // An account changing its own password types the old one with the new.
 struct PasswordChange { QString oldPassword, newPassword; };
 
-inline constexpr int MinPasswordLength = 8;
+inline constexpr int MinPasswordLength = Workgroup::MinPasswordLength;
 // Why a new password cannot be used; empty when it can.
 QString newPasswordProblem(const QString& password, const QString& confirmation);
 
@@ -92,8 +101,11 @@ LoadResult load(const QStringList& arguments, const PasswordPrompt& askPassword,
 
 // The workgroup file opened and signed in as the user, asking for the password only when the
 // account has one (Tavrel, Wardrel and Faultlens sign in the same way). 3029 when the password is
-// wrong or the prompt was cancelled.
-Workgroup signInTo(const QString& workgroupFile, const QString& user, const PasswordPrompt& askPassword);
+// wrong or the prompt was cancelled. On a server (a connection string for the file) the password
+// is always asked, and the server checks it; keptPassword then receives it for opening the
+// session's connections, and the caller wipes it once they are open.
+Workgroup signInTo(const QString& workgroupFile, const QString& user, const PasswordPrompt& askPassword,
+                   QString* keptPassword = nullptr);
 
 // Signs in to the workgroup file (an administrator without a password setting one first) and
 // opens the ledger (shared) and Hestra's database, whose tables the session's permissions then

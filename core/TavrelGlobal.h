@@ -10,6 +10,9 @@ namespace TavrelGlobal {
 
 inline const QString AppTitle = QStringLiteral("Tavrel");
 inline const QString ProgramVersion = QStringLiteral("2.22");
+// A journal name fits this many characters; staging rows hold it padded with blanks in front
+// to this width, payables lines behind.
+constexpr int JournalWidth = 20;
 
 extern std::shared_ptr<db::Database> gLedgerDb;   // the ledger database ("tavrel.mdb"), shared
 extern std::shared_ptr<db::Database> gHestraDb;   // Hestra's database, for error-log rows
@@ -51,5 +54,8 @@ enum class VersionCheckResult {
     ControlTableError,  // "Severe Error Opening Control Table: " was shown: end the program
 };
 VersionCheckResult VersionCheck();
+// Held by the upgrade's transaction: a second workstation starting meanwhile waits for the first
+// one's upgrade to commit, then finds the layout current.
+inline const QString LedgerUpgradeLock = QStringLiteral("ledger schema upgrade");
 
 }  // namespace TavrelGlobal

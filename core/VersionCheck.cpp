@@ -367,9 +367,12 @@ VersionCheckResult VersionCheck()
         if (!runSteps(plan)) return VersionCheckResult::Current;
 
         db::Transaction txn(ledger);
+        // A second workstation starting meanwhile waits here until the first has committed.
+        ledger.holdTransactionLock(LedgerUpgradeLock);
         Upgrader upgrade(ledger, true);       // tests again: another user may have upgraded meanwhile
-        runSteps(upgrade);
+        const bool changed = runSteps(upgrade);
         txn.commit();
+        if (!changed) return VersionCheckResult::Current;
         batchOnAdded = upgrade.batchOnAdded();
     } catch (const AppError& e) {
         // The transaction has rolled back by now, so no lock is held while the box is open.

@@ -63,17 +63,22 @@ void ensureFile(SetupReport& report, const QString& what, const QString& path,
     report.lines << QStringLiteral("Created %1 %2").arg(what, path);
 }
 
-// Every user writes the error log and the viewer reads it, so "Users" may read and add its rows
-// (clearing it stays with "Admins"); a table without rights grants nothing.
 void createWorkgroupFile(const QString& path)
 {
     Workgroup::createFile(path);
     Workgroup wg = Workgroup::open(path);
     wg.signIn(Workgroup::AdminUser, QString());
-    wg.setPermissions(QStringLiteral("Error Log"), Workgroup::UsersGroup, Workgroup::ReadData | Workgroup::InsertData);
+    grantDefaultRights(wg);
 }
 
 }  // namespace
+
+// Every user writes the error log and the viewer reads it, so "Users" may read and add its rows
+// (clearing it stays with "Admins"); a table without rights grants nothing.
+void grantDefaultRights(Workgroup& admin)
+{
+    admin.setPermissions(QStringLiteral("Error Log"), Workgroup::UsersGroup, Workgroup::ReadData | Workgroup::InsertData);
+}
 
 QString ledgerSql() { return resourceText(QStringLiteral("ledger.sql")); }
 QString ledgerChartSql() { return resourceText(QStringLiteral("ledger_chart.sql")); }

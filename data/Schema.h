@@ -6,6 +6,7 @@
 #include <memory>
 
 namespace db { class Database; }
+class Workgroup;
 
 namespace DataFolder {
 
@@ -55,5 +56,8 @@ struct SetupReport {
 // database in it, each only when missing: an existing file is never opened or overwritten.
 // Writes Hestra's setting "DefaultDataBase" only when it is not set yet.
 SetupReport setupDataFolder(const QString& folder);
+
+// The rights a new workgroup starts with, set by its administrator.
+void grantDefaultRights(Workgroup& admin);
 
 }  // namespace DataFolder

@@ -3,6 +3,7 @@
 #include "platform/Db.h"
 #include "platform/Error.h"
 #include "platform/TextFiles.h"
+#include "platform/Workgroup.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -167,6 +168,7 @@ std::shared_ptr<Database> openTarget(const QString& conninfo, const QString& wha
 {
     db::OpenOptions options;
     options.schema = schema;
+    options.asSchemaOwner = true;   // what the copy adds belongs to the data set, as the rest does
     auto target = Database::open(conninfo, options);
     if (target->tableNames().isEmpty())
         throw AppError(JetError::TableNotFound,
@@ -202,11 +204,11 @@ Report copyDataFolder(const QString& conninfo, const QString& folder, const Opti
         std::vector<Move> moves(2);
         moves[0].what = QStringLiteral("ledger");
         moves[0].file = fileIn(QStringLiteral("ledger database"), QDir(dir).filePath(DataFolder::LedgerDbName));
-        moves[0].schema = LedgerSchema;
+        moves[0].schema = Workgroup::LedgerSchema;
         moves[0].fresh = DataFolder::createLedgerDb(scratch.filePath(QStringLiteral("new-ledger")), DataFolder::Chart::BaseCategories);
         moves[1].what = QStringLiteral("Hestra");
         moves[1].file = fileIn(QStringLiteral("Hestra database"), DataFolder::hestraDbIn(dir));
-        moves[1].schema = HestraSchema;
+        moves[1].schema = Workgroup::HestraSchema;
         moves[1].fresh = DataFolder::createHestraDb(scratch.filePath(QStringLiteral("new-hestra")));
         for (Move& m : moves) {
             m.source = openSource(m.what + QStringLiteral(" database"), m.file);

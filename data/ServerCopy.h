@@ -1,16 +1,12 @@
 #pragma once
 // Moving a data folder's databases to a data set on a database server: the ledger file's
-// tables into the schema "ledger", Hestra's file's into "hestra". Each table is copied in one
+// tables into the data set's schema of the ledger, Hestra's file's into Hestra's (Workgroup.h). Each table is copied in one
 // transaction, with its counter carried over, and its row counts on both sides compared.
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace ServerCopy {
-
-// The schemas of one data set on the server.
-inline const QString LedgerSchema = QStringLiteral("ledger");
-inline const QString HestraSchema = QStringLiteral("hestra");
 
 struct Options {
     // Rows sent in one statement; a long table also reports its progress every few thousand.

@@ -2,6 +2,7 @@
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/Startup.h"
+#include "core/TavrelGlobal.h"
 #include "data/Schema.h"
 #include "ledger/CompaniesDepartments.h"
 #include "ledger/FiscalCalendar.h"
@@ -128,6 +129,13 @@ QString copyRow(db::Database& ledger, const Layout& layout, const SourceRow& row
 
 std::shared_ptr<db::Database> openHestra(const QString& setting)
 {
+    // On a server Hestra's tables lie in the data set, open since start-up as the signed-in
+    // account; its password is not kept for a second connection.
+    if (Startup::readPaths().onServer()) {
+        if (!TavrelGlobal::gHestraDb)
+            throw AppError(JetError::ObjectNotSet, QStringLiteral("Hestra's tables on the database server are not open."));
+        return TavrelGlobal::gHestraDb;
+    }
     db::OpenOptions options;
     options.readOnly = true;
     auto hestra = db::Database::open(Paths::toLocal(setting), options);
@@ -173,7 +181,7 @@ QStringList getRecords(Mode mode, const Options& options, const Progress& progre
     if (progress) progress(0, 0);
     if (MsgBox(QStringLiteral("Continue?"), Msg::YesNo, Title) != Msg::Yes) return {};
     const QString setting = Settings::GetSetting(DataFolder::HestraApp, DataFolder::HestraSection, DataFolder::HestraKey);
-    if (setting.trimmed().isEmpty()) {
+    if (setting.trimmed().isEmpty() && !Startup::readPaths().onServer()) {
         LogError::ErrMsgBox(QStringLiteral("Invalid Input Database"), Msg::OKOnly, Title);
         return {};
     }

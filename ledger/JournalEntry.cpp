@@ -1,11 +1,12 @@
 #include "ledger/JournalEntry.h"
+#include "ledger/LedgerRow.h"
 #include "ledger/Templates.h"
-#include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "platform/Db.h"
 #include "platform/VbRuntime.h"
 
 namespace JournalEntry {
+
 
 bool amountEmpty(const Line& line) { return Vb::Trim(line.amount).isEmpty(); }
 
@@ -44,7 +45,7 @@ Check check(const Entry& entry)
         if (!amountEmpty(line) && !Vb::ValCurrency(line.amount).isZero()) anyAmount = true;
     if (!anyAmount) return Check::NoEntries;
     if (entry.company.isNull()) return Check::NoCompany;
-    if (Vb::Trim(entry.journal).size() > JournalWidth) return Check::JournalTooLong;
+    if (Vb::Trim(entry.journal).size() > TavrelGlobal::JournalWidth) return Check::JournalTooLong;
     if (lineWithoutDepartment(entry.lines) > 0) return Check::NoDepartment;
     if (!savedTotal(entry.lines).isZero()) return Check::Unbalanced;
     return Check::Ready;
@@ -56,7 +57,7 @@ QString message(Check result, int line)
     case Check::NoEntries: return QStringLiteral("No entries to save.");
     case Check::NoCompany: return QStringLiteral("No company selected.");
     case Check::JournalTooLong:
-        return QStringLiteral("The journal name is longer than %1 characters. Choose another journal.").arg(JournalWidth);
+        return QStringLiteral("The journal name is longer than %1 characters. Choose another journal.").arg(TavrelGlobal::JournalWidth);
     case Check::NoDepartment:
         return QStringLiteral("Line %1 has no department. Choose its department before saving.").arg(line);
     case Check::Unbalanced: return QStringLiteral("Entries do not balance.  Save anyway?");
@@ -83,16 +84,21 @@ Saved save(db::Database& ledger, const Entry& entry)
     }
     if (Vb::Trim(saved.source).isEmpty()) saved.source = QStringLiteral("*");
 
-    const QString journal = Vb::Trim(entry.journal).isEmpty() ? QString()
-                                                              : DorvGlobal::lpad(Vb::Trim(entry.journal), JournalWidth);
-    const qint64 check = qint64(Vb::Val(entry.checkNumber));
+    TavrelGlobal::LedgerRow row;
+    row.company = TavrelGlobal::optionalKey(entry.company);
+    row.date = entry.date;
+    row.check = qint64(Vb::Val(entry.checkNumber));
+    // No journal chosen stages none.
+    if (!Vb::Trim(entry.journal).isEmpty()) row.journal = TavrelGlobal::stagedJournal(entry.journal);
+    row.source = saved.source;
+    TavrelGlobal::LedgerRowWriter rows(ledger);
     for (const Line& line : entry.lines) {
         if (!isSaved(line)) continue;
-        ledger.execute(QStringLiteral("INSERT INTO \"TransactionTemp\" (\"CompanyNumber\", \"DepartmentNumber\", "
-                                      "\"AccountNumber\", \"Date\", \"CheckNumber\", \"Journal\", \"Source\", "
-                                      "\"Description\", \"Amount\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {entry.company, line.department, line.account, entry.date, check, journal, saved.source,
-                        line.description, QVariant::fromValue(Vb::ValCurrency(line.amount))});
+        row.department = TavrelGlobal::optionalKey(line.department);
+        row.account = TavrelGlobal::optionalKey(line.account);
+        row.description = line.description;
+        row.amount = Vb::ValCurrency(line.amount);
+        rows.stageRow(row);
         ++saved.staged;
     }
     txn.commit();

@@ -15,8 +15,6 @@ namespace db { class Database; }
 
 namespace JournalEntry {
 
-constexpr int JournalWidth = 20;
-
 // One grid row as the window read it. Keys are those the cells were chosen by, never found
 // again from their text (two accounts may share a description).
 struct Line {

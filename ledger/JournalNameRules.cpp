@@ -1,6 +1,6 @@
 #include "ledger/JournalNameRules.h"
 #include "core/LogError.h"
-#include "ledger/JournalEntry.h"
+#include "core/TavrelGlobal.h"
 
 namespace JournalNameRules {
 
@@ -43,7 +43,7 @@ Refusal check(db::Database& d, const QString& name, const QString& replacing)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) return Refusal::Blank;
-    if (trimmed.size() > JournalEntry::JournalWidth) return Refusal::TooLong;
+    if (trimmed.size() > TavrelGlobal::JournalWidth) return Refusal::TooLong;
     bool skipped = replacing.isNull();
     for (const QString& other : names(d)) {
         // The row being renamed is passed over once; a second row of that name still counts.
@@ -59,7 +59,7 @@ QString refusalText(Refusal refusal, const QString& name)
     case Refusal::Blank:
         return QStringLiteral("A journal name cannot be blank.");
     case Refusal::TooLong:
-        return QStringLiteral("A journal name can be at most %1 characters long.").arg(JournalEntry::JournalWidth);
+        return QStringLiteral("A journal name can be at most %1 characters long.").arg(TavrelGlobal::JournalWidth);
     case Refusal::Duplicate:
         return QStringLiteral("The journal name \"%1\" is already in the list.").arg(name.trimmed());
     case Refusal::None:

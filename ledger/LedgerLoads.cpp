@@ -3,6 +3,7 @@
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
+#include "ledger/LedgerRow.h"
 #include "ledger/PostTransactions.h"
 #include "ledger/clsTransEditList.h"
 #include "platform/BatchedTransaction.h"
@@ -40,17 +41,18 @@ QString groupName(const std::optional<qint64>& company, const std::optional<qint
 
 struct ApLine {
     qint64 rowid = 0;
-    std::optional<qint64> company, department, account;
-    QVariant date;
+    std::optional<qint64> company, department, account, check;
+    QDate date;
     Currency amount;
     QString journal;                     // as stored
+    QString description;
     std::optional<AppError> problem;     // a value that cannot be moved, found as the line was read
 };
 
 std::vector<ApLine> readApLines(db::Database& d)
 {
     db::Statement select(d, QStringLiteral("SELECT rowid, \"Company\", \"Department\", \"Account\", \"Date\", "
-                                           "\"Amount\", \"Journal\" FROM \"ApTrans\" "
+                                           "\"Amount\", \"Journal\", \"Description\", \"CheckNumber\" FROM \"ApTrans\" "
                                            "ORDER BY \"Company\", \"Department\", \"Date\", \"Account\""));
     std::vector<ApLine> lines;
     while (select.step()) {
@@ -59,13 +61,17 @@ std::vector<ApLine> readApLines(db::Database& d)
         line.company = select.optionalInteger(1);
         line.department = select.optionalInteger(2);
         line.account = select.optionalInteger(3);
-        if (!select.isNull(4)) line.date = select.storedText(4);   // copied as stored
+        line.date = select.date(4);
+        // A stored form that reads as no date would be lost on the way: the group stops there.
+        if (!select.isNull(4) && !line.date.isValid()) line.problem = AppError::typeMismatch();
         try {
             line.amount = select.currency(5);
         } catch (const AppError& e) {
-            line.problem = e;
+            if (!line.problem) line.problem = e;
         }
         line.journal = select.text(6);
+        line.description = select.text(7);
+        line.check = select.optionalInteger(8);
         lines.push_back(std::move(line));
     }
     return lines;
@@ -106,15 +112,7 @@ PayablesLoad loadPayables(db::Database& d)
         return outcome;
     }
 
-    // The line's own stored values go across as stored; only the journal is cleaned and padded.
-    db::Statement copy(d, QStringLiteral(
-        "INSERT INTO \"TransactionTemp\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"Date\", "
-        "\"Journal\", \"Source\", \"Description\", \"CheckNumber\", \"Amount\") "
-        "SELECT \"Company\", \"Department\", \"Account\", \"Date\", ?, ?, \"Description\", \"CheckNumber\", ? "
-        "FROM \"ApTrans\" WHERE rowid = ?"));
-    db::Statement summed(d, QStringLiteral(
-        "INSERT INTO \"TransactionTemp\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"Date\", "
-        "\"Journal\", \"Source\", \"Description\", \"CheckNumber\", \"Amount\") VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?)"));
+    LedgerRowWriter rows(d);
     db::Statement remove(d, QStringLiteral("DELETE FROM \"ApTrans\" WHERE rowid = ?"));
 
     // Groups share a commit for as long as the write lock may be held, so the pages of groups
@@ -146,19 +144,20 @@ PayablesLoad loadPayables(db::Database& d)
         for (size_t i = g.at; i < g.end; ++i) {
             const ApLine& line = lines[i];
             if (!(batch && line.account == cashAccount)) {
-                copy.bind(1, DorvGlobal::lpad(DorvGlobal::noNulls(line.journal), 20))
-                    .bind(2, kPayablesSource)
-                    .bind(3, line.amount)
-                    .bind(4, line.rowid)
-                    .run();
+                // The line's own values go across; only the journal is cleaned and padded.
+                rows.stageRow({.company = line.company, .department = line.department, .account = line.account,
+                               .date = line.date, .journal = stagedJournal(line.journal), .source = kPayablesSource,
+                               .description = line.description, .check = line.check, .amount = line.amount});
                 ++staged;
             }
             remove.bind(1, line.rowid).run();
         }
         if (batch && !g.cash.isZero()) {
+            // The summed line keeps the last cash line's journal as stored: it is not padded.
             const ApLine& first = lines[g.at];
-            summed.bind(1, first.company).bind(2, first.department).bind(3, cashAccount).bind(4, first.date)
-                .bind(5, g.cashJournal).bind(6, kPayablesSource).bind(7, batchDesc).bind(8, g.cash).run();
+            rows.stageRow({.company = first.company, .department = first.department, .account = cashAccount,
+                           .date = first.date, .journal = g.cashJournal, .source = kPayablesSource,
+                           .description = batchDesc, .amount = g.cash});
             ++staged;
         }
         return staged;
@@ -318,9 +317,7 @@ ReceivablesLoad loadReceivables(db::Database& d, const QString& folder)
         groups[*found].push_back(&r);
     }
 
-    db::Statement insert(d, QStringLiteral(
-        "INSERT INTO \"TransactionTemp\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", \"Date\", "
-        "\"Journal\", \"Source\", \"Description\", \"Amount\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    LedgerRowWriter rows(d);
     // The ledger notes each record it stages, in the same transaction: a run stopped before
     // the file was zeroed finds them there and zeroes them without staging them again.
     db::Statement loadedAs(d, QStringLiteral("SELECT \"Record\" FROM \"ArLoaded\" WHERE \"RecordNumber\" = ?"));
@@ -344,8 +341,10 @@ ReceivablesLoad loadReceivables(db::Database& d, const QString& folder)
                     const QString key = (Vb::Trim(r->account.left(4)) + QLatin1Char('|') + Vb::Trim(r->account.right(3))).toUpper();
                     account = oldNumbers.value(key, unknownOldAccountKey(r->account));
                 }
-                insert.bind(1, r->company).bind(2, r->department).bind(3, account).bind(4, r->date)
-                    .bind(5, journal).bind(6, kReceivablesSource).bind(7, r->description).bind(8, r->amount).run();
+                // The journal as Control stores it, not padded.
+                rows.stageRow({.company = r->company, .department = r->department, .account = account, .date = r->date,
+                               .journal = journal, .source = kReceivablesSource, .description = r->description,
+                               .amount = r->amount});
                 // A note of an earlier file's record at this place is stale.
                 forget.bind(1, r->number).run();
                 remember.bind(1, r->number).bind(2, bytes).run();

@@ -1,6 +1,7 @@
 #include "ledger/OldBalances.h"
 #include "core/DorvGlobal.h"
 #include "core/LogError.h"
+#include "ledger/LedgerRow.h"
 #include "ledger/PostTransactions.h"
 #include "platform/Db.h"
 #include "platform/TextFiles.h"
@@ -100,6 +101,7 @@ FileResult convert(db::Database& ledger, const QString& folder, const BalanceFil
     FileResult done = result;
     try {
         db::Transaction txn(ledger);
+        TavrelGlobal::LedgerRowWriter rows(ledger);
         for (int n = 1; n <= result.records; ++n) {
             const QByteArray bytes = content.mid(qsizetype(n - 1) * RecordLength, RecordLength);
             OldRecord record;
@@ -125,10 +127,9 @@ FileResult convert(db::Database& ledger, const QString& folder, const BalanceFil
                         ++done.written;
                     }
                     if (choices.openingRows && !sum.isZero()) {
-                        ledger.execute(QStringLiteral("INSERT INTO TransactionTemp (CompanyNumber, DepartmentNumber, AccountNumber, "
-                                                      "\"Date\", Journal, Source, Description, Amount) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                                       {file.company, file.department, account, choices.date, choices.journal, OpeningSource,
-                                        choices.description, QVariant::fromValue(sum)});
+                        rows.stageRow({.company = file.company, .department = file.department, .account = account,
+                                       .date = choices.date, .journal = choices.journal, .source = OpeningSource,
+                                       .description = choices.description, .amount = sum});
                         ++done.staged;
                     }
                 }

@@ -1,13 +1,13 @@
 #include "ledger/PostTransactions.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
+#include "ledger/LedgerRow.h"
 #include "platform/BatchedTransaction.h"
 #include "platform/Connection.h"
 #include "platform/Db.h"
 #include "platform/Statement.h"
 #include "platform/VbRuntime.h"
 #include <QHash>
-#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -24,22 +24,11 @@ const QString kTitle = QStringLiteral("Post Transactions");
 // query is open on the table while it is written.
 constexpr int kChunkRows = 256;
 
-// The fields the two tables share, all but IndexNumber, in their stored order. They are copied
-// as stored, but for the amount: the one read and checked, bound in its place.
-constexpr std::array<const char*, 13> kShared = {
-    "CompanyNumber", "DepartmentNumber", "AccountNumber", "FiscalYear", "Date", "Journal", "Source",
-    "Description", "VendorNumber", "CheckNumber", "Amount", "MajorCategory", "MinorCategory"};
-constexpr int kSharedCount = int(kShared.size());
-constexpr int kCompanyField = 0, kDepartmentField = 1, kAccountField = 2, kDateField = 4, kAmountField = 10;
-static_assert(kShared[kDateField][0] == 'D' && kShared[kDateField][1] == 'a');
-static_assert(kShared[kAmountField][0] == 'A' && kShared[kAmountField][1] == 'm');
-
-QString sharedFields()
-{
-    QStringList quoted;
-    for (const char* name : kShared) quoted << QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
-    return quoted.join(QStringLiteral(", "));
-}
+constexpr int kCompanyField = position(LedgerColumn::CompanyNumber);
+constexpr int kDepartmentField = position(LedgerColumn::DepartmentNumber);
+constexpr int kAccountField = position(LedgerColumn::AccountNumber);
+constexpr int kDateField = position(LedgerColumn::Date);
+constexpr int kAmountField = position(LedgerColumn::Amount);
 
 struct StagingRow {
     qint64 index = 0;
@@ -50,7 +39,7 @@ struct StagingRow {
     Currency amount;
     QString storedAmount;          // as stored, when it is no amount
     std::optional<AppError> problem;   // a value that cannot be posted, found as the row was read
-    std::array<db::StoredValue, kSharedCount> fields;   // the shared fields as stored
+    StoredLedgerColumns fields;        // the shared columns as stored
 };
 
 // "IndexNumber 57, date 03/05/2026, account 3, amount 10.00"
@@ -70,7 +59,7 @@ class StagingReader {
 public:
     explicit StagingReader(db::Database& d)
         : m_next(d, QStringLiteral("SELECT \"IndexNumber\", %1 FROM \"TransactionTemp\" "
-                                   "WHERE \"IndexNumber\" > ? ORDER BY \"IndexNumber\" LIMIT ?").arg(sharedFields()))
+                                   "WHERE \"IndexNumber\" > ? ORDER BY \"IndexNumber\" LIMIT ?").arg(ledgerColumnList()))
     {
     }
 
@@ -85,7 +74,7 @@ public:
     }
 
 private:
-    // The shared fields follow IndexNumber.
+    // The shared columns follow IndexNumber.
     static constexpr int column(int field) { return 1 + field; }
 
     StagingRow read()
@@ -111,7 +100,7 @@ private:
             row.storedAmount = m_next.storedText(amount);
             if (!row.problem) row.problem = e;
         }
-        for (int i = 0; i < kSharedCount; ++i) row.fields[size_t(i)] = m_next.storedValue(column(i));
+        for (int i = 0; i < LedgerColumnCount; ++i) row.fields[size_t(i)] = m_next.storedValue(column(i));
         return row;
     }
 
@@ -123,9 +112,8 @@ class Poster {
 public:
     explicit Poster(db::Database& d)
         : m_writer(d),
+          m_rows(d),
           m_accountExists(d, QStringLiteral("SELECT 1 FROM \"Accounts\" WHERE \"Key\" = ?")),
-          m_copy(d, QStringLiteral("INSERT INTO \"Transactions\" (%1) VALUES (?%2)")
-                        .arg(sharedFields(), QStringLiteral(", ?").repeated(kSharedCount - 1))),
           m_delete(d, QStringLiteral("DELETE FROM \"TransactionTemp\" WHERE \"IndexNumber\" = ?"))
     {
     }
@@ -152,18 +140,15 @@ public:
         const BalancesWriter::Change change = m_writer.plan(row.company, row.department, row.account, row.date, row.amount);
         // No staging row to delete means another workstation posted it; nothing is written then.
         if (m_delete.bind(1, row.index).run() != 1) return Result::Taken;
-        for (int i = 0; i < kSharedCount; ++i) {
-            if (i == kAmountField) m_copy.bind(i + 1, row.amount);
-            else m_copy.bind(i + 1, row.fields[size_t(i)]);
-        }
-        m_copy.run();
+        m_rows.appendTransaction(row.fields, row.amount);
         m_writer.apply(change);
         return Result::Posted;
     }
 
 private:
     BalancesWriter m_writer;
-    db::Statement m_accountExists, m_copy, m_delete;
+    LedgerRowWriter m_rows;
+    db::Statement m_accountExists, m_delete;
     QHash<qint64, bool> m_accounts;
 };
 

@@ -3,6 +3,7 @@
 #include "core/TavrelGlobal.h"
 #include "core/LogError.h"
 #include "ledger/FiscalCalendar.h"
+#include "ledger/LedgerRow.h"
 #include "ledger/PostTransactions.h"
 #include "platform/Clock.h"
 #include "platform/Db.h"
@@ -48,14 +49,12 @@ bool openingRowsExist(db::Database& ledger, qint32 company, const QDate& newStar
     return false;
 }
 
-void stageOpeningRow(db::Database& ledger, qint32 company, qint64 department, const QVariant& account, qint16 year,
-                     const QDate& date, const Currency& amount)
+void stageOpeningRow(TavrelGlobal::LedgerRowWriter& rows, qint32 company, qint64 department, const QVariant& account,
+                     qint16 year, const QDate& date, const Currency& amount)
 {
-    ledger.execute(QStringLiteral("INSERT INTO \"TransactionTemp\" (\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\", "
-                                  "\"FiscalYear\", \"Date\", \"Journal\", \"Source\", \"Description\", \"Amount\") "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {company, department, account, year, date, QStringLiteral(" "), OpeningSource, OpeningDescription,
-                    QVariant::fromValue(amount)});
+    rows.stageRow({.company = company, .department = department, .account = TavrelGlobal::optionalKey(account),
+                   .fiscalYear = year, .date = date, .journal = QStringLiteral(" "), .source = OpeningSource,
+                   .description = OpeningDescription, .amount = amount});
 }
 
 bool accountOnFile(db::Database& ledger, const QVariant& account)
@@ -92,6 +91,7 @@ std::vector<BalanceKey> balanceKeys(db::Database& ledger, qint32 company)
 int bringForward(db::Database& ledger, qint32 company, const Request& request, const Periods& p)
 {
     int staged = 0;
+    TavrelGlobal::LedgerRowWriter rows(ledger);
     const std::vector<BalanceKey> keys = balanceKeys(ledger, company);
     for (size_t i = 0; i < keys.size();) {
         const qint64 department = keys[i].department;
@@ -106,13 +106,13 @@ int bringForward(db::Database& ledger, qint32 company, const Request& request, c
             if (k.majorCategory == kIncome || k.majorCategory == kExpense) {
                 profitOrLoss += balance;
             } else if (k.majorCategory < kIncome && !balance.isZero()) {
-                stageOpeningRow(ledger, company, department, k.account, request.newYear, p.newStart, balance);
+                stageOpeningRow(rows, company, department, k.account, request.newYear, p.newStart, balance);
                 ++staged;
             }
         }
         // Income is credited and expenses debited: their sum is the year's result as the
         // equity account takes it (a profit as a credit).
-        stageOpeningRow(ledger, company, department, request.profitLossAccount, request.newYear, p.newStart, profitOrLoss);
+        stageOpeningRow(rows, company, department, request.profitLossAccount, request.newYear, p.newStart, profitOrLoss);
         ++staged;
     }
     return staged;

@@ -163,7 +163,7 @@ void clsTransEditList::print_report(clsReport& report)
         line += rtpad(first, 31);
         line += piece([&] { return MoneyText::padded(amount, kMoney, 16); });
         line += QLatin1Char(' ');
-        line += piece([&] { return rtpad(DorvGlobal::noNulls(rows.value(QStringLiteral("Journal"))), 20); });
+        line += piece([&] { return rtpad(DorvGlobal::noNulls(rows.value(QStringLiteral("Journal"))), TavrelGlobal::JournalWidth); });
         report.SendKeyed(index, line);
 
         report.Send(Space(preview ? 8 : 5) + rtpad(account, 44) + rtpad(rest, 48)

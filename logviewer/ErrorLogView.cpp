@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Printer.h"
 #include "platform/Workgroup.h"
+#include <QScopeGuard>
 
 namespace Faultlens {
 
@@ -96,18 +97,25 @@ ErrorLogView::Opened ErrorLogView::load(const QString& loginName, const Startup:
     if (user.isEmpty()) return Opened::Closed;
     try {
         const Startup::DatabasePaths paths = Startup::readPaths();
-        const QString workgroupFile = Paths::toLocal(paths.workgroup);
-        if (!Workgroup::open(workgroupFile).hasUser(user)) {
+        const QString workgroupFile = paths.workgroupTarget();
+        // A server's accounts are read only once signed in: there the server refuses a stranger.
+        if (!paths.onServer() && !Workgroup::open(workgroupFile).hasUser(user)) {
             MessageHost::current().msgBox(
                 QStringLiteral("The account '%1' is not in the workgroup, so the error log cannot be shown.").arg(user),
                 Msg::OKOnly | Msg::Exclamation, Title);
             return Opened::Closed;
         }
-        Workgroup wg = Startup::signInTo(workgroupFile, user, askPassword);
+        QString password;   // on a server, until Hestra's tables are open as the account
+        const auto forget = qScopeGuard([&password] { password.fill(QLatin1Char(' ')); });
+        Workgroup wg = Startup::signInTo(workgroupFile, user, askPassword, paths.onServer() ? &password : nullptr);
         if (!Startup::requireOwnPassword(wg, askNewPassword)) return Opened::Closed;
         m_admin = wg.session()->isAdmin();
-        m_hestraDb = db::Database::open(Paths::toLocal(paths.hestraDb));
-        wg.enforce(*m_hestraDb, *wg.session());
+        if (paths.onServer()) {
+            m_hestraDb = db::Database::open(paths.server, wg.serverOptions(Workgroup::HestraSchema, password));
+        } else {
+            m_hestraDb = db::Database::open(Paths::toLocal(paths.hestraDb));
+            wg.enforce(*m_hestraDb, *wg.session());
+        }
     } catch (const AppError& e) {
         if (m_hestraDb) m_hestraDb->close();
         m_hestraDb.reset();

@@ -346,7 +346,7 @@ QString postingLogLine(bool committed, const PaymentRecord& p)
 QString payablesJournal(const QString& journal)
 {
     if (Vb::Trim(journal).isEmpty()) return QStringLiteral("*");
-    return journal.leftJustified(20);
+    return journal.leftJustified(TavrelGlobal::JournalWidth);
 }
 
 qint16 Post_Invoice(qint32 invoiceKey, qint32 batch, qint32 cashAccount, const PaymentRecord& payment)

@@ -79,6 +79,9 @@ struct OpenOptions {
     // Server only: the role the session acts as once connected (SET ROLE), for a schema whose
     // objects every account shares; the account must be a member of it.
     QString role;
+    // Server only: act as the owner of the schema, so tables and fields added there belong to the
+    // data set like the rest (a copy between engines); the account must be allowed to.
+    bool asSchemaOwner = false;
 };
 
 // Column values as the ledger sees them: typed by the column's declared type.

@@ -228,6 +228,11 @@ std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const O
     }
     if (!options.role.isEmpty()) settings << QStringLiteral("SET ROLE %1").arg(link->quoteIdentifier(options.role));
     link->control(settings.join(QStringLiteral("; ")));
+    if (options.asSchemaOwner && !options.schema.isEmpty()) {
+        const ServerRows owner = link->runNative(QStringLiteral("SELECT r.rolname::text FROM pg_namespace n JOIN pg_roles r "
+                                                                "ON r.oid = n.nspowner WHERE n.nspname = $1"), {options.schema});
+        if (!owner.rows.empty()) link->control(QStringLiteral("SET ROLE %1").arg(link->quoteIdentifier(owner.rows[0][0].toString())));
+    }
     const QString lock = options.exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kOpenLock)
                                            : QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)").arg(kOpenLock);
     if (link->runNative(lock).rows.at(0).at(0).toLongLong() == 0)

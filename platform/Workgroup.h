@@ -51,6 +51,8 @@ public:
     static constexpr int ReadSecurity = 0x20000;
     static constexpr int FullAccess = 0xFFFFF;
     static bool grants(int rights, int right) { return (rights & right) == right; }
+    // The shortest password a new one may be (the first password of an administrator, the setup's).
+    static constexpr int MinPasswordLength = 8;
 
     static inline const QString AdminUser = QStringLiteral("Admin");
     static inline const QString AdminsGroup = QStringLiteral("Admins");

@@ -43,7 +43,7 @@ QByteArray encode(const Record& record)
     QByteArray bytes(kUsed, ' ');
     setRecordText(bytes, kBalancePos, kAccountWidth, record.balanceAccount);
     for (int i = 0; i < JournalCount; ++i)
-        setRecordText(bytes, kJournalsPos + i * JournalWidth, JournalWidth, record.journals[size_t(i)]);
+        setRecordText(bytes, kJournalsPos + i * JournalFieldLength, JournalFieldLength, record.journals[size_t(i)]);
     setRecordText(bytes, kCollection1Pos, kAccountWidth, record.collectionAccount1);
     setRecordText(bytes, kCollection2Pos, kAccountWidth, record.collectionAccount2);
     return bytes;
@@ -56,7 +56,7 @@ Record decode(const QByteArray& bytes)
     Record r;
     r.balanceAccount = field(whole, kBalancePos, kAccountWidth);
     for (int i = 0; i < JournalCount; ++i)
-        r.journals[size_t(i)] = field(whole, kJournalsPos + i * JournalWidth, JournalWidth);
+        r.journals[size_t(i)] = field(whole, kJournalsPos + i * JournalFieldLength, JournalFieldLength);
     r.collectionAccount1 = field(whole, kCollection1Pos, kAccountWidth);
     r.collectionAccount2 = field(whole, kCollection2Pos, kAccountWidth);
     return r;

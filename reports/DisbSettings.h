@@ -12,7 +12,7 @@
 namespace DisbSettings {
 
 constexpr int RecordLength = 128;
-constexpr int JournalWidth = 10;
+constexpr int JournalFieldLength = 10;   // each journal name's field in the record
 constexpr int JournalCount = 10;
 
 struct Record {

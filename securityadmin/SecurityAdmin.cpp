@@ -3,6 +3,7 @@
 #include "platform/MessageHost.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include <QScopeGuard>
 
 namespace Wardrel {
 
@@ -54,9 +55,11 @@ bool SecurityAdmin::start(const Startup::PasswordPrompt& askPassword, const NewP
     const Startup::DatabasePaths paths = Startup::readPaths();
     QString user = Settings::GetSetting(AppName, WorkgroupSection, WorkgroupUserKey).trimmed();
     if (user.isEmpty()) user = Workgroup::AdminUser;
+    QString password;   // on a server, until Hestra's tables are open as the account
+    const auto forget = qScopeGuard([&password] { password.fill(QLatin1Char(' ')); });
     try {
         m_workgroup = std::make_unique<Workgroup>(
-            Startup::signInTo(Paths::toLocal(paths.workgroup), user, askPassword));
+            Startup::signInTo(paths.workgroupTarget(), user, askPassword, paths.onServer() ? &password : nullptr));
         if (!Startup::requireOwnPassword(*m_workgroup, askNewPassword)) {
             m_workgroup.reset();
             return false;
@@ -65,6 +68,16 @@ bool SecurityAdmin::start(const Startup::PasswordPrompt& askPassword, const NewP
         m_workgroup.reset();
         show(e.description(), AppName);
         return false;
+    }
+    if (paths.onServer()) {
+        try {
+            m_hestraDb = db::Database::open(paths.server, m_workgroup->serverOptions(Workgroup::HestraSchema, password));
+            return true;
+        } catch (const AppError& e) {
+            m_hestraDb.reset();
+            show(e.description(), AppName);
+            return false;
+        }
     }
     for (const QString& path : {paths.hestraDb, DataFolder::HestraDefaultDb}) {
         try {

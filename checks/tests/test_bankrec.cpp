@@ -275,6 +275,28 @@ TEST_F(BankRecPosting, WritesClearedMarksAdjustmentsAndDifferencesIntoBalancesAn
     EXPECT_EQ(left[1].type, QStringLiteral("502"));
 }
 
+// The difference row is the item's own row on the difference account; an adjustment names no
+// vendor, check or category.
+TEST_F(BankRecPosting, DifferenceRowsCopyTheItemAndAdjustmentsLeaveTheRestEmpty)
+{
+    ledger().execute(QStringLiteral("UPDATE Transactions SET VendorNumber = 5, CheckNumber = 9, FiscalYear = 2025, "
+                                    "MajorCategory = 1, MinorCategory = 4 WHERE IndexNumber = ?"), {deposit});
+    messages.answer(Msg::Yes);
+    ASSERT_TRUE(Post_Recon(ledger(), input, journal, hooks));
+    QStringList rows;
+    for (db::Query q(ledger(), QStringLiteral("SELECT * FROM Transactions WHERE AccountNumber IN (?, ?) ORDER BY IndexNumber"),
+                     {Rounding, Income});
+         q.next();) {
+        QStringList row;
+        for (const char* name : {"AccountNumber", "DepartmentNumber", "FiscalYear", "VendorNumber", "CheckNumber",
+                                 "MajorCategory", "MinorCategory", "RecFlag"})
+            row << (q.isNull(QLatin1String(name)) ? QStringLiteral("null") : QString::number(q.integer(QLatin1String(name))));
+        rows << row.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("4000|10|2026|null|0|null|null|-1"),
+                                 QStringLiteral("7000|10|2025|5|9|1|4|-1")}));
+}
+
 TEST_F(BankRecPosting, MissingItemsAreLoggedAndSkippedAndAChangedCheckOpensCheckEntry)
 {
     for (RecRow& r : input.rows) {

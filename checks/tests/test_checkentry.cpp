@@ -153,6 +153,51 @@ TEST_F(CheckEntryTest, ChangingTheVendorTwiceKeepsOneCashRow)
               QStringLiteral("Accounts Payable"));
 }
 
+// The rows a save adds take fiscal year, journal, source, description and categories from the
+// check's cash row; a check with no row left in the ledger gets what the payables route writes.
+TEST_F(CheckEntryTest, AddedRowsTakeTheTemplateFieldsOrThePayablesDefaults)
+{
+    const auto fields = [this](const QString& where) {
+        QStringList rows;
+        for (db::Query q(ledger(), QStringLiteral("SELECT * FROM Transactions WHERE %1 ORDER BY AccountNumber").arg(where)); q.next();) {
+            QStringList row;
+            for (const char* name : {"AccountNumber", "FiscalYear", "Journal", "Source", "Description", "VendorNumber",
+                                     "CheckNumber", "MajorCategory", "MinorCategory"})
+                row << (q.isNull(QLatin1String(name)) ? QStringLiteral("null") : q.value(QLatin1String(name)).toString());
+            rows << row.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    const QString star = QString(19, QLatin1Char(' ')) + QLatin1Char('*');
+    const struct {
+        const char* name;
+        const char* prepare;
+        QStringList added;
+    } cases[] = {
+        {"template",
+         "UPDATE Transactions SET FiscalYear = 2025, MajorCategory = 1, MinorCategory = 4, Journal = 'Checks' "
+         "WHERE AccountNumber = 1",
+         {"1|2025|Checks|Accounts Payable|Acme Plumbing|2|124|1|4", "3|2025|Checks|Accounts Payable|Acme Plumbing|2|124|1|4"}},
+        {"no ledger row of the check", "DELETE FROM Transactions",
+         {"1|2026|" + star + "|Accounts Payable|Northside Electric|2|124|null|null",
+          "3|2026|" + star + "|Accounts Payable|Northside Electric|2|124|null|null"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* table : {"ApChecks", "Transactions", "Balances", "Budgets"})
+            ledger().execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        postedCheck();
+        ledger().execute(QString::fromLatin1(c.prepare));
+        const Check check = loaded();
+        Changes ch = unchanged(check);
+        ch.checkNumber = 124;
+        ch.vendor = 2;
+        ch.rows[0].account = 3;   // moved: a row of its own is added
+        ASSERT_TRUE(save(ledger(), check, ch)) << c.name << shownTexts().join('|').toStdString();
+        EXPECT_EQ(fields(QStringLiteral("CheckNumber = 124 AND CompanyNumber = 1")), c.added) << c.name;
+        messages.shown.clear();
+    }
+}
+
 TEST_F(CheckEntryTest, AMissingBalancesRowIsAddedAndAnEarlierYearReachesBudgets)
 {
     postedCheck();

@@ -4,6 +4,8 @@
 #include "platform/Db.h"
 #include "platform/testsupport/TestSupport.h"
 #include <gtest/gtest.h>
+#include <chrono>
+#include <future>
 
 using db::FieldType;
 using TavrelGlobal::gLedgerDb;
@@ -396,4 +398,37 @@ TEST_F(SchemaUpgrade, OlderLedgerGetsOneBalanceIndexInPlaceOfTwo)
                   .toLongLong(),
               612300);
     expectSecondRunChangesNothing();
+}
+
+// Two workstations starting on one server ledger: the second waits for the first's upgrade,
+// then finds the layout current instead of failing over the tables the first has added.
+TEST(SchemaUpgradeOnServer, SecondWorkstationWaitsAndFindsTheLayoutCurrent)
+{
+    if (testsupport::testServer().isEmpty()) GTEST_SKIP() << "TAVREL_TEST_SERVER is not set";
+    testsupport::TempFolder folder;
+    ScriptedMessageHost host;
+    ScopedMessageHost installed{host};
+    testsupport::TestDatabase where{folder, QStringLiteral("tavrel.mdb")};
+    TavrelGlobal::gHestraDb = DataFolder::createHestraDb(folder.file(QStringLiteral("hestra.mdb")));
+    auto first = db::Database::create(where.target(), DataFolder::ledgerSql());
+    auto second = db::Database::open(where.target());
+
+    // The first workstation has begun its upgrade.
+    first->beginTrans();
+    first->holdTransactionLock(TavrelGlobal::LedgerUpgradeLock);
+
+    gLedgerDb = second;
+    std::future<VersionCheckResult> secondStart = std::async(std::launch::async, [] { return VersionCheck(); });
+    EXPECT_EQ(secondStart.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout)
+        << "the second workstation upgraded while the first one's upgrade was open";
+    gLedgerDb = first;
+    EXPECT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
+    first->commitTrans();
+
+    EXPECT_EQ(secondStart.get(), VersionCheckResult::Current);
+    EXPECT_TRUE(host.shown.empty()) << host.shown.front().text.toStdString();
+    expectCurrentSchema(*second);
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT count(*) FROM Control")).toInt(), 1);
+    gLedgerDb.reset();
+    TavrelGlobal::gHestraDb.reset();
 }

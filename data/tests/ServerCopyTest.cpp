@@ -4,6 +4,7 @@
 #include "data/ServerCopy.h"
 #include "platform/Db.h"
 #include "platform/Settings.h"
+#include "platform/Workgroup.h"
 #include "platform/testsupport/TestSupport.h"
 #include <QDir>
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 namespace {
 
 using db::Database;
+
+const QString kAdminPassword = QStringLiteral("Harbour-4dmin");
 
 class ServerCopyTest : public ::testing::Test {
 protected:
@@ -49,10 +52,9 @@ protected:
                             "VALUES ('2026-12-21 14:05:09', 'Tavrel', 'Line one', 6)");
         }
         m_server = std::make_unique<testsupport::TestDatabase>(m_folder, QStringLiteral("server"));
-        // A new data set as the setup makes it: the ledger and Hestra's tables in schemas of their own.
-        Database::open(target())->executeScript("CREATE SCHEMA ledger; CREATE SCHEMA hestra");
-        Database::create(target(), DataFolder::ledgerSql() + '\n' + DataFolder::ledgerChartSql(), schema(ServerCopy::LedgerSchema));
-        Database::create(target(), DataFolder::hestraSql(), schema(ServerCopy::HestraSchema));
+        // A new data set as the setup makes it: the ledger, Hestra's tables and the workgroup's roles.
+        Workgroup::createOnServer(Database::open(target()), kAdminPassword,
+                                  DataFolder::ledgerSql() + '\n' + DataFolder::ledgerChartSql(), DataFolder::hestraSql());
     }
     void TearDown() override { Settings::DeleteSetting(DataFolder::HestraApp, DataFolder::HestraSection, DataFolder::HestraKey); }
 
@@ -91,7 +93,7 @@ TEST_F(ServerCopyTest, CopiesEveryRowExactlyAndCarriesCountersOn)
         EXPECT_TRUE(report.lines.contains(QString::fromUtf8(line))) << line << "\n" << report.lines.join('\n').toStdString();
     EXPECT_TRUE(report.lines.last().contains("were not moved")) << "the workgroup's accounts are named as not moved";
 
-    auto ledger = server(ServerCopy::LedgerSchema);
+    auto ledger = server(Workgroup::LedgerSchema);
     // The file's one Control row replaced the new data set's.
     EXPECT_EQ(testsupport::joinedColumn(*ledger, "SELECT GLSourceNumber FROM Control"), "41");
     db::Recordset vendors = ledger->openTable("Vendors", {}, {}, "VendorNumber");
@@ -110,10 +112,14 @@ TEST_F(ServerCopyTest, CopiesEveryRowExactlyAndCarriesCountersOn)
     EXPECT_EQ(testsupport::joinedColumn(*ledger, "SELECT Date FROM Transactions ORDER BY IndexNumber"),
               "2026-12-28,2026-12-29,2026-12-30,2026-12-31");
     EXPECT_EQ(testsupport::joinedColumn(*ledger, "SELECT Amount FROM Transactions ORDER BY IndexNumber"), "1005,2010,3015,4020");
-    auto hestra = server(ServerCopy::HestraSchema);
+    auto hestra = server(Workgroup::HestraSchema);
     EXPECT_EQ(hestra->scalar("SELECT \"TimeStamp\" FROM \"Error Log\"").toDateTime(), QDateTime(QDate(2026, 12, 21), QTime(14, 5, 9)));
 
-    // New rows after the copy draw counters above every one the file handed out.
+    // New rows after the copy, by a signed-in account, draw counters above every one the file
+    // handed out; what the copy added belongs to the data set, so the account may use it.
+    Workgroup admin = Workgroup::openAs(target(), Workgroup::AdminUser, kAdminPassword);
+    ledger = Database::open(target(), admin.serverOptions(Workgroup::LedgerSchema, kAdminPassword));
+    hestra = Database::open(target(), admin.serverOptions(Workgroup::HestraSchema, kAdminPassword));
     ledger->execute("INSERT INTO Transactions (CompanyNumber, Description) VALUES (2, 'After the move')");
     EXPECT_EQ(ledger->lastInsertId(), 6);
     ledger->execute("INSERT INTO Vendors (VendorName) VALUES ('Third')");
@@ -130,13 +136,13 @@ TEST_F(ServerCopyTest, CopiesEveryRowExactlyAndCarriesCountersOn)
 TEST_F(ServerCopyTest, RefusesBeforeWritingAnything)
 {
     // Rows already on the server, beyond what a new data set starts with.
-    server(ServerCopy::HestraSchema)->execute("INSERT INTO Building (\"Building Number\") VALUES (1)");
+    server(Workgroup::HestraSchema)->execute("INSERT INTO Building (\"Building Number\") VALUES (1)");
     ServerCopy::Report report = ServerCopy::copyDataFolder(target(), folder());
     EXPECT_FALSE(report.ok);
     EXPECT_TRUE(report.error.contains("not empty: hestra.Building (1 row). Nothing was copied")) << report.error.toStdString();
-    EXPECT_EQ(count(ServerCopy::LedgerSchema, "Vendors"), 0);
-    EXPECT_EQ(count(ServerCopy::HestraSchema, "Owner"), 0);
-    server(ServerCopy::HestraSchema)->execute("DELETE FROM Building");
+    EXPECT_EQ(count(Workgroup::LedgerSchema, "Vendors"), 0);
+    EXPECT_EQ(count(Workgroup::HestraSchema, "Owner"), 0);
+    server(Workgroup::HestraSchema)->execute("DELETE FROM Building");
 
     // A workstation still has the ledger open.
     {
@@ -153,14 +159,14 @@ TEST_F(ServerCopyTest, RefusesBeforeWritingAnything)
     EXPECT_TRUE(report.error.contains("no ledger tables in the schema \"ledger\"")) << report.error.toStdString();
     report = ServerCopy::copyDataFolder(target(), other.path());
     EXPECT_TRUE(report.error.contains("has no ledger database")) << report.error.toStdString();
-    EXPECT_EQ(count(ServerCopy::LedgerSchema, "Control"), 1);
-    EXPECT_EQ(testsupport::joinedColumn(*server(ServerCopy::LedgerSchema), "SELECT GLSourceNumber FROM Control"), "0");
+    EXPECT_EQ(count(Workgroup::LedgerSchema, "Control"), 1);
+    EXPECT_EQ(testsupport::joinedColumn(*server(Workgroup::LedgerSchema), "SELECT GLSourceNumber FROM Control"), "0");
 }
 
 TEST_F(ServerCopyTest, ATableTheServerRefusesIsLeftOutWholeAndTheRunStops)
 {
     // The server refuses the third transaction, after two statements of it have gone in.
-    server(ServerCopy::LedgerSchema)->execute("ALTER TABLE \"Transactions\" ADD CONSTRAINT no_third CHECK (\"Amount\" <> 3015)");
+    server(Workgroup::LedgerSchema)->execute("ALTER TABLE \"Transactions\" ADD CONSTRAINT no_third CHECK (\"Amount\" <> 3015)");
     ServerCopy::Options options;
     options.rowsPerStatement = 1;
     const ServerCopy::Report report = ServerCopy::copyDataFolder(target(), folder(), options);
@@ -168,10 +174,10 @@ TEST_F(ServerCopyTest, ATableTheServerRefusesIsLeftOutWholeAndTheRunStops)
     EXPECT_TRUE(report.error.startsWith("Transactions: not copied; none of its rows are on the server")) << report.error.toStdString();
     EXPECT_TRUE(report.lines.contains("Company: 2 rows copied, 2 on the server")) << report.lines.join('\n').toStdString();
     EXPECT_FALSE(report.lines.join('\n').contains("Transactions:"));
-    EXPECT_EQ(count(ServerCopy::LedgerSchema, "Transactions"), 0);
-    EXPECT_EQ(count(ServerCopy::LedgerSchema, "Company"), 2);
-    EXPECT_EQ(count(ServerCopy::LedgerSchema, "Vendors"), 0) << "the tables after it are not copied";
-    EXPECT_EQ(count(ServerCopy::HestraSchema, "Owner"), 0);
+    EXPECT_EQ(count(Workgroup::LedgerSchema, "Transactions"), 0);
+    EXPECT_EQ(count(Workgroup::LedgerSchema, "Company"), 2);
+    EXPECT_EQ(count(Workgroup::LedgerSchema, "Vendors"), 0) << "the tables after it are not copied";
+    EXPECT_EQ(count(Workgroup::HestraSchema, "Owner"), 0);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ const FieldSpec kFields[] = {
     {"DepartmentNumber", "Department:", Tessary::txtNUMERIC, 4, 0, true},
     {"Date", "Date:", Tessary::txtDATE, 10, 0, true},
     {"CheckNumber", "Check#:", Tessary::txtNUMERIC, 6, 0, true},
-    {"Journal", "Journal:", Tessary::txtTEXT, 20, 0, false},
+    {"Journal", "Journal:", Tessary::txtTEXT, TavrelGlobal::JournalWidth, 0, false},
     {"Source", "Source:", Tessary::txtTEXT, 20, 0, false},
     {"Description", "Description:", Tessary::txtTEXT, 50, 0, true},
     {"Amount", "Amount:", Tessary::txtNUMERIC, 11, 2, true},

@@ -138,6 +138,9 @@ TEST_F(Loads, AFailingGroupStaysWithTheOnesAfterIt)
         // found before the group writes: an amount that cannot be read
         {"bad amount", true,
          [&] { ledger().execute(QStringLiteral("UPDATE ApTrans SET Amount = 'abc' WHERE Company = 2 AND Account = 1")); }, {}},
+        // a stored date that reads as no date: staged, it would be lost
+        {"bad date", true,
+         [&] { ledger().execute(QStringLiteral("UPDATE ApTrans SET Date = '2026-02-30' WHERE Company = 2 AND Account = 2")); }, {}},
         // refused by the database halfway through the group's writes
         {"write refused", false,
          [&] {

@@ -595,3 +595,22 @@ TEST(ServerDatabase, UnreachableMissingNonEmptyAndLost)
     EXPECT_EQ(Database::open(where.target())->scalar("SELECT count(*) FROM Company").toLongLong(), 0)
         << "the unfinished transaction is undone";
 }
+
+// A counter's high-water mark counts the rows deleted since, on both engines; raising it (as a
+// copy between engines does) makes the next row draw above it, and it is never lowered.
+TEST_F(DbTest, CounterHighWaterAndRaise)
+{
+    EXPECT_EQ(d->counterHighWater("Staging"), 0);
+    EXPECT_EQ(d->counterHighWater("Company"), 0) << "a table without a counter";
+    for (int i = 0; i < 3; ++i) d->execute("INSERT INTO Staging (Amount) VALUES (1)");
+    d->execute("DELETE FROM Staging WHERE IndexNumber = 3");
+    EXPECT_EQ(d->counterHighWater("Staging"), 3);
+
+    d->raiseCounter("Staging", 40);
+    d->raiseCounter("Staging", 7);
+    d->execute("INSERT INTO Staging (Amount) VALUES (2)");
+    EXPECT_EQ(d->lastInsertId(), 41);
+    EXPECT_EQ(d->counterHighWater("Staging"), 41);
+    EXPECT_EQ(errorNumber([&] { d->raiseCounter("Company", 5); }), JetError::ItemNotFound);
+    EXPECT_EQ(errorNumber([&] { d->holdTransactionLock("upgrade"); }), JetError::NoTransaction);
+}

@@ -1,4 +1,5 @@
 #include "platform/testsupport/TestSupport.h"
+#include "data/ServerSetup.h"
 #include "platform/Db.h"
 #include "platform/DbServer.h"
 #include "platform/Error.h"
@@ -89,6 +90,12 @@ void allowWrites(db::Database& d, const QString& name)
 {
     if (d.isServer()) d.server()->runNative(QStringLiteral("DROP FUNCTION \"%1\"() CASCADE").arg(name));
     else d.execute(QStringLiteral("DROP TRIGGER \"%1\"").arg(name));
+}
+
+ServerDataSet::ServerDataSet(const TempFolder& folder) : m_database(folder, QStringLiteral("dataset"))
+{
+    const DataFolder::SetupReport report = DataFolder::setupServer(target(), AdminPassword);
+    if (!report.ok) ADD_FAILURE() << "the data set was not made: " << report.error.toStdString();
 }
 
 QStringList shownTexts(const ScriptedMessageHost& host)

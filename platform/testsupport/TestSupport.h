@@ -35,6 +35,17 @@ private:
 // The test server's connection string; empty when tests run on SQLite files only.
 QString testServer();
 
+// A data set as "tavrel-setup --server" makes it, in a test database of its own on the test
+// server (only when there is one), signed into as "Admin" with AdminPassword.
+class ServerDataSet {
+public:
+    explicit ServerDataSet(const TempFolder& folder);
+    QString target() const { return m_database.target(); }
+    static inline const QString AdminPassword = QStringLiteral("Adm1n-secret");
+private:
+    TestDatabase m_database;
+};
+
 // A write the database refuses, for tests of failure paths on either engine (a full disk, a row
 // locked elsewhere): each row that event ("BEFORE INSERT ON TransactionTemp", "BEFORE UPDATE OF
 // PayDueDate ON InvoicesBatch") touches and when holds for (a condition on NEW or OLD, empty for

@@ -141,10 +141,10 @@ void frmDisbRpt::Cmd_Click(int index)
         const QTableWidgetItem* cell = grdJournals->item(i / kColumns, i % kColumns);
         const QString name = Vb::Trim(cell ? cell->text() : QString());
         // The file keeps 10 characters: a longer name would be cut and select other journals.
-        if (name.size() > DisbSettings::JournalWidth)
+        if (name.size() > DisbSettings::JournalFieldLength)
             return refuse(QStringLiteral("The journal name \"%1\" is longer than %2 characters.")
                               .arg(name)
-                              .arg(DisbSettings::JournalWidth));
+                              .arg(DisbSettings::JournalFieldLength));
         journals[size_t(i)] = name;
     }
     const QStringList names = DisbSettings::journalNames(journals);
