@@ -181,7 +181,8 @@ TEST_F(WorkgroupFile, FileHoldsOnlyPasswordHashes)
         // The server keeps SCRAM verifiers made on our side; the password never reached a statement.
         auto server = db::Database::open(path);
         const QString verifiers = testsupport::joinedColumn(*server, QStringLiteral(
-            "SELECT rolpassword FROM pg_authid WHERE rolname LIKE '%jones' OR rolname LIKE '%smith' ORDER BY rolname"));
+            "SELECT rolpassword FROM pg_authid WHERE starts_with(rolname, current_database() || '_') "
+            "AND (rolname LIKE '%jones' OR rolname LIKE '%smith') ORDER BY rolname"));   // this data set's, not a neighbour's
         EXPECT_EQ(verifiers.count(QLatin1String("SCRAM-SHA-256$")), 2) << verifiers.toStdString();
         EXPECT_FALSE(verifiers.contains(password));
         const QString statements = testsupport::joinedColumn(*server, QStringLiteral("SELECT query FROM pg_stat_activity"));
