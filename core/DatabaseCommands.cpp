@@ -56,6 +56,12 @@ void setBusy(bool busy)
 // Only members of "Admins" may replace or rebuild database files.
 bool allowedToMaintain(const QString& title)
 {
+    if (Startup::readPaths().onServer()) {
+        LogError::ErrMsgBox(QStringLiteral("The ledger is kept on a database server, which keeps its own copies and maintenance: "
+                                           "ask its administrator for a backup (pg_dump) or a VACUUM instead. Nothing was changed."),
+                            Msg::Information, title);
+        return false;
+    }
     if (gAdmins == Workgroup::AdminsGroup) return true;
     LogError::ErrMsgBox(QStringLiteral("Only members of the Admins group may copy, compact or repair a database."),
                         Msg::Exclamation, title);
@@ -107,14 +113,17 @@ void whilePainting(const QString& caption, const std::function<void()>& work)
     if (failure) std::rethrow_exception(failure);
 }
 
+// A server's ledger blocks no file, and its password is not kept for opening it again.
 void closeLedger()
 {
+    if (gLedgerDb && gLedgerDb->isServer()) return;
     if (gLedgerDb) gLedgerDb->close();
     gLedgerDb.reset();
 }
 
 void reopenLedger(const QString& title)
 {
+    if (gLedgerDb && gLedgerDb->isServer()) return;
     try {
         db::OpenOptions shared;
         shared.exclusive = false;
@@ -305,7 +314,8 @@ void userSecurityDone()
     const std::optional<Workgroup::Session>& session = Startup::session();
     if (session) {
         try {
-            const Workgroup wg = Workgroup::open(Paths::toLocal(Startup::readPaths().workgroup));
+            const Startup::DatabasePaths paths = Startup::readPaths();
+            const Workgroup wg = paths.onServer() ? Workgroup::openOver(gHestraDb, *session) : Workgroup::open(paths.workgroupTarget());
             if (wg.isMember(session->user(), Workgroup::AdminsGroup)) gAdmins = Workgroup::AdminsGroup;
             // Rights changed meanwhile apply to Hestra's database from now on.
             if (gHestraDb && gHestraDb->isOpen()) wg.enforce(*gHestraDb, *session);

@@ -15,4 +15,17 @@ inline db::Database& ledgerDb()
 
 inline bool hasLedgerDb() { return gLedgerDb && gLedgerDb->isOpen(); }
 
+// The counter that ends every ledger table without a key of its own (distribution and payables
+// lines, template lines, account ranges, statement definitions, journal layouts): it keeps the
+// rows in the order they were written, on either engine. Never shown to the user.
+inline const QString RowOrderField = QStringLiteral("Seq");
+
+inline db::FieldDef rowOrderCounter()
+{
+    db::FieldDef f;
+    f.name = RowOrderField;
+    f.type = db::FieldType::Counter;
+    return f;
+}
+
 }  // namespace TavrelGlobal

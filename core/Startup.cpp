@@ -174,9 +174,14 @@ bool openDatabases(const DatabasePaths& paths, const QString& user, const Passwo
         if (paths.onServer()) {
             // Both as the signed-in account: the server enforces Hestra's table rights itself.
             db::OpenOptions shared = signedIn.serverOptions(Workgroup::LedgerSchema, password);
+            db::OpenOptions hestra = signedIn.serverOptions(Workgroup::HestraSchema, password);
+            const auto forgetCopies = qScopeGuard([&] {
+                shared.password.fill(QLatin1Char(' '));
+                hestra.password.fill(QLatin1Char(' '));
+            });
             shared.exclusive = false;
             gLedgerDb = db::Database::open(paths.server, shared);
-            gHestraDb = db::Database::open(paths.server, signedIn.serverOptions(Workgroup::HestraSchema, password));
+            gHestraDb = db::Database::open(paths.server, hestra);
         } else {
             db::OpenOptions shared;
             shared.exclusive = false;

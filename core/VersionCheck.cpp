@@ -5,6 +5,7 @@
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "platform/VbRuntime.h"
+#include <algorithm>
 #include <functional>
 
 namespace TavrelGlobal {
@@ -61,19 +62,37 @@ public:
         return true;
     }
 
-    // A copy of another table's fields (and indexes), without its rows.
+    // A copy of another table's fields (and indexes), without its rows. The row-order counter
+    // is left out: it is added last, so it ends the copy as it ends every table.
     bool copyTable(const QString& name, const QString& from, bool withIndexes)
     {
         if (hasTable(name)) return false;
         m_changed = true;
         if (!m_apply) return true;
+        const auto isOrder = [](const QString& field) { return field.compare(RowOrderField, Qt::CaseInsensitive) == 0; };
         TableDef def;
         def.name = name;
-        def.fields = m_db.fields(from);          // 3078 when the source is missing
-        for (FieldDef& f : def.fields) f.allowZeroLength = true;
-        if (withIndexes) def.indexes = m_db.indexes(from);
+        for (FieldDef f : m_db.fields(from)) {   // 3078 when the source is missing
+            if (isOrder(f.name)) continue;
+            f.allowZeroLength = true;
+            def.fields << f;
+        }
+        if (withIndexes)
+            for (const IndexDef& idx : m_db.indexes(from))
+                if (std::none_of(idx.fields.cbegin(), idx.fields.cend(), isOrder)) def.indexes << idx;
         m_db.createTable(def);
         return true;
+    }
+
+    // Appends a counter to a table that lacks it. A table that is not there is left alone: the
+    // tables the program makes when first used are made with it.
+    void addCounter(const QString& table, const QString& name)
+    {
+        if (!hasTable(table)) return;
+        for (const FieldDef& f : m_db.fields(table))
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0) return;
+        m_changed = true;
+        if (m_apply) m_db.addCounterField(table, name);
     }
 
     // Makes sure the table has this index on exactly these fields, replacing one of the same name.
@@ -324,6 +343,15 @@ void step2_22_receivablesLoads(Upgrader& u)
     u.createTable({QStringLiteral("ArLoaded"), {number, field(QStringLiteral("Record"), FieldType::Text, 98)}, {key}});
 }
 
+void step2_22_rowOrder(Upgrader& u)
+{
+    // Tables without a key of their own were read in the order of the file's row numbers; a
+    // counter numbered from them keeps that order on every engine.
+    for (const char* table : {"ApTrans", "InvoiceDistributions", "InvBatchDistributions", "VendorCategories",
+                              "BatchJrnEntries", "AccountRanges", "OpStmt", "Journals"})
+        u.addCounter(QString::fromLatin1(table), RowOrderField);
+}
+
 struct Step {
     double version;
     void (*run)(Upgrader&);
@@ -334,7 +362,7 @@ const Step kSteps[] = {
     {1.2, step1_2}, {1.6, step1_6}, {1.7, step1_7}, {2.0, step2_0},
     {2.01, step2_01}, {2.03, step2_03}, {2.21, step2_21}, {2.22, step2_22},
     {2.22, step2_22_invoiceNumbers}, {2.22, step2_22_balanceIndex}, {2.22, step2_22_receivablesLoads},
-    {2.22, step2_22_postedReconciliations},
+    {2.22, step2_22_postedReconciliations}, {2.22, step2_22_rowOrder},
 };
 
 bool runSteps(Upgrader& u)

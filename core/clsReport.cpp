@@ -113,9 +113,9 @@ void ReportObject::release(ReportObject* object)
     delete object;
 }
 
-void ReportObject::postReopen(std::function<void()> start)
+void ReportObject::postReopen(std::function<void()> start) const
 {
-    if (TavrelGlobal::gReportStop || !start || !QCoreApplication::instance()) return;
+    if (Cancel || TavrelGlobal::gReportStop || !start || !QCoreApplication::instance()) return;
     QTimer::singleShot(0, QCoreApplication::instance(), [start = std::move(start)] { runReopen(start); });
 }
 
@@ -126,6 +126,13 @@ clsReport& ReportObject::newPreviewRun(const QString& reportName)
     r.setReportName(reportName);
     r.setRptObject(shared_from_this());
     return r;
+}
+
+void ReportObject::printInNewPreview(const QString& reportName, const QString& fontName)
+{
+    clsReport& r = newPreviewRun(reportName);
+    if (!fontName.isEmpty()) r.FontName(fontName);
+    print_report(r);
 }
 
 clsReport& ReportObject::newRun()

@@ -72,6 +72,46 @@ bool holdsOnlyNewRows(Move& m, const QString& table, qint64 serverRows)
     return rowTexts(*m.fresh, table, fields) == rowTexts(*m.target, table, fields);
 }
 
+// A digest of a table's rows over the given fields that does not depend on their order.
+struct RowsDigest {
+    qint64 rows = 0;
+    quint64 sum = 0, other = 0;
+    bool operator==(const RowsDigest&) const = default;
+};
+
+RowsDigest digestOf(Database& d, const QString& table, const QStringList& fields)
+{
+    QStringList columns;
+    for (const QString& f : fields) columns << quotedName(f);
+    RowsDigest digest;
+    for (StoredRows q(d, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), quotedName(table))); q.next();) {
+        QByteArray text;
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            const QVariant v = q.stored(i);
+            text += v.isNull() ? QByteArray("\x01") : v.toString().toUtf8();
+            text += '\x1f';
+        }
+        ++digest.rows;
+        digest.sum += quint64(qHash(text, 0));
+        digest.other += quint64(qHash(text, 0x5bd1e995));
+    }
+    return digest;
+}
+
+// True when the server's table holds exactly the file's rows: an earlier run that stopped after it
+// copied it whole, so a run again goes on with the tables it had not copied.
+bool holdsTheFilesRows(Move& m, const QString& table, qint64 serverRows)
+{
+    if (!m.source->tableExists(table) || rowCount(*m.source, table) != serverRows) return false;
+    QStringList fields;
+    for (const db::FieldDef& f : m.source->fields(table)) fields << f.name;
+    try {
+        return digestOf(*m.source, table, fields) == digestOf(*m.target, table, fields);
+    } catch (const AppError&) {
+        return false;   // the server's table lacks a field of the file's: not the file's rows
+    }
+}
+
 bool sameFields(const QStringList& a, const QStringList& b)
 {
     if (a.size() != b.size()) return false;
@@ -217,10 +257,13 @@ Report copyDataFolder(const QString& conninfo, const QString& folder, const Opti
 
         // Refused before anything is written: a copy never mixes with rows already on the server.
         QStringList holding;
-        for (Move& m : moves)
-            for (const QString& table : m.target->tableNames()) {
-                const qint64 n = rowCount(*m.target, table);
-                if (!holdsOnlyNewRows(m, table, n)) holding << QStringLiteral("%1.%2 (%3)").arg(m.schema, table, rowsText(n));
+        std::vector<QStringList> copiedBefore(moves.size());
+        for (size_t i = 0; i < moves.size(); ++i)
+            for (const QString& table : moves[i].target->tableNames()) {
+                const qint64 n = rowCount(*moves[i].target, table);
+                if (holdsOnlyNewRows(moves[i], table, n)) continue;
+                if (holdsTheFilesRows(moves[i], table, n)) copiedBefore[i] << table.toLower();
+                else holding << QStringLiteral("%1.%2 (%3)").arg(moves[i].schema, table, rowsText(n));
             }
         if (!holding.isEmpty())
             throw AppError(JetError::CannotPerform,
@@ -228,10 +271,15 @@ Report copyDataFolder(const QString& conninfo, const QString& folder, const Opti
                                           "only into a new data set, made by tavrel-setup --server.")
                                .arg(holding.join(QStringLiteral(", "))));
 
-        for (Move& m : moves) {
+        for (size_t i = 0; i < moves.size(); ++i) {
+            Move& m = moves[i];
             say(QStringLiteral("%1 to the schema %2:").arg(m.file, m.schema));
             for (const QString& table : m.source->tableNames()) {
                 const qint64 total = rowCount(*m.source, table);
+                if (copiedBefore[i].contains(table.toLower())) {
+                    say(QStringLiteral("%1: %2 on the server already, the same as in the file").arg(table, rowsText(total)));
+                    continue;
+                }
                 qint64 sent = 0;
                 try {
                     db::Transaction txn(*m.target);

@@ -27,7 +27,8 @@ struct Report {
 // Copies the data folder's ledger and Hestra's database to the data set the connection string
 // names, which "tavrel-setup --server" has made. Refused, before anything is written, when a
 // file is missing or in use, or when a table on the server holds rows other than what a new
-// data set starts with. A table that fails is rolled back and the run stops there, saying which.
+// data set starts with or exactly the file's. A table that fails is rolled back and the run stops
+// there, saying which; run again, it goes on with the tables not copied yet.
 Report copyDataFolder(const QString& conninfo, const QString& folder, const Options& options = {});
 
 }  // namespace ServerCopy

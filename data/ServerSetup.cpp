@@ -28,7 +28,8 @@ SetupReport setupServer(const QString& connection, const QString& adminPassword)
                      << QStringLiteral("Created Hestra's tables (schema %1)").arg(Workgroup::HestraSchema)
                      << QStringLiteral("Created the workgroup (schema %1): roles %2admin, %2admins, %2users and %2")
                             .arg(Workgroup::WorkgroupSchema, prefix)
-                     << QStringLiteral("Workstations use it with the setting Server = %1").arg(connection);
+                     << QStringLiteral("Point each workstation's setting Server at this database: its host, port and dbname, "
+                                       "without a user or password");
     } catch (const AppError& e) {
         report.ok = false;
         report.error = e.description();

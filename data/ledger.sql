@@ -3,7 +3,8 @@
 --
 -- Column convention: declared types name the ledger's field types (YESNO, BYTE, SHORT, LONG,
 -- CURRENCY, DATETIME, TEXT(n), LONGTEXT); every text column enforces its width and compares
--- without regard to case; counters are never reused (AUTOINCREMENT).
+-- without regard to case; counters are never reused (AUTOINCREMENT). A table without a key of
+-- its own ends with the counter "Seq", which keeps its rows in the order they were written.
 -- SQLite index names are global, so each is stored as <table>_<index name>; the database
 -- layer reports the part after the table's name (Memos_PrimaryKey is Memos' "PrimaryKey").
 
@@ -229,7 +230,8 @@ CREATE TABLE "VendorCategories" (
     "Department" LONG,
     "Account" LONG,
     "Amount" CURRENCY DEFAULT 0,
-    "JournalName" TEXT(20) COLLATE NOCASE CHECK(length("JournalName") <= 20)
+    "JournalName" TEXT(20) COLLATE NOCASE CHECK(length("JournalName") <= 20),
+    "Seq" INTEGER PRIMARY KEY AUTOINCREMENT
 );
 CREATE INDEX "VendorCategories_VendorNumber" ON "VendorCategories" ("VendorNumber");
 
@@ -267,7 +269,8 @@ CREATE TABLE "InvoiceDistributions" (
     "Department" LONG,
     "Account" LONG,
     "Amount" CURRENCY DEFAULT 0,
-    "Journal" TEXT(20) COLLATE NOCASE CHECK(length("Journal") <= 20)
+    "Journal" TEXT(20) COLLATE NOCASE CHECK(length("Journal") <= 20),
+    "Seq" INTEGER PRIMARY KEY AUTOINCREMENT
 );
 CREATE INDEX "InvoiceDistributions_InvoiceKey" ON "InvoiceDistributions" ("InvoiceKey");
 
@@ -369,7 +372,8 @@ CREATE TABLE "ApTrans" (
     "Amount" CURRENCY DEFAULT 0,
     "Description" TEXT(60) COLLATE NOCASE CHECK(length("Description") <= 60),
     "Journal" TEXT(20) COLLATE NOCASE CHECK(length("Journal") <= 20),
-    "CheckNumber" LONG
+    "CheckNumber" LONG,
+    "Seq" INTEGER PRIMARY KEY AUTOINCREMENT
 );
 CREATE INDEX "ApTrans_Check" ON "ApTrans" ("CheckNumber", "Date");
 

@@ -1,4 +1,5 @@
 #include "ledger/AccountRanges.h"
+#include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "platform/VbRuntime.h"
 #include <QSet>
@@ -26,7 +27,8 @@ void ensureTable(db::Database& d)
     t.name = TableName;
     t.fields = {{QStringLiteral("ReportName"), db::FieldType::Text, ReportNameWidth},
                 {QStringLiteral("ReportSection"), db::FieldType::Long},
-                {QStringLiteral("AccountNumber"), db::FieldType::Long}};
+                {QStringLiteral("AccountNumber"), db::FieldType::Long},
+                TavrelGlobal::rowOrderCounter()};
     d.createTable(t);
 }
 
@@ -107,7 +109,7 @@ std::vector<qint32> sectionKeys(db::Database& d, const QString& reportName, qint
     std::vector<qint32> keys;
     if (!d.tableExists(TableName)) return keys;
     for (db::Query q(d, QStringLiteral("SELECT AccountNumber FROM AccountRanges WHERE ReportName = ? AND ReportSection = ? "
-                                       "ORDER BY rowid"),
+                                       "ORDER BY \"Seq\""),
                      {reportName, section});
          q.next();)
         keys.push_back(qint32(q.integer(QStringLiteral("AccountNumber"))));

@@ -24,9 +24,7 @@ std::shared_ptr<BalanceByAccountList> BalanceByAccountList::create(qint32 accoun
     list->m_account = account;
     list->m_accountText = accountText.trimmed();
     list->m_month = month;
-    clsReport& r = list->newPreviewRun(kReportName);
-    r.FontName(QStringLiteral("Courier New"));
-    list->print_report(r);
+    list->printInNewPreview(kReportName, QStringLiteral("Courier New"));
     return list;
 }
 

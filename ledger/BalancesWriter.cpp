@@ -120,6 +120,21 @@ void BalancesWriter::apply(const Change& change)
     if (change.budget.slot >= 0) write(*m_budgets, change.budget, change);
 }
 
+void BalancesWriter::set(qint32 company, qint32 department, qint32 account, bool priorYear, int month, Currency value)
+{
+    if (month < 1 || month > 12) throw AppError::invalidCall();
+    const Change key{company, department, account, {}, {}};
+    Target target = read(*m_balances, (priorYear ? 12 : 0) + month - 1, key, Currency());
+    target.sum = value;
+    write(*m_balances, target, key);
+}
+
+void setBalance(db::Database& ledger, qint32 company, qint32 department, qint32 account, bool priorYear, int month,
+                Currency value)
+{
+    BalancesWriter(ledger).set(company, department, account, priorYear, month, value);
+}
+
 void addToBalances(db::Database& ledger, qint32 company, qint32 department, qint32 account, const QDate& date,
                    Currency amount)
 {

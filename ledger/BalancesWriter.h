@@ -25,6 +25,10 @@ QString budgetActualColumn(int month);                // "Actual07"
 // A sum beyond the currency range raises 6 (Overflow); a null date raises 94.
 void addToBalances(db::Database& ledger, qint32 company, qint32 department, qint32 account,
                    const QDate& date, Currency amount);
+// Stores a value over one month column of Balances (current or prior fiscal year, month 1..12;
+// another month raises 5), adding the row when there is none; Budgets stays as it is.
+void setBalance(db::Database& ledger, qint32 company, qint32 department, qint32 account, bool priorYear, int month,
+                Currency value);
 
 // The same writer for many amounts in a row: statements prepared once, fiscal starts read once
 // per company from the stored rows (so one writer serves one run). Each amount is planned first (reads and checks only) and then applied, so a
@@ -57,6 +61,8 @@ public:
     {
         apply(plan(company, department, account, date, amount));
     }
+    // A value stored over the month column, as setBalance.
+    void set(qint32 company, qint32 department, qint32 account, bool priorYear, int month, Currency value);
 
 private:
     struct Columns;

@@ -40,7 +40,7 @@ QString groupName(const std::optional<qint64>& company, const std::optional<qint
 // ---- payables ----
 
 struct ApLine {
-    qint64 rowid = 0;
+    qint64 seq = 0;
     std::optional<qint64> company, department, account, check;
     QDate date;
     Currency amount;
@@ -51,13 +51,13 @@ struct ApLine {
 
 std::vector<ApLine> readApLines(db::Database& d)
 {
-    db::Statement select(d, QStringLiteral("SELECT rowid, \"Company\", \"Department\", \"Account\", \"Date\", "
+    db::Statement select(d, QStringLiteral("SELECT \"Seq\", \"Company\", \"Department\", \"Account\", \"Date\", "
                                            "\"Amount\", \"Journal\", \"Description\", \"CheckNumber\" FROM \"ApTrans\" "
-                                           "ORDER BY \"Company\", \"Department\", \"Date\", \"Account\""));
+                                           "ORDER BY \"Company\", \"Department\", \"Date\", \"Account\", \"Seq\""));
     std::vector<ApLine> lines;
     while (select.step()) {
         ApLine line;
-        line.rowid = select.integer(0);
+        line.seq = select.integer(0);
         line.company = select.optionalInteger(1);
         line.department = select.optionalInteger(2);
         line.account = select.optionalInteger(3);
@@ -113,7 +113,7 @@ PayablesLoad loadPayables(db::Database& d)
     }
 
     LedgerRowWriter rows(d);
-    db::Statement remove(d, QStringLiteral("DELETE FROM \"ApTrans\" WHERE rowid = ?"));
+    db::Statement remove(d, QStringLiteral("DELETE FROM \"ApTrans\" WHERE \"Seq\" = ?"));
 
     // Groups share a commit for as long as the write lock may be held, so the pages of groups
     // spread over the whole table are not written again for every group; another workstation
@@ -150,7 +150,7 @@ PayablesLoad loadPayables(db::Database& d)
                                .description = line.description, .check = line.check, .amount = line.amount});
                 ++staged;
             }
-            remove.bind(1, line.rowid).run();
+            remove.bind(1, line.seq).run();
         }
         if (batch && !g.cash.isZero()) {
             // The summed line keeps the last cash line's journal as stored: it is not padded.

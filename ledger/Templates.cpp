@@ -27,7 +27,7 @@ JournalEntry::Template read(db::Database& ledger, qint64 key)
     t.journal = Vb::Trim(header.text(QStringLiteral("Journal")));
     t.source = header.text(QStringLiteral("Source"));
     db::Query lines(ledger, QStringLiteral("SELECT \"Department\", \"Account\", \"Description\", \"Amount\" FROM \"BatchJrnEntries\" "
-                                           "WHERE \"Key\" = ? ORDER BY rowid"),
+                                           "WHERE \"Key\" = ? ORDER BY \"Seq\""),
                     {key});
     while (lines.next()) {
         JournalEntry::Line line;

@@ -11,7 +11,7 @@ std::vector<Line> readLines(db::Database& d, const InvoiceBook& book, qint64 inv
 {
     std::vector<Line> lines;
     for (db::Query q(d, QStringLiteral("SELECT Company, Department, Account, Amount, Journal FROM \"%1\" "
-                                       "WHERE InvoiceKey = ? ORDER BY rowid").arg(book.distTable()),
+                                       "WHERE InvoiceKey = ? ORDER BY Seq").arg(book.distTable()),
                      {invoiceKey});
          q.next();)
         lines.push_back({qint32(q.integer(QStringLiteral("Company"))), qint32(q.integer(QStringLiteral("Department"))),

@@ -10,7 +10,6 @@
 #include "payables/VendorMaster.h"
 #include "platform/MessageHost.h"
 #include "platform/VbRuntime.h"
-#include <QRegularExpression>
 
 namespace InvoiceEntry {
 
@@ -27,19 +26,10 @@ bool dateEmpty(const QString& text)
     return QString(text).remove(QLatin1Char('/')).trimmed().isEmpty();
 }
 
-// A real calendar date written MM/DD/YYYY; null otherwise.
-QDate calendarDate(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    const QRegularExpressionMatch m = form.match(text.trimmed());
-    if (!m.hasMatch()) return QDate();
-    return QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-}
-
 QVariant dateValue(const QString& text)
 {
     if (dateEmpty(text)) return QVariant();
-    return calendarDate(text);
+    return Vb::parseDate(text);
 }
 
 
@@ -113,7 +103,7 @@ std::optional<QString> check(const Form& f)
     const struct { const QString& text; const char* label; } dates[] = {
         {f.date, "Invoice Date"}, {f.dueDate, "Due Date"}, {f.checkDate, "Check Date"}};
     for (const auto& d : dates)
-        if (!dateEmpty(d.text) && !calendarDate(d.text).isValid())
+        if (!dateEmpty(d.text) && !Vb::parseDate(d.text).isValid())
             return QStringLiteral("The %1 is not a valid date.").arg(QLatin1String(d.label));
     // A negative invoice amount is a vendor's credit.
     const struct { const QString& text; const char* label; bool signedAmount; } amounts[] = {

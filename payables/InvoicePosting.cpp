@@ -34,7 +34,7 @@ struct InvoiceRow {
 };
 
 struct Line {
-    qint64 rowid = 0;
+    qint64 seq = 0;
     qint32 company = 0, department = 0, account = 0;
     Currency amount;
     QString journal;
@@ -71,8 +71,8 @@ public:
           m_readVendor(d, QStringLiteral("SELECT VendorName FROM Vendors WHERE VendorNumber = ?")),
           m_addPurchases(d, QStringLiteral("UPDATE Vendors SET CurrentPurchases = COALESCE(CurrentPurchases, 0) + ? "
                                            "WHERE VendorNumber = ?")),
-          m_readLines(d, QStringLiteral("SELECT rowid, Company, Department, Account, Amount, Journal "
-                                        "FROM InvoiceDistributions WHERE InvoiceKey = ? ORDER BY rowid")),
+          m_readLines(d, QStringLiteral("SELECT Seq, Company, Department, Account, Amount, Journal "
+                                        "FROM InvoiceDistributions WHERE InvoiceKey = ? ORDER BY Seq")),
           m_addCheckRow(d, QStringLiteral("INSERT INTO ApChecks (Company, Department, CheckNumber, Sequence, \"Date\", "
                                           "Amount, \"Vendor/Account\", DistCompany, DistDepartment) "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
@@ -89,7 +89,7 @@ public:
               "b.Sequence = a.Sequence + 1)")),
           m_addLine(d, QStringLiteral("INSERT INTO ApTrans (BatchNumber, Company, Department, Account, \"Date\", Amount, "
                                       "Description, Journal, CheckNumber) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-          m_deleteLine(d, QStringLiteral("DELETE FROM InvoiceDistributions WHERE rowid = ?")),
+          m_deleteLine(d, QStringLiteral("DELETE FROM InvoiceDistributions WHERE Seq = ?")),
           m_updateInvoice(d, QStringLiteral("UPDATE Invoices SET AmountPaid = ?, AmountToPay = ?, Batch = ?, "
                                             "CheckNumber = ?, CheckDate = ?, PayFlag = ?, DateLastPaid = ? "
                                             "WHERE InvoiceKey = ?")),
@@ -191,7 +191,7 @@ private:
         m_readLines.bind(1, qint64(key));
         while (m_readLines.step()) {
             Line l;
-            l.rowid = m_readLines.integer(0);
+            l.seq = m_readLines.integer(0);
             l.company = qint32(m_readLines.integer(1));
             l.department = qint32(m_readLines.integer(2));
             l.account = qint32(m_readLines.integer(3));
@@ -301,7 +301,7 @@ private:
             addDetail(invoice, l, sequence, amounts[i], payment);
             ++sequence;
             net += amounts[i];
-            if (fullyPaid) m_deleteLine.bind(1, l.rowid).run();
+            if (fullyPaid) m_deleteLine.bind(1, l.seq).run();
         }
         addLine(batch, invoice.company, invoice.department, cashAccount, -net, description, journal, payment);
 

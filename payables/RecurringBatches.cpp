@@ -129,12 +129,13 @@ int copyTemplateLines(db::Database& d, qint64 templateKey, qint64 newKey, const 
     d.execute(QStringLiteral("DELETE FROM \"%1\" WHERE InvoiceKey = ?").arg(targetLinesTable), {newKey});
     const QList<db::FieldDef> target = d.fields(targetLinesTable);
     int copied = 0;
-    for (db::Query q(d, QStringLiteral("SELECT * FROM InvBatchDistributions WHERE InvoiceKey = ? ORDER BY rowid"), {templateKey});
+    for (db::Query q(d, QStringLiteral("SELECT * FROM InvBatchDistributions WHERE InvoiceKey = ? ORDER BY Seq"), {templateKey});
          q.next();) {
         NewRow line;
         line.table = targetLinesTable;
         const int count = std::min<int>(int(target.size()), q.fieldCount());
         for (int i = 0; i < count; ++i) {
+            if (target[i].type == db::FieldType::Counter) continue;   // the line's row order numbers itself
             line.names << target[i].name;
             line.values << (target[i].name.compare(kInvoiceKey, Qt::CaseInsensitive) == 0 ? QVariant(newKey) : q.value(i));
         }

@@ -146,7 +146,7 @@ std::vector<CategoryLine> readCategories(db::Database& d, qint32 vendor)
 {
     std::vector<CategoryLine> lines;
     for (db::Query q(d, QStringLiteral("SELECT Company, Department, Account, Amount, JournalName FROM VendorCategories "
-                                       "WHERE VendorNumber = ? ORDER BY rowid"),
+                                       "WHERE VendorNumber = ? ORDER BY Seq"),
                      {vendor});
          q.next();) {
         CategoryLine l;

@@ -282,10 +282,7 @@ void clsF1099::F1099(bool batch)
     }
     if (TavrelGlobal::gReportStop) return;
     if (dialogSlot()) dialogSlot()(*this);
-    else {
-        Cancel = true;
-        TavrelGlobal::gReportStop = true;
-    }
+    else Cancel = true;
     if (Cancel) return;
     clsReport& r = newRun();
     r.setTarget(clsReport::PreviewTarget);
@@ -298,7 +295,6 @@ void clsF1099::F1099(bool batch)
 
 void clsF1099::onRelease()
 {
-    if (TavrelGlobal::gReportStop) return;
     postReopen([] { makeReportObject<clsF1099>()->F1099(false); });
 }
 

@@ -128,7 +128,7 @@ void clsInvoiceSelection::get_allocations(clsReport& r, qint64 invoiceKey, Curre
     db::Database& d = TavrelGlobal::ledgerDb();
     bool any = false;
     for (db::Query q(d, QStringLiteral("SELECT Department, Account, Amount, Journal FROM InvoiceDistributions "
-                                       "WHERE InvoiceKey = ? ORDER BY rowid"),
+                                       "WHERE InvoiceKey = ? ORDER BY Seq"),
                      {invoiceKey});
          q.next();) {
         any = true;

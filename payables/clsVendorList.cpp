@@ -18,8 +18,7 @@ std::shared_ptr<clsVendorList> clsVendorList::create()
 {
     const Proc proc("clsVendorList_Initialize");
     auto list = makeReportObject<clsVendorList>();
-    clsReport& r = list->newPreviewRun(ReportName);
-    list->print_report(r);
+    list->printInNewPreview(ReportName);
     return list;
 }
 

@@ -261,6 +261,10 @@ public:
     QList<IndexDef> indexes(const QString& table) const;
     void createTable(const TableDef& table);                 // 3010 when it exists
     void addField(const QString& table, const FieldDef& field);   // 3191 when present, 3078 no table
+    // Appends a counter field to a table that has none; the rows it has are numbered in the
+    // order they were stored and new rows follow them. On SQLite the table is built again in one
+    // transaction, its indexes kept. 3191 when present, 3032 when the table has a counter already.
+    void addCounterField(const QString& table, const QString& name);
     void createIndex(const QString& table, const IndexDef& index);
     void deleteIndex(const QString& table, const QString& indexName);  // 3015 when absent
     // The highest value the table's counter has handed out, deleted rows included (counters are

@@ -251,6 +251,83 @@ void Database::addField(const QString& table, const FieldDef& field)
 }
 
 namespace {
+
+// The column list of a CREATE TABLE statement: the text between the first bracket outside the
+// table's (quoted) name and the last one; -1 when there is none.
+std::pair<qsizetype, qsizetype> columnListBounds(const QString& createSql)
+{
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < createSql.size() && open < 0; ++i) {
+        const QChar c = createSql[i];
+        const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('\'') || c == QLatin1Char('[')) {
+            const qsizetype end = createSql.indexOf(close, i + 1);
+            if (end < 0) return {-1, -1};
+            i = end;
+        } else if (c == QLatin1Char('(')) {
+            open = i;
+        }
+    }
+    const qsizetype close = createSql.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open) return {-1, -1};
+    return {open, close};
+}
+
+}  // namespace
+
+void Database::addCounterField(const QString& table, const QString& name)
+{
+    for (const FieldDef& f : fields(table)) {   // raises 3078 for a missing table
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0) throw AppError::fieldExists();
+        if (f.type == FieldType::Counter)
+            throw AppError(JetError::CannotPerform, QStringLiteral("The table '%1' has a counter field already.").arg(bare(table)));
+    }
+    FieldDef counter;
+    counter.name = name;
+    counter.type = FieldType::Counter;
+    if (m_server) {
+        // An identity column numbers the rows there are and its sequence goes on after them.
+        execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), columnSql(counter)));
+        return;
+    }
+
+    // SQLite adds no key column to a table: the table is made again with the counter at the
+    // end, each row numbered by its row number, so the rows keep the order they were stored in.
+    QString t, createSql;
+    {
+        Query q(*this, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                {bare(table)});
+        if (q.next()) {
+            t = q.text(0);
+            createSql = q.text(1);
+        }
+    }
+    const auto [open, close] = columnListBounds(createSql);
+    if (open < 0 || createSql.mid(close + 1).contains(QLatin1String("WITHOUT"), Qt::CaseInsensitive))
+        throw AppError(JetError::CannotPerform, QStringLiteral("The definition of table '%1' cannot be extended.").arg(t));
+    QStringList indexSql;
+    for (Query q(*this, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE "
+                                       "AND sql IS NOT NULL ORDER BY name"), {t});
+         q.next();)
+        indexSql << q.text(0);
+    QStringList columns;
+    for (const FieldDef& f : fields(t)) columns << quoted(f.name);
+    const QString list = columns.join(QStringLiteral(", "));
+    const QString rebuilt = t + QStringLiteral("_counter_rebuild");
+
+    Transaction txn(*this);
+    execute(QStringLiteral("CREATE TABLE %1 (%2, %3)%4")
+                .arg(quoted(rebuilt), createSql.mid(open + 1, close - open - 1).trimmed(), columnSql(counter),
+                     createSql.mid(close + 1)));
+    execute(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, rowid FROM %4 ORDER BY rowid")
+                .arg(quoted(rebuilt), list, quoted(name), quoted(t)));
+    execute(QStringLiteral("DROP TABLE %1").arg(quoted(t)));
+    execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(rebuilt), quoted(t)));
+    for (const QString& sql : indexSql) execute(sql);
+    txn.commit();
+}
+
+namespace {
 QString counterField(const QList<FieldDef>& fields)
 {
     for (const FieldDef& f : fields)

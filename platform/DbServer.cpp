@@ -185,13 +185,15 @@ std::unique_ptr<ServerLink> ServerLink::connect(const QString& conninfo, const O
                        QStringLiteral("The database server's connection string holds a password. Remove it: the password "
                                       "comes from signing in or the user's own password file, never from the setting."));
     // The setting's string first, then the signed-in account over it: later keywords win.
-    const QByteArray user = options.user.toUtf8(), password = options.password.toUtf8();
+    const QByteArray user = options.user.toUtf8();
+    QByteArray password = options.password.toUtf8();
     std::vector<const char*> keys = {"dbname"}, values = {info.constData()};
     if (!options.user.isEmpty()) { keys.push_back("user"); values.push_back(user.constData()); }
     if (!options.password.isEmpty()) { keys.push_back("password"); values.push_back(password.constData()); }
     keys.push_back(nullptr);
     values.push_back(nullptr);
     link->m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    password.fill('\0');   // used for connecting only
     const auto named = [&] {
         const char* host = PQhost(link->m_conn);
         const char* port = PQport(link->m_conn);

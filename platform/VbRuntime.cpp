@@ -791,6 +791,8 @@ QString Format(const QDate& value, const QString& picture)
     return formatDateTime(value, QTime(0, 0), picture);
 }
 
+QString dateText(const QDate& value) { return Format(value, QStringLiteral("mm/dd/yyyy")); }
+
 QString Format(const QDateTime& value, const QString& picture)
 {
     if (!value.isValid()) return QString();

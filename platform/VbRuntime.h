@@ -22,6 +22,8 @@ inline QString Format(int value, const QString& picture) { return Format(qint64(
 // "Short Date", "Long Date", ...). A null date formats as an empty text.
 QString Format(const QDate& value, const QString& picture);
 QString Format(const QDateTime& value, const QString& picture);
+// The text every date field shows and parseDate reads back: "mm/dd/yyyy", empty for a null date.
+QString dateText(const QDate& value);
 // Dispatches on the variant's type (Currency, integer, double, date, date-time, text).
 // A null or empty variant formats as an empty text; text that reads as a number is formatted as one.
 QString Format(const QVariant& value, const QString& picture);

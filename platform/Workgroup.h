@@ -96,6 +96,9 @@ public:
     // exists: a role this did not make is never changed.
     static void createOnServer(const std::shared_ptr<db::Database>& server, const QString& adminPassword, const QString& ledgerScript,
                                const QString& hestraScript, const std::function<void(Workgroup& admin)>& finish = {});
+    // On a server: the workgroup read through a connection already signed in as the session's
+    // account (start-up's own; its password is not kept for another). 3029 for any other connection.
+    static Workgroup openOver(const std::shared_ptr<db::Database>& connection, const Session& session);
     bool onServer() const;
     // The options that open a schema of the data set as the signed-in account, with the password
     // it signed in with (used for connecting, never kept). 3029 unless signed in on a server.

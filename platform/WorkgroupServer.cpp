@@ -114,6 +114,18 @@ Workgroup Workgroup::openServer(const QString& target)
     return wg;
 }
 
+Workgroup Workgroup::openOver(const std::shared_ptr<db::Database>& connection, const Session& session)
+{
+    if (!connection || !connection->isServer()) throw notSignedIn();
+    Workgroup wg(connection);
+    wg.m_target = connection->path();
+    wg.m_prefix = recordedPrefix(*connection);
+    const db::ServerRows who = rows(*connection, QStringLiteral("SELECT session_user::text"));
+    if (who.rows.empty() || who.rows[0][0].toString() != wg.roleOf(session.user())) throw notSignedIn();
+    wg.m_session = Session(session.user(), wg.groupsOf(session.user()));
+    return wg;
+}
+
 QString Workgroup::roleOf(const QString& name) const { return m_prefix + name.toCaseFolded(); }
 
 WorkgroupServer::ActingRole Workgroup::actingAsAdmins() const

@@ -1,5 +1,5 @@
 #pragma once
-// The workgroup's pieces that only a server has: the role prefix, role names checked before a role
+// What only a server's workgroup needs: the role prefix, role names checked before a role
 // is made, and acting as a group role for a change. Not part of the workgroup's interface.
 #include <QString>
 

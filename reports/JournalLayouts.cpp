@@ -1,4 +1,5 @@
 #include "reports/JournalLayouts.h"
+#include "core/LedgerDb.h"
 #include "core/LogError.h"
 #include "ledger/AccountRanges.h"
 #include "platform/VbRuntime.h"
@@ -54,7 +55,8 @@ void ensureTable(db::Database& d)
                 {QStringLiteral("Type"), db::FieldType::Integer},
                 heading,
                 {QStringLiteral("PrintFlag"), db::FieldType::Boolean},
-                {QStringLiteral("Size"), db::FieldType::Integer}};
+                {QStringLiteral("Size"), db::FieldType::Integer},
+                TavrelGlobal::rowOrderCounter()};
     db::IndexDef key;
     key.name = QStringLiteral("PrimaryKey");
     key.fields = {QStringLiteral("Layout"), QStringLiteral("Column")};
@@ -69,7 +71,7 @@ QStringList layoutNames(db::Database& d)
     // Every layout with a row, also one whose first grid row was saved empty: its rows can
     // still be opened, printed and deleted. Names compare without regard to case, as the key does.
     QStringList names;
-    for (db::Query q(d, QStringLiteral("SELECT Layout FROM Journals ORDER BY rowid")); q.next();) {
+    for (db::Query q(d, QStringLiteral("SELECT Layout FROM Journals ORDER BY Seq")); q.next();) {
         const QString name = q.text(QStringLiteral("Layout"));
         if (!names.contains(name, Qt::CaseInsensitive)) names << name;
     }

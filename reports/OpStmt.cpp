@@ -1,4 +1,5 @@
 #include "reports/OpStmt.h"
+#include "core/LedgerDb.h"
 #include "ledger/AccountRanges.h"
 #include "platform/VbRuntime.h"
 #include <algorithm>
@@ -35,6 +36,7 @@ void ensureTable(db::Database& d)
     t.fields = {{QStringLiteral("ReportName"), db::FieldType::Text, NameWidth}};
     for (const char* field : {"Detail", "Current", "Prior", "Percent", "YTD", "Zero"})
         t.fields.append({QString::fromLatin1(field), db::FieldType::Integer});
+    t.fields.append(TavrelGlobal::rowOrderCounter());
     t.indexes = {{QStringLiteral("PrimaryKey"), {QStringLiteral("ReportName")}, true, true}};
     d.createTable(t);
 }
@@ -43,7 +45,7 @@ QStringList names(db::Database& d)
 {
     QStringList list;
     if (!d.tableExists(TableName)) return list;
-    for (db::Query q(d, QStringLiteral("SELECT \"ReportName\" FROM \"OpStmt\" ORDER BY rowid")); q.next();)
+    for (db::Query q(d, QStringLiteral("SELECT \"ReportName\" FROM \"OpStmt\" ORDER BY \"Seq\"")); q.next();)
         list << q.text(QStringLiteral("ReportName"));
     return list;
 }

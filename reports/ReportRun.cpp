@@ -63,15 +63,14 @@ void FinancialReport::enter(bool batch, const QString& reportName, const std::fu
     else {
         // No window to ask with: nothing to show, and no dialog to bring back on release.
         Cancel = true;
-        TavrelGlobal::gReportStop = true;
     }
     if (Cancel) return;
     print(false);
 }
 
-bool FinancialReport::stopped(bool forgetChart)
+bool FinancialReport::stopped(bool forgetChart) const
 {
-    if (!TavrelGlobal::gReportStop) return false;
+    if (!Cancel && !TavrelGlobal::gReportStop) return false;
     if (forgetChart) TavrelGlobal::gLedgerStructure.clear();
     return true;
 }

@@ -127,8 +127,7 @@ std::shared_ptr<clsAccountMaster> clsAccountMaster::create()
 {
     const Proc proc("clsAccountMaster_Initialize");
     auto list = makeReportObject<clsAccountMaster>();
-    clsReport& r = list->newPreviewRun(kReportName);
-    list->print_report(r);
+    list->printInNewPreview(kReportName);
     return list;
 }
 

@@ -139,9 +139,7 @@ std::shared_ptr<clsCompany> clsCompany::create()
 {
     const Proc proc("clsCompany_Initialize");
     auto list = makeReportObject<clsCompany>();
-    clsReport& r = list->newPreviewRun(kReportName);
-    r.FontName(QStringLiteral("Courier New"));
-    list->print_report(r);
+    list->printInNewPreview(kReportName, QStringLiteral("Courier New"));
     return list;
 }
 

@@ -199,23 +199,10 @@ void clsDisbRpt::offerPosting(Currency newBalance)
                Msg::OKOnly + Msg::Exclamation, kTitle);
         proposal = text;
     }
-    const QString name = TavrelGlobal::balanceColumn(column->priorYear, column->month);
     db::Database& ledger = TavrelGlobal::ledgerDb();
-    const QVariantList key{Company, Department, BalanceAccount};
-    ledger.beginTrans();
-    try {
-        const QString where = QStringLiteral("\"CompanyNumber\" = ? AND \"DepartmentNumber\" = ? AND \"AccountNumber\" = ?");
-        if (!ledger.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Balances\" WHERE ") + where, key).toLongLong())
-            ledger.execute(QStringLiteral("INSERT INTO \"Balances\" (\"CompanyNumber\", \"DepartmentNumber\", "
-                                          "\"AccountNumber\") VALUES (?, ?, ?)"),
-                           key);
-        ledger.execute(QStringLiteral("UPDATE \"Balances\" SET \"%1\" = ? WHERE ").arg(name) + where,
-                       QVariantList{QVariant::fromValue(*amount)} + key);
-        ledger.commitTrans();
-    } catch (...) {
-        ledger.rollback();
-        throw;
-    }
+    db::Transaction txn(ledger);
+    TavrelGlobal::setBalance(ledger, Company, Department, BalanceAccount, column->priorYear, column->month, *amount);
+    txn.commit();
     m_posted = true;
 }
 

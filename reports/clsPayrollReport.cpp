@@ -297,10 +297,7 @@ void clsPayrollReport::PayrollReport()
 {
     const Proc proc("clsPayrollReport_PayrollReport");
     if (dialogSlot()) dialogSlot()(*this);
-    else {
-        Cancel = true;
-        TavrelGlobal::gReportStop = true;
-    }
+    else Cancel = true;
     if (Cancel) return;
     clsReport& r = newRun();
     ReportRun::prepare(r, kReportName, shared_from_this(), false);
@@ -309,7 +306,6 @@ void clsPayrollReport::PayrollReport()
 
 void clsPayrollReport::onRelease()
 {
-    if (TavrelGlobal::gReportStop) return;
     postReopen([] { makeReportObject<clsPayrollReport>()->PayrollReport(); });
 }
 

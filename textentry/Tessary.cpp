@@ -366,7 +366,7 @@ void Tessary::firstChange()
         if (f.size() < 2) {
             f = DateMask;
         } else if (const QDate date = Vb::parseDate(trimBlanks(f)); date.isValid()) {
-            f = date.toString(QStringLiteral("MM/dd/yyyy"));
+            f = Vb::dateText(date);
         }
         break;
     default:

@@ -29,7 +29,7 @@ void LaserMsg::show(const CheckRun::Account& account)
     Company->letText(account.companyName);
     Department->letText(account.departmentName);
     CheckNumber->letText(Vb::Format(account.checkNumber, QStringLiteral("000000")));
-    CheckDate->letText(Vb::Format(account.checkDate, QStringLiteral("mm/dd/yyyy")));
+    CheckDate->letText(Vb::dateText(account.checkDate));
     if (parentWidget()) move(parentWidget()->mapToGlobal(QPoint(0, 0)));
     QWidget::show();
     raise();

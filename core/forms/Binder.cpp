@@ -251,7 +251,7 @@ int rowFor(int rows, RowText textOf, RowKey keyOf, FieldType type, const QVarian
         }
         if (keyed) return -1;
     }
-    const QString wanted = type == FieldType::Date ? Vb::Format(dateOf(value), QStringLiteral("mm/dd/yyyy"))
+    const QString wanted = type == FieldType::Date ? Vb::dateText(dateOf(value))
                                                    : Vb::RTrim(plainText(value));
     for (int r = 0; r < rows; ++r)
         if (textOf(r) == wanted) return r;
@@ -265,7 +265,7 @@ void showInCombo(QComboBox* combo, FieldType type, const QVariant& value)
                            [&](int r) { return combo->itemData(r, Qt::UserRole); }, type, value);
     combo->setCurrentIndex(row);
     if (row < 0 && combo->isEditable())
-        combo->setEditText(type == FieldType::Date ? Vb::Format(dateOf(value), QStringLiteral("mm/dd/yyyy"))
+        combo->setEditText(type == FieldType::Date ? Vb::dateText(dateOf(value))
                                                    : Vb::RTrim(plainText(value)));
 }
 
@@ -292,7 +292,7 @@ QString shownText(FieldType type, const QVariant& value, const QString& currentT
     case FieldType::Currency:
         return padded(Vb::Format(value, c_format(maxLength)), maxLength);
     case FieldType::Date:
-        return Vb::Format(dateOf(value), QStringLiteral("mm/dd/yyyy"));
+        return Vb::dateText(dateOf(value));
     case FieldType::Single:
         return padded(Vb::Format(value, currentText.isEmpty() ? QString() : m_format(currentText)), maxLength);
     default:

@@ -105,4 +105,34 @@ TEST_F(StartupOnServer, TheServerRefusesAClerkWhatItWasNotGranted)
     EXPECT_FALSE(settingsHold(ClerkPassword));
 }
 
+// The Data menu on a server ledger: Wardrel runs with the session kept open (there is no file to
+// free, and the password is gone), the membership is read again as the account; copy, compact and
+// repair say what to do instead and change nothing.
+TEST_F(StartupOnServer, DataCommandsKeepTheServerSessionOpen)
+{
+    ASSERT_TRUE(loadAs(QStringLiteral("clerk"), ClerkPassword).databasesOpen);
+    bool ledgerOpenDuringRun = false;
+    DatabaseCommands::setProgramRunner([&](const QString&, const QStringList&, const std::function<void()>& finished) {
+        ledgerOpenDuringRun = gLedgerDb && gLedgerDb->isOpen();
+        Workgroup::openAs(dataSet->target(), Workgroup::AdminUser, Admin).addMember(QStringLiteral("clerk"), Workgroup::AdminsGroup);
+        if (finished) finished();
+        return true;
+    });
+    DatabaseCommands::UserSecurity();
+    DatabaseCommands::setProgramRunner({});
+    EXPECT_TRUE(ledgerOpenDuringRun);
+    EXPECT_EQ(gAdmins, Workgroup::AdminsGroup);
+    ASSERT_TRUE(gLedgerDb && gLedgerDb->isServer());
+    EXPECT_EQ(errorNumber([] { gLedgerDb->scalar(QStringLiteral("SELECT count(*) FROM Control")); }), 0);
+
+    for (const auto& command : {DatabaseCommands::CopyDatabase, DatabaseCommands::CompactDatabase, DatabaseCommands::RepairDatabase}) {
+        host.shown.clear();
+        command();
+        ASSERT_EQ(host.shown.size(), 1u);
+        EXPECT_TRUE(host.shown[0].text.contains(QLatin1String("keeps its own copies and maintenance"))) << host.shown[0].text.toStdString();
+        EXPECT_TRUE(gLedgerDb && gLedgerDb->isOpen());
+    }
+    EXPECT_TRUE(host.prompts.isEmpty());
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "data/Schema.h"
 #include "platform/Db.h"
 #include "platform/testsupport/TestSupport.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <future>
@@ -58,6 +59,11 @@ const Expected kUpgradeSchema[] = {
     {"PostedReconciliations", "PostedBy", FieldType::Text, 50},
     {"ArLoaded", "RecordNumber", FieldType::Long, 0},
     {"ArLoaded", "Record", FieldType::Text, 98},
+    {"ApTrans", "Seq", FieldType::Counter, 0},
+    {"InvoiceDistributions", "Seq", FieldType::Counter, 0},
+    {"InvBatchDistributions", "Seq", FieldType::Counter, 0},
+    {"VendorCategories", "Seq", FieldType::Counter, 0},
+    {"BatchJrnEntries", "Seq", FieldType::Counter, 0},
 };
 
 std::optional<db::FieldDef> findField(db::Database& d, const QString& table, const QString& name)
@@ -98,12 +104,16 @@ void expectCurrentSchema(db::Database& d)
     for (const auto& f : d.fields(QStringLiteral("InvoicesBatch"))) templates << describe(f);
     EXPECT_EQ(templates, invoices);
 
+    // Template lines: the distribution fields, then Batch; the row order ends both tables.
     QStringList lines, templateLines;
     for (const auto& f : d.fields(QStringLiteral("InvoiceDistributions"))) lines << describe(f);
     for (const auto& f : d.fields(QStringLiteral("InvBatchDistributions"))) templateLines << describe(f);
     ASSERT_EQ(templateLines.size(), lines.size() + 1);
-    EXPECT_EQ(templateLines.mid(0, lines.size()), lines);
-    EXPECT_TRUE(templateLines.last().startsWith(QLatin1String("Batch ")));
+    const qsizetype shared = lines.size() - 1;
+    EXPECT_EQ(templateLines.mid(0, shared), lines.mid(0, shared));
+    EXPECT_TRUE(templateLines[shared].startsWith(QLatin1String("Batch ")));
+    EXPECT_TRUE(lines.last().startsWith(QLatin1String("Seq ")));
+    EXPECT_EQ(templateLines.last(), lines.last());
     for (const db::IndexDef& i : d.indexes(QStringLiteral("InvoiceDistributions"))) {
         const auto copy = findIndex(d, QStringLiteral("InvBatchDistributions"), i.name);
         ASSERT_TRUE(copy.has_value()) << i.name.toStdString();
@@ -151,6 +161,20 @@ QStringList snapshot(db::Database& d)
         out << rows;
     }
     return out;
+}
+
+// Gives a table the layout it had before it ended with the row-order counter.
+void withoutRowOrder(db::Database& d, const QString& table)
+{
+    const auto isOrder = [](const QString& field) { return field.compare(QLatin1String("Seq"), Qt::CaseInsensitive) == 0; };
+    db::TableDef old{table, {}, {}};
+    for (const db::FieldDef& f : d.fields(table))
+        if (!isOrder(f.name)) old.fields << f;
+    for (const db::IndexDef& i : d.indexes(table))
+        if (std::none_of(i.fields.cbegin(), i.fields.cend(), isOrder)) old.indexes << i;
+    ASSERT_EQ(old.fields.size(), d.fields(table).size() - 1) << table.toStdString();
+    d.execute(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+    d.createTable(old);
 }
 
 class SchemaUpgrade : public ::testing::Test {
@@ -312,6 +336,51 @@ TEST_F(SchemaUpgrade, MissingInvBatchDistributionsStillGetsTheOlderChanges)
     // The counters in use and the user's choices survive.
     EXPECT_EQ(gLedgerDb->scalar(QStringLiteral("SELECT BatchCheck FROM CheckNumbers WHERE Company = 1")).toInt(), 800123);
     EXPECT_EQ(gLedgerDb->scalar(QStringLiteral("SELECT CheckDate FROM InvoicesBatch")).toString(), QStringLiteral("2026-03-01"));
+    expectSecondRunChangesNothing();
+}
+
+// Tables that had no key were read in the order of the file's row numbers: the counter they get
+// keeps that order, gaps and all, and new rows come after the old ones.
+TEST_F(SchemaUpgrade, KeylessTablesGetARowOrderThatKeepsTheirRows)
+{
+    db::Database& d = *gLedgerDb;
+    ASSERT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
+    const struct { const char* table; const char* column; } tables[] = {
+        {"ApTrans", "Account"}, {"InvoiceDistributions", "Account"}, {"InvBatchDistributions", "Account"},
+        {"VendorCategories", "Account"}, {"BatchJrnEntries", "Account"},
+        {"AccountRanges", "AccountNumber"}, {"OpStmt", "ReportName"}, {"Journals", "Layout"}};
+    for (int i = 0; i < 5; ++i) withoutRowOrder(d, QString::fromLatin1(tables[i].table));
+    // The tables the reports make when first used, as older versions made them.
+    const auto text = [](const char* name, int size) { return db::FieldDef{QString::fromLatin1(name), FieldType::Text, size}; };
+    const auto number = [](const char* name) { return db::FieldDef{QString::fromLatin1(name), FieldType::Long}; };
+    const auto key = [](QStringList fields) { return db::IndexDef{QStringLiteral("PrimaryKey"), fields, false, true}; };
+    d.createTable({QStringLiteral("AccountRanges"), {text("ReportName", 50), number("ReportSection"), number("AccountNumber")}, {}});
+    d.createTable({QStringLiteral("OpStmt"), {text("ReportName", 32), number("Detail")}, {key({QStringLiteral("ReportName")})}});
+    d.createTable({QStringLiteral("Journals"), {text("Layout", 32), number("Column")},
+                   {key({QStringLiteral("Layout"), QStringLiteral("Column")})}});
+    for (const auto& t : tables) {
+        const QString insert = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(QLatin1String(t.table), QLatin1String(t.column));
+        for (const char* v : {"30", "10", "20"}) d.execute(insert, {QString::fromLatin1(v)});
+        d.execute(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = '10'").arg(QLatin1String(t.table), QLatin1String(t.column)));
+        d.execute(insert, {QStringLiteral("5")});
+    }
+
+    ASSERT_EQ(VersionCheck(), VersionCheckResult::Upgraded);
+    for (const auto& t : tables) {
+        const QString table = QString::fromLatin1(t.table);
+        const QString inOrder = QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY \"Seq\"").arg(QLatin1String(t.column), table);
+        const auto seq = findField(d, table, QStringLiteral("Seq"));
+        ASSERT_TRUE(seq.has_value()) << t.table;
+        EXPECT_EQ(seq->type, FieldType::Counter) << t.table;
+        EXPECT_EQ(d.fields(table).last().name, QStringLiteral("Seq")) << t.table;
+        EXPECT_EQ(testsupport::joinedColumn(d, inOrder), QStringLiteral("30,20,5")) << t.table;
+        d.execute(QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES ('1')").arg(table, QLatin1String(t.column)));
+        EXPECT_EQ(testsupport::joinedColumn(d, inOrder), QStringLiteral("30,20,5,1")) << t.table;
+    }
+    EXPECT_TRUE(findIndex(d, QStringLiteral("Journals"), QStringLiteral("PrimaryKey")).has_value());
+    EXPECT_TRUE(findIndex(d, QStringLiteral("ApTrans"), QStringLiteral("Check")).has_value());
+    EXPECT_EQ(testsupport::errorNumber([&] { d.execute(QStringLiteral("INSERT INTO OpStmt (ReportName) VALUES ('30')")); }),
+              JetError::DuplicateKey);
     expectSecondRunChangesNothing();
 }
 

@@ -74,13 +74,13 @@ TEST_F(LedgerSchema, EveryTableHasTheFieldsItsUsersName)
         {"Vendors", {"VendorNumber", "VendorName", "Name2", "OldNumber", "Street", "City", "State", "Zip", "Telephone",
                      "Fax", "Email", "FederalID", "StateID", "Corporation", "Payroll", "Journal", "CurrentPurchases",
                      "PriorYearPurchases"}},
-        {"VendorCategories", {"VendorNumber", "Company", "Department", "Account", "Amount", "JournalName"}},
-        {"InvoiceDistributions", {"InvoiceKey", "Company", "Department", "Account", "Amount", "Journal"}},
+        {"VendorCategories", {"VendorNumber", "Company", "Department", "Account", "Amount", "JournalName", "Seq"}},
+        {"InvoiceDistributions", {"InvoiceKey", "Company", "Department", "Account", "Amount", "Journal", "Seq"}},
         {"Memos", {"VendorNumber", "CompanyNumber", "DepartmentNumber", "CheckGroup", "Memo"}},
         {"ApChecks", {"Company", "Department", "CheckNumber", "Sequence", "Date", "Amount", "Vendor/Account",
                       "DistCompany", "DistDepartment", "ReconFlag"}},
         {"ApTrans", {"BatchNumber", "Company", "Department", "Account", "Date", "Amount", "Description", "Journal",
-                     "CheckNumber"}},
+                     "CheckNumber", "Seq"}},
         {"CheckNumbers", {"Company", "Department", "CheckNumber"}},
     };
     for (const auto& c : cases)
@@ -129,11 +129,15 @@ TEST_F(LedgerSchema, InvoiceTablesShareOneFieldOrder)
     EXPECT_EQ(invoices.first(), QStringLiteral("InvoiceKey"));
     EXPECT_EQ(fieldNames(*ledger, QStringLiteral("InvoicesPending")), invoices);
     EXPECT_EQ(fieldNames(*ledger, QStringLiteral("InvoiceHistory")), invoices);
-    EXPECT_EQ(fieldNames(*ledger, QStringLiteral("InvPendDistributions")),
-              fieldNames(*ledger, QStringLiteral("InvoiceDistributions")));
+    // Lines are copied by position too; only the row order that ends the live lines is their own.
+    QStringList lines = fieldNames(*ledger, QStringLiteral("InvoiceDistributions"));
+    EXPECT_EQ(lines.takeLast(), QStringLiteral("Seq"));
+    EXPECT_EQ(fieldNames(*ledger, QStringLiteral("InvPendDistributions")), lines);
     // History keeps the paid invoice's own key, so it cannot be a counter there.
     EXPECT_EQ(ledger->fields(QStringLiteral("Invoices"))[0].type, db::FieldType::Counter);
     EXPECT_EQ(ledger->fields(QStringLiteral("InvoiceHistory"))[0].type, db::FieldType::Long);
+    for (const char* table : {"ApTrans", "InvoiceDistributions", "VendorCategories"})
+        EXPECT_EQ(ledger->fields(QString::fromLatin1(table)).last().type, db::FieldType::Counter) << table;
 }
 
 TEST_F(LedgerSchema, ControlHasOneRowWithCountersAtZero)

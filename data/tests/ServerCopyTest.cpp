@@ -178,6 +178,22 @@ TEST_F(ServerCopyTest, ATableTheServerRefusesIsLeftOutWholeAndTheRunStops)
     EXPECT_EQ(count(Workgroup::LedgerSchema, "Company"), 2);
     EXPECT_EQ(count(Workgroup::LedgerSchema, "Vendors"), 0) << "the tables after it are not copied";
     EXPECT_EQ(count(Workgroup::HestraSchema, "Owner"), 0);
+
+    // Once the server takes the row, a run again goes on where the first one stopped.
+    server(Workgroup::LedgerSchema)->execute("ALTER TABLE \"Transactions\" DROP CONSTRAINT no_third");
+    const ServerCopy::Report again = ServerCopy::copyDataFolder(target(), folder(), options);
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_TRUE(again.lines.contains("Company: 2 rows on the server already, the same as in the file"))
+        << again.lines.join('\n').toStdString();
+    EXPECT_TRUE(again.lines.contains("Transactions: 4 rows copied, 4 on the server"));
+    EXPECT_EQ(count(Workgroup::LedgerSchema, "Company"), 2);
+    EXPECT_EQ(count(Workgroup::HestraSchema, "Owner"), 2);
+
+    // Rows that are not the file's are still refused.
+    server(Workgroup::LedgerSchema)->execute("UPDATE Company SET Name = 'Changed' WHERE CompanyNumber = 2");
+    const ServerCopy::Report changed = ServerCopy::copyDataFolder(target(), folder(), options);
+    EXPECT_FALSE(changed.ok);
+    EXPECT_TRUE(changed.error.contains("not empty: ledger.Company (2 rows)")) << changed.error.toStdString();
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ protected:
     QStringList stored()
     {
         QStringList rows;
-        for (db::Query q(ledger(), QStringLiteral("SELECT * FROM AccountRanges ORDER BY rowid")); q.next();)
+        for (db::Query q(ledger(), QStringLiteral("SELECT * FROM AccountRanges ORDER BY Seq")); q.next();)
             rows << QStringLiteral("%1|%2|%3").arg(q.text(QStringLiteral("ReportName")))
                         .arg(q.integer(QStringLiteral("ReportSection")))
                         .arg(q.integer(QStringLiteral("AccountNumber")));

@@ -294,6 +294,22 @@ TEST_F(Posting, WriterLeavingBudgetsRaisesOnlyBalances)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Budgets")), 0);
 }
 
+TEST_F(Posting, SharedWriterSetsAMonthColumnOverWhatItHeld)
+{
+    // As the disbursement report stores a balance: the row is added when missing, only its one
+    // column changes, and Budgets stays as it is.
+    setBalance(ledger(), 2, 4, 5, false, 3, money("120.50"));
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month03"), 2, 4, 5), money("120.50"));
+    addToBalances(ledger(), 2, 4, 5, QDate(2025, 6, 15), money("7.25"));
+    setBalance(ledger(), 2, 4, 5, true, 6, money("-3"));
+    setBalance(ledger(), 2, 4, 5, false, 3, money("99"));
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month03"), 2, 4, 5), money("99"));
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("P_Month06"), 2, 4, 5), money("-3"));
+    EXPECT_EQ(column(QStringLiteral("Budgets"), QStringLiteral("Actual06"), 2, 4, 5), money("7.25"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Balances")), 1);
+    EXPECT_EQ(testsupport::errorNumber([&] { setBalance(ledger(), 2, 4, 5, false, 13, money("1")); }), JetError::InvalidCall);
+}
+
 TEST_F(Posting, RowAlreadyTakenIsRolledBackAndPostingGoesOn)
 {
     // A staging row that is gone by the time it is deleted, as when another workstation

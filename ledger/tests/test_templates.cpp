@@ -39,7 +39,7 @@ protected:
     QStringList storedLines(qint64 key)
     {
         QStringList rows;
-        for (db::Query q(ledger(), QStringLiteral("SELECT * FROM BatchJrnEntries WHERE Key = ? ORDER BY rowid"), {key}); q.next();)
+        for (db::Query q(ledger(), QStringLiteral("SELECT * FROM BatchJrnEntries WHERE Key = ? ORDER BY Seq"), {key}); q.next();)
             rows << QStringLiteral("%1 %2 %3 %4").arg(q.integer(QStringLiteral("Department"))).arg(q.integer(QStringLiteral("Account")))
                         .arg(q.text(QStringLiteral("Description")), q.currency(QStringLiteral("Amount")).toString());
         return rows;

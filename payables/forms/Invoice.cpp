@@ -56,7 +56,6 @@ Tessary* entry(QWidget* parent, const QString& name, Tessary::txtSTYLE style, in
     return f;
 }
 
-QString dateText(const QDate& d) { return d.isValid() ? Vb::Format(d, QStringLiteral("mm/dd/yyyy")) : QString(); }
 QString amountText(Currency c) { return Vb::Format(c, QStringLiteral("#######0.00")); }
 
 std::optional<qint32> keyOf(const MultiColumnCombo* list)
@@ -237,8 +236,8 @@ Invoice::Invoice(const InvoiceBook& book, QWidget* parent) : QDialog(parent), m_
     // Opening.
     const Proc proc("Invoice_Form_Load");
     try {
-        dtVendors[0]->letText(dateText(Clock::today()));
-        dtVendors[1]->letText(dateText(Clock::today()));
+        dtVendors[0]->letText(Vb::dateText(Clock::today()));
+        dtVendors[1]->letText(Vb::dateText(Clock::today()));
         dtVendors[2]->letText(QString());
         GetVendors(this);
         GetCompanies(this);
@@ -273,8 +272,8 @@ Invoice::Invoice(const InvoiceBook& book, QWidget* parent) : QDialog(parent), m_
                 companyChosen();
             }
             if (gLastDepartmentIndex >= 0) lstDepartments->setCurrentRow(gLastDepartmentIndex);
-            if (gLastInvoiceDate > NoDate) dtVendors[0]->letText(dateText(gLastInvoiceDate));
-            dtVendors[1]->letText(gLastDueDate > NoDate ? dateText(gLastDueDate) : QString());
+            if (gLastInvoiceDate > NoDate) dtVendors[0]->letText(Vb::dateText(gLastInvoiceDate));
+            dtVendors[1]->letText(gLastDueDate > NoDate ? Vb::dateText(gLastDueDate) : QString());
             lstInvoices->setCurrentText(QString());
             // A new template has not been paid yet: no "Last Paid:" date to show or store.
             if (m_book.templates) showLastPaid(false);
@@ -421,9 +420,9 @@ void Invoice::unpack()
     const Proc proc("Invoice_UnpackInvoice");
     try {
         const db::Recordset& rs = gInvoiceRs;
-        dtVendors[0]->letText(dateText(rs.date(QStringLiteral("Date"))));
-        dtVendors[1]->letText(dateText(rs.date(QStringLiteral("PayDueDate"))));
-        dtVendors[2]->letText(dateText(rs.date(QStringLiteral("CheckDate"))));
+        dtVendors[0]->letText(Vb::dateText(rs.date(QStringLiteral("Date"))));
+        dtVendors[1]->letText(Vb::dateText(rs.date(QStringLiteral("PayDueDate"))));
+        dtVendors[2]->letText(Vb::dateText(rs.date(QStringLiteral("CheckDate"))));
         const char* amounts[] = {"Amount", "Allowance", "Discount", nullptr, "AmountToPay", "AmountPaid"};
         for (int i = 0; i < 6; ++i)
             if (amounts[i]) txtInvoice[size_t(i)]->letText(amountText(rs.currency(QString::fromLatin1(amounts[i]))));

@@ -127,8 +127,8 @@ bool Invoices::fillList()
             const InvoiceList::Row& row = rows[size_t(r)];
             const QString texts[] = {Vb::Format(row.key, QStringLiteral("000000")), row.vendorName, row.departmentName,
                                      row.invoiceNumber,
-                                     row.date.isValid() ? Vb::Format(row.date, QStringLiteral("mm/dd/yyyy")) : QString(),
-                                     row.dueDate.isValid() ? Vb::Format(row.dueDate, QStringLiteral("mm/dd/yyyy")) : QString(),
+                                     Vb::dateText(row.date),
+                                     Vb::dateText(row.dueDate),
                                      Vb::Format(row.amount, QStringLiteral("###,###,##0.00")),
                                      row.allocated ? QStringLiteral("*") : QString()};
             for (int c = 0; c < InvoiceList::Columns; ++c) {

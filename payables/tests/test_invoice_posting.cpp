@@ -99,7 +99,7 @@ TEST_F(InvoicePosting, OneInvoiceWithADiscountAndTwoLines)
     const QString d = QStringLiteral("Harbor Supply, Invoice# A-100");
     const QString j = QStringLiteral("Utilities           ");
     EXPECT_EQ(rows(QStringLiteral("SELECT BatchNumber, Company, Department, Account, \"Date\", Amount, Description, Journal, "
-                                  "CheckNumber FROM ApTrans ORDER BY rowid")),
+                                  "CheckNumber FROM ApTrans ORDER BY Seq")),
               (QStringList{QStringLiteral("41|1|10|401|2026-03-20|55|%1|%2|1234").arg(d, j),
                            QStringLiteral("41|1|10|402|2026-03-20|40|%1|*|1234").arg(d),
                            QStringLiteral("41|1|10|900|2026-03-20|-95|%1|*|1234").arg(d)}))
@@ -255,7 +255,7 @@ TEST_F(InvoicePosting, APartPaymentPostsWhatTheCheckCarriedAndKeepsTheInvoice)
     addLine(key, 401, "70.00");
     addLine(key, 402, "30.00");
     EXPECT_EQ(postInvoices(ledger()).posted, 1);
-    EXPECT_EQ(rows(QStringLiteral("SELECT Account, Amount FROM ApTrans ORDER BY rowid")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT Account, Amount FROM ApTrans ORDER BY Seq")),
               (QStringList{QStringLiteral("401|42"), QStringLiteral("402|18"), QStringLiteral("900|-60")}));
     EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM ApChecks WHERE Sequence = 0")), cur("60.00"));
     EXPECT_EQ(rows(QStringLiteral("SELECT AmountPaid, AmountToPay, CheckNumber, CheckDate, PayFlag FROM Invoices")),
@@ -268,7 +268,7 @@ TEST_F(InvoicePosting, APartPaymentPostsWhatTheCheckCarriedAndKeepsTheInvoice)
     ledger().execute(QStringLiteral("UPDATE Invoices SET CheckNumber = 502, CheckDate = '2026-04-02'"));
     EXPECT_EQ(postInvoices(ledger()).posted, 1);
     EXPECT_EQ(money(QStringLiteral("SELECT Amount FROM ApChecks WHERE Sequence = 0 AND CheckNumber = 502")), cur("40.00"));
-    EXPECT_EQ(rows(QStringLiteral("SELECT Account, Amount FROM ApTrans WHERE CheckNumber = 502 ORDER BY rowid")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT Account, Amount FROM ApTrans WHERE CheckNumber = 502 ORDER BY Seq")),
               (QStringList{QStringLiteral("401|28"), QStringLiteral("402|12"), QStringLiteral("900|-40")}));
     EXPECT_EQ(rowsOf("Invoices") + rowsOf("InvoiceDistributions"), 0);
     EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM InvoiceHistory")), cur("100.00"));
@@ -281,7 +281,7 @@ TEST_F(InvoicePosting, APartPaymentsSharesAreRoundedOnceToTheCent)
     addLine(key, 401, "1.01");
     addLine(key, 402, "0.99");
     EXPECT_EQ(postInvoices(ledger()).posted, 1);
-    EXPECT_EQ(rows(QStringLiteral("SELECT Account, Amount FROM ApTrans ORDER BY rowid")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT Account, Amount FROM ApTrans ORDER BY Seq")),
               (QStringList{QStringLiteral("401|0.01"), QStringLiteral("402|0"), QStringLiteral("900|-0.01")}));
 }
 
@@ -293,7 +293,7 @@ TEST_F(InvoicePosting, ACreditUsedInPartStaysForTheRest)
     const qint32 whole = addInvoice({bolt, "C-2", "-50.00", "0", 502});
     addLine(whole, 403, "-50.00");
     EXPECT_EQ(postInvoices(ledger()).posted, 2);
-    EXPECT_EQ(rows(QStringLiteral("SELECT Account, Amount FROM ApTrans WHERE CheckNumber = 501 ORDER BY rowid")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT Account, Amount FROM ApTrans WHERE CheckNumber = 501 ORDER BY Seq")),
               (QStringList{QStringLiteral("401|-42"), QStringLiteral("402|-18"), QStringLiteral("900|60")}));
     EXPECT_EQ(rows(QStringLiteral("SELECT InvoiceNumber, AmountPaid, CheckNumber FROM Invoices")),
               QStringList{QStringLiteral("C-1|-60|0")})

@@ -76,6 +76,20 @@ TEST_F(InvoiceSave, BadInputIsRefusedAndNothingIsStored)
     EXPECT_EQ(amountRefusal(QStringLiteral("1e3")), QStringLiteral("is not a number."));
 }
 
+// The invoice's dates are read as every date field is read, and stored as typed.
+TEST_F(InvoiceSave, DatesAreReadAsEveryDateFieldReadsThem)
+{
+    InvoiceEntry::Form f = form(acme, QStringLiteral("B-1"), QStringLiteral("100.00"));
+    f.date = QStringLiteral("3/5/26");
+    f.dueDate = QStringLiteral("04-30-2026");
+    f.checkDate = QStringLiteral("  /  /    ");
+    const Result r = save(f);
+    ASSERT_EQ(r.status, Result::Saved) << (messages.shown.empty() ? std::string() : messages.shown.back().text.toStdString());
+    EXPECT_EQ(testsupport::joinedColumn(ledger(), QStringLiteral("SELECT \"Date\" FROM Invoices")), QStringLiteral("2026-03-05"));
+    EXPECT_EQ(testsupport::joinedColumn(ledger(), QStringLiteral("SELECT PayDueDate FROM Invoices")), QStringLiteral("2026-04-30"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Invoices WHERE CheckDate IS NULL")), 1);
+}
+
 TEST(ControlCharacters, OnlyControlsAreRefused)
 {
     const struct { const char16_t* text; bool refused; } cases[] = {

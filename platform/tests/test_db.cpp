@@ -376,6 +376,42 @@ TEST_F(DbTest, SchemaDefinitionsRoundTrip)
     EXPECT_TRUE(d->indexes("CompanyCopy").isEmpty());
 }
 
+// Tables that had no key get a counter that keeps their rows in the order they were stored.
+TEST_F(DbTest, AddedCounterNumbersRowsInStoredOrder)
+{
+    d->executeScript(R"SQL(
+CREATE TABLE "Lines" ("Name" TEXT(4) COLLATE NOCASE CHECK(length("Name") <= 4), "Amount" CURRENCY DEFAULT 0);
+CREATE INDEX "Lines_Name" ON "Lines" ("Name");
+)SQL");
+    for (const char* name : {"c", "a", "x", "b"}) d->execute("INSERT INTO Lines (Name) VALUES (?)", {QString(name)});
+    d->execute("DELETE FROM Lines WHERE Name = 'x'");
+
+    {
+        Transaction undone(*d);
+        d->addCounterField("Lines", "Seq");
+    }
+    EXPECT_EQ(d->fields("Lines").size(), 2) << "a rolled-back transaction takes the counter with it";
+
+    d->addCounterField("Lines", "Seq");
+    const auto fields = d->fields("Lines");
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[2].name, "Seq");
+    EXPECT_EQ(fields[2].type, FieldType::Counter);
+    EXPECT_EQ(fields[1].defaultValue.value<Currency>(), Currency()) << "the other fields keep their definitions";
+    EXPECT_EQ(testsupport::joinedColumn(*d, "SELECT Name FROM Lines ORDER BY Seq"), "c,a,b");
+    d->execute("INSERT INTO Lines (Name) VALUES ('d')");
+    EXPECT_EQ(testsupport::joinedColumn(*d, "SELECT Name FROM Lines ORDER BY Seq"), "c,a,b,d");
+    EXPECT_EQ(d->scalar("SELECT count(DISTINCT Seq) FROM Lines").toLongLong(), 4);
+    bool nameIndex = false;
+    for (const IndexDef& i : d->indexes("Lines")) nameIndex = nameIndex || i.name == "Name";
+    EXPECT_TRUE(nameIndex) << "the indexes are kept";
+    EXPECT_EQ(errorNumber([&] { d->execute("INSERT INTO Lines (Name) VALUES ('wider')"); }), JetError::FieldTooSmall);
+
+    EXPECT_EQ(errorNumber([&] { d->addCounterField("Lines", "seq"); }), JetError::FieldExists);
+    EXPECT_EQ(errorNumber([&] { d->addCounterField("Staging", "Seq"); }), JetError::CannotPerform);
+    EXPECT_EQ(errorNumber([&] { d->addCounterField("Missing", "Seq"); }), JetError::TableNotFound);
+}
+
 TEST_F(DbTest, AuthorizerRefusesWithPermissionErrors)
 {
     if (where.onServer()) {

@@ -1,5 +1,6 @@
 // SQL above platform/ must run on both engines: quoted names instead of [brackets], an order
-// by a key instead of the file's row numbers, no functions only SQLite has. This scan keeps it so.
+// by a key instead of the file's row numbers (in no text at all), no functions only SQLite has.
+// This scan keeps it so.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -67,26 +68,6 @@ bool isSql(const QString& text)
     return start.match(text).hasMatch();
 }
 
-// Tables with no column that carries the order their rows were stored in, nor a key that
-// names one row: these files still read them by row number until the tables get one.
-const QSet<QString> kRowNumberAllowed = {
-    QStringLiteral("ledger/LedgerLoads.cpp"),           // ApTrans
-    QStringLiteral("ledger/AccountRanges.cpp"),         // AccountRanges
-    QStringLiteral("ledger/Templates.cpp"),             // BatchJrnEntries
-    QStringLiteral("payables/RecurringBatches.cpp"),    // InvBatchDistributions
-    QStringLiteral("payables/VendorMaster.cpp"),        // VendorCategories
-    QStringLiteral("payables/InvoicePosting.cpp"),      // InvoiceDistributions
-    QStringLiteral("payables/DistributionEntry.cpp"),   // InvoiceDistributions, InvBatchDistributions
-    QStringLiteral("payables/clsInvoiceSelection.cpp"), // InvoiceDistributions
-    QStringLiteral("reports/OpStmt.cpp"),               // OpStmt
-    QStringLiteral("reports/JournalLayouts.cpp"),       // Journals
-    QStringLiteral("ledger/tests/test_templates.cpp"),
-    QStringLiteral("ledger/tests/test_accountranges.cpp"),
-    QStringLiteral("payables/tests/test_invoice_posting.cpp"),
-    QStringLiteral("core/tests/test_versioncheck.cpp"),  // compares whole SQLite files
-    QStringLiteral("bench/bench_invoices.cpp"),
-};
-
 // Files that look at the SQLite file itself (storage classes, its schema table) or fill a
 // benchmark's data with SQLite's own functions.
 const QSet<QString> kSqliteFunctionsAllowed = {
@@ -106,11 +87,11 @@ QStringList faults(const QString& path, const QString& src)
         QRegularExpression::CaseInsensitiveOption);
     QStringList found;
     for (const SqlText& s : literals(src)) {
-        if (!isSql(s.text)) continue;
         const QString at = QStringLiteral("%1:%2: ").arg(path).arg(s.line);
+        // The server has no row numbers: not even a piece of a statement may name one.
+        if (rowNumber.match(s.text).hasMatch()) found << at + QStringLiteral("row number in ") + s.text;
+        if (!isSql(s.text)) continue;
         if (bracket.match(s.text).hasMatch()) found << at + QStringLiteral("bracketed name in ") + s.text;
-        if (!kRowNumberAllowed.contains(path) && rowNumber.match(s.text).hasMatch())
-            found << at + QStringLiteral("row number in ") + s.text;
         if (!kSqliteFunctionsAllowed.contains(path) && sqliteOnly.match(s.text).hasMatch())
             found << at + QStringLiteral("SQLite-only function in ") + s.text;
     }
@@ -119,20 +100,22 @@ QStringList faults(const QString& path, const QString& src)
 
 }  // namespace
 
-TEST(PortableSql, ScanFindsEngineSpecificsInSqlOnly)
+TEST(PortableSql, ScanFindsEngineSpecificsInSqlAndRowNumbersAnywhere)
 {
     const QString src = QStringLiteral(
         "q(\"SELECT [Key] FROM \"\n   \"Accounts ORDER BY rowid\");\n"
         "// \"SELECT [Key] FROM Accounts\" in a comment\n"
         "u(\"usage: tool [folder]\"); c('\"'); w(\" WHERE [Company Number] = ?\");\n"
         "ok(\"SELECT \\\"Key\\\" FROM \\\"Accounts\\\" ORDER BY \\\"Key\\\"\");\n"
-        "f(\"SELECT group_concat(Name) FROM Owners\"); g(\"SELECT Name || 'x' FROM Owners\");\n");
+        "f(\"SELECT group_concat(Name) FROM Owners\"); g(\"SELECT Name || 'x' FROM Owners\");\n"
+        "r(\"rowid = ?\"); n(\"Lines kept in order\");\n");
     const QStringList found = faults(QStringLiteral("x/y.cpp"), src);
-    ASSERT_EQ(found.size(), 4) << found.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(found[0].startsWith(QLatin1String("x/y.cpp:1: bracketed name")));
-    EXPECT_TRUE(found[1].startsWith(QLatin1String("x/y.cpp:1: row number")));
+    ASSERT_EQ(found.size(), 5) << found.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(found[0].startsWith(QLatin1String("x/y.cpp:1: row number")));
+    EXPECT_TRUE(found[1].startsWith(QLatin1String("x/y.cpp:1: bracketed name")));
     EXPECT_TRUE(found[2].startsWith(QLatin1String("x/y.cpp:4: bracketed name")));
     EXPECT_TRUE(found[3].startsWith(QLatin1String("x/y.cpp:6: SQLite-only function")));
+    EXPECT_TRUE(found[4].startsWith(QLatin1String("x/y.cpp:7: row number")));
 }
 
 TEST(PortableSql, SqlOutsidePlatformKeepsToWhatBothEnginesAccept)

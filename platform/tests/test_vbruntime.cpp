@@ -80,7 +80,12 @@ TEST(ParseDate, MonthDayYear)
     for (const auto& c : cases) {
         EXPECT_EQ(Vb::parseDate(QString::fromLatin1(c.text)), c.expected) << c.text;
         EXPECT_EQ(Vb::IsDate(QString::fromLatin1(c.text)), c.expected.isValid()) << c.text;
+        // A date field shows the text it reads back to the same day.
+        EXPECT_EQ(Vb::parseDate(Vb::dateText(c.expected)), c.expected) << c.text;
     }
+    EXPECT_EQ(Vb::dateText(QDate(2026, 7, 4)), QStringLiteral("07/04/2026"));
+    EXPECT_EQ(Vb::dateText(QDate(999, 1, 2)), QStringLiteral("01/02/0999"));
+    EXPECT_EQ(Vb::dateText(QDate()), QString());
     Clock::reset();
 }
 

@@ -180,9 +180,9 @@ TEST_F(WorkgroupFile, FileHoldsOnlyPasswordHashes)
     if (onServer()) {
         // The server keeps SCRAM verifiers made on our side; the password never reached a statement.
         auto server = db::Database::open(path);
+        const QString prefix = WorkgroupServer::defaultPrefix(path);
         const QString verifiers = testsupport::joinedColumn(*server, QStringLiteral(
-            "SELECT rolpassword FROM pg_authid WHERE starts_with(rolname, current_database() || '_') "
-            "AND (rolname LIKE '%jones' OR rolname LIKE '%smith') ORDER BY rolname"));   // this data set's, not a neighbour's
+            "SELECT rolpassword FROM pg_authid WHERE rolname IN ('%1jones', '%1smith') ORDER BY rolname").arg(prefix));
         EXPECT_EQ(verifiers.count(QLatin1String("SCRAM-SHA-256$")), 2) << verifiers.toStdString();
         EXPECT_FALSE(verifiers.contains(password));
         const QString statements = testsupport::joinedColumn(*server, QStringLiteral("SELECT query FROM pg_stat_activity"));
@@ -659,6 +659,23 @@ TEST(WorkgroupOnServer, TwoDataSetsKeepSeparateWorkgroups)
     EXPECT_EQ(errorNumber([&] { Workgroup::openAs(first.target(), jones, QStringLiteral("second-pw")); }), JetError::NotLoggedIn);
     secondAdmin.deleteUser(jones);
     EXPECT_TRUE(Workgroup::openAs(first.target(), jones, QStringLiteral("first-pw")).session()->user() == jones);
+}
+
+// The server would cut a long role name short without a word, merging two accounts: such a name is
+// refused. A data set whose recorded prefix is not its roles' lets none of them in.
+TEST_F(WorkgroupFile, ServerRoleNamesAreNeverCutOrBorrowed)
+{
+    if (!onServer()) GTEST_SKIP() << "needs TAVREL_TEST_SERVER";
+    Workgroup admin = signedInAsAdmin();
+    const QString wide(20, QChar(0x4E2D));   // 20 characters, 60 bytes
+    EXPECT_EQ(errorNumber([&] { admin.addUser(wide, QStringLiteral("long-Pa55word")); }), JetError::InvalidAccountName);
+    EXPECT_EQ(errorNumber([&] { admin.addGroup(wide); }), JetError::InvalidAccountName);
+    EXPECT_FALSE(admin.hasUser(wide));
+    admin.addUser(QStringLiteral("jones"), pw(QStringLiteral("jones")));
+
+    db::Database::open(path)->execute(QStringLiteral("UPDATE workgroup.\"DataSet\" SET \"Prefix\" = 'elsewhere_'"));
+    EXPECT_EQ(errorNumber([&] { signedInAs(QStringLiteral("jones")); }), JetError::NotLoggedIn);
+    EXPECT_EQ(errorNumber([&] { Workgroup::openAs(path, QStringLiteral("Admin"), adminPassword()); }), JetError::NotLoggedIn);
 }
 
 }  // namespace

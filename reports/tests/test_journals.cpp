@@ -162,11 +162,13 @@ TEST_F(JournalsTest, FirstColumnRangesGoToEveryColumnWithAnItem)
     const QString owner = QStringLiteral("Journals:Cash");
     JournalLayouts::save(ledger(), QStringLiteral("Cash"), cashLayout());
     // None chosen for the first column: asked, and No keeps the others' ranges.
-    ledger().execute(QStringLiteral("INSERT INTO AccountRanges VALUES (?, 4, 3)"), {owner});
+    ledger().execute(QStringLiteral("INSERT INTO AccountRanges (ReportName, ReportSection, AccountNumber) VALUES (?, 4, 3)"), {owner});
     messages.answer(Msg::No);
     JournalLayouts::applyFirstRanges(ledger(), QStringLiteral("Cash"), cashLayout(), QStringLiteral("Layouts"));
     EXPECT_EQ(ledger().scalar(QStringLiteral("SELECT COUNT(*) FROM AccountRanges")).toInt(), 1);
-    ledger().execute(QStringLiteral("INSERT INTO AccountRanges VALUES (?, 0, 1), (?, 0, 3)"), {owner, owner});
+    ledger().execute(QStringLiteral("INSERT INTO AccountRanges (ReportName, ReportSection, AccountNumber) "
+                                    "VALUES (?, 0, 1), (?, 0, 3)"),
+                     {owner, owner});
     JournalLayouts::applyFirstRanges(ledger(), QStringLiteral("Cash"), cashLayout(), QStringLiteral("Layouts"));
     for (const int section : {0, 1, 2, 4, 5})
         EXPECT_EQ(AccountRanges::sectionKeys(ledger(), owner, section), (std::vector<qint32>{1, 3})) << section;
@@ -198,7 +200,8 @@ TEST_F(JournalsTest, RangesDecideWhichRowsAndColumnsPrint)
     rows[1] = col(JournalLayouts::Amount, 11, "Cash");
     rows[1].range = true;
     JournalLayouts::save(ledger(), QStringLiteral("Cash"), rows);
-    ledger().execute(QStringLiteral("INSERT INTO AccountRanges VALUES ('Journals:Cash', 1, 1)"));
+    ledger().execute(QStringLiteral("INSERT INTO AccountRanges (ReportName, ReportSection, AccountNumber) "
+                                    "VALUES ('Journals:Cash', 1, 1)"));
     postFebruary();
     auto jr = report();
     jr->Consolidate = true;

@@ -118,9 +118,10 @@ TEST_F(TrialBalanceDialog, BatchJobShowsItsValuesAndCancelStopsTheLoop)
     EXPECT_FALSE(dialog.lstDepartments->isEnabled());
     EXPECT_TRUE(dialog.optYear[1]->isChecked());
 
+    gReportStop = false;
     dialog.Cmd_Click(1);
     EXPECT_TRUE(tb->Cancel);
-    EXPECT_TRUE(gReportStop);
+    EXPECT_FALSE(gReportStop) << "the cancel stays with this report: another report's dialog loop goes on";
 }
 
 }  // namespace
