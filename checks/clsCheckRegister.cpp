@@ -210,13 +210,17 @@ void clsCheckRegister::CheckRegister(bool batch)
     }
     if (TavrelGlobal::gReportStop) return;
     if (dialogSlot()) dialogSlot()(*this);
-    else Cancel = true;
+    else {
+        Cancel = true;
+        TavrelGlobal::gReportStop = true;
+    }
     if (Cancel) return;
     start(clsReport::PreviewTarget);
 }
 
 void clsCheckRegister::onRelease()
 {
+    if (TavrelGlobal::gReportStop) return;
     postReopen([] { makeReportObject<clsCheckRegister>()->CheckRegister(false); });
 }
 

@@ -24,8 +24,7 @@ public:
     // Starts from nothing on every call (counters, totals, page number).
     virtual void print_report(clsReport& report) = 0;
 
-    // Set by the option dialog's CANCEL: this object's run ends there and its dialog does not
-    // come back. It stays with this object, so another report's dialog loop goes on.
+    // Set by the option dialog's CANCEL (with gReportStop).
     bool Cancel = false;
 
     // The run's clsReport made by newRun(); null before the first run.
@@ -34,18 +33,18 @@ public:
     // The deleter of makeReportObject: runs onRelease(), then deletes the object.
     static void release(ReportObject* object);
 
-    // The loop that brings an option dialog back after its preview closes: unless this object
-    // was cancelled or gReportStop is set now, start (typically "a new object of my class, entry
-    // method with false") is posted to the event loop, so that no window opens from inside a
-    // release. It does not run once the program is quitting, and waits while another report is
-    // being built. Errors it raises are reported at the run's edge (RunReport).
-    void postReopen(std::function<void()> start) const;
+    // The loop that brings an option dialog back after its preview closes: unless gReportStop
+    // is set now, start (typically "a new object of my class, entry method with false") is
+    // posted to the event loop, so that no window opens from inside a release. It does not run
+    // once the program is quitting, and waits while another report is being built. Errors it
+    // raises are reported at the run's edge (RunReport).
+    static void postReopen(std::function<void()> start);
 
 protected:
     ReportObject() = default;
 
     // The release routine: runs while the object is still whole, before it is deleted. It may
-    // call postReopen; it must not show a window itself.
+    // test gReportStop and call postReopen; it must not show a window itself.
     virtual void onRelease() {}
 
     // Starts a run: a new clsReport kept by this object (the previous run's is released).

@@ -113,9 +113,9 @@ void ReportObject::release(ReportObject* object)
     delete object;
 }
 
-void ReportObject::postReopen(std::function<void()> start) const
+void ReportObject::postReopen(std::function<void()> start)
 {
-    if (Cancel || TavrelGlobal::gReportStop || !start || !QCoreApplication::instance()) return;
+    if (TavrelGlobal::gReportStop || !start || !QCoreApplication::instance()) return;
     QTimer::singleShot(0, QCoreApplication::instance(), [start = std::move(start)] { runReopen(start); });
 }
 

@@ -43,35 +43,6 @@ struct Move {
     std::shared_ptr<Database> source, target, fresh;
 };
 
-// The rows of a table over the given fields, each as one text, sorted: equal lists hold equal rows.
-QStringList rowTexts(Database& d, const QString& table, const QStringList& fields)
-{
-    QStringList columns;
-    for (const QString& f : fields) columns << quotedName(f);
-    QStringList rows;
-    for (StoredRows q(d, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), quotedName(table))); q.next();) {
-        QStringList values;
-        for (int i = 0; i < q.fieldCount(); ++i) {
-            const QVariant v = q.stored(i);
-            values << (v.isNull() ? QStringLiteral("\x01") : v.toString());
-        }
-        rows << values.join(QChar(0x1f));
-    }
-    rows.sort();
-    return rows;
-}
-
-// True when the server's table holds no rows, or only those a new data set starts with (the one
-// Control row, the base categories): the copy replaces those with the file's.
-bool holdsOnlyNewRows(Move& m, const QString& table, qint64 serverRows)
-{
-    if (serverRows == 0) return true;
-    if (!m.fresh->tableExists(table) || rowCount(*m.fresh, table) != serverRows) return false;
-    QStringList fields;
-    for (const db::FieldDef& f : m.fresh->fields(table)) fields << f.name;
-    return rowTexts(*m.fresh, table, fields) == rowTexts(*m.target, table, fields);
-}
-
 // A digest of a table's rows over the given fields that does not depend on their order.
 struct RowsDigest {
     qint64 rows = 0;
@@ -98,17 +69,18 @@ RowsDigest digestOf(Database& d, const QString& table, const QStringList& fields
     return digest;
 }
 
-// True when the server's table holds exactly the file's rows: an earlier run that stopped after it
-// copied it whole, so a run again goes on with the tables it had not copied.
-bool holdsTheFilesRows(Move& m, const QString& table, qint64 serverRows)
+// True when the server's table holds exactly the rows the reference database holds in its table of
+// that name, over the reference's fields.
+bool holdsSameRows(Database& reference, Database& target, const QString& table, qint64 serverRows)
 {
-    if (!m.source->tableExists(table) || rowCount(*m.source, table) != serverRows) return false;
+    if (!reference.tableExists(table) || rowCount(reference, table) != serverRows) return false;
     QStringList fields;
-    for (const db::FieldDef& f : m.source->fields(table)) fields << f.name;
+    for (const db::FieldDef& f : reference.fields(table)) fields << f.name;
     try {
-        return digestOf(*m.source, table, fields) == digestOf(*m.target, table, fields);
-    } catch (const AppError&) {
-        return false;   // the server's table lacks a field of the file's: not the file's rows
+        return digestOf(reference, table, fields) == digestOf(target, table, fields);
+    } catch (const AppError& e) {
+        if (e.number() != JetError::TooFewParameters) throw;
+        return false;   // the server's table lacks one of those fields: not the same rows
     }
 }
 
@@ -261,8 +233,11 @@ Report copyDataFolder(const QString& conninfo, const QString& folder, const Opti
         for (size_t i = 0; i < moves.size(); ++i)
             for (const QString& table : moves[i].target->tableNames()) {
                 const qint64 n = rowCount(*moves[i].target, table);
-                if (holdsOnlyNewRows(moves[i], table, n)) continue;
-                if (holdsTheFilesRows(moves[i], table, n)) copiedBefore[i] << table.toLower();
+                // Nothing, or only what a new data set starts with (the one Control row, the base
+                // categories): the copy replaces it with the file's rows.
+                if (n == 0 || holdsSameRows(*moves[i].fresh, *moves[i].target, table, n)) continue;
+                // Exactly the file's rows: an earlier run that stopped had copied the table whole.
+                if (holdsSameRows(*moves[i].source, *moves[i].target, table, n)) copiedBefore[i] << table.toLower();
                 else holding << QStringLiteral("%1.%2 (%3)").arg(moves[i].schema, table, rowsText(n));
             }
         if (!holding.isEmpty())

@@ -282,7 +282,10 @@ void clsF1099::F1099(bool batch)
     }
     if (TavrelGlobal::gReportStop) return;
     if (dialogSlot()) dialogSlot()(*this);
-    else Cancel = true;
+    else {
+        Cancel = true;
+        TavrelGlobal::gReportStop = true;
+    }
     if (Cancel) return;
     clsReport& r = newRun();
     r.setTarget(clsReport::PreviewTarget);
@@ -295,6 +298,7 @@ void clsF1099::F1099(bool batch)
 
 void clsF1099::onRelease()
 {
+    if (TavrelGlobal::gReportStop) return;
     postReopen([] { makeReportObject<clsF1099>()->F1099(false); });
 }
 

@@ -455,12 +455,14 @@ void ServerLink::fail(PGresult* result, const QString& sql)
                        QStringLiteral("The field '%1' cannot contain a Null value because the Required property for this field "
                                       "is set to True. Enter a value in this field.").arg(table.isEmpty() ? column : table + QLatin1Char('.') + column));
     if (state == QLatin1String("42501")) {
+        // The server's own words without its "ERROR:" heading, as a clerk reads them.
+        const QString said = primary.isEmpty() ? message : primary;
         const bool reading = sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
         if (reading)
-            throw AppError(JetError::NoReadPermission, QStringLiteral("Record(s) cannot be read; no read permission. (%1)").arg(message));
+            throw AppError(JetError::NoReadPermission, QStringLiteral("Record(s) cannot be read; no read permission. (%1)").arg(said));
         throw AppError(JetError::NoPermission,
                        QStringLiteral("You do not have the necessary permissions to use this object. Have your system "
-                                      "administrator establish the appropriate permissions for you. (%1)").arg(message));
+                                      "administrator establish the appropriate permissions for you. (%1)").arg(said));
     }
     if (state == QLatin1String("55P03") || state == QLatin1String("40001") || state == QLatin1String("40P01")
         || state == QLatin1String("57014"))
@@ -669,6 +671,22 @@ const ServerSql& ServerLink::translate(const QString& sql)
     o.reserve(sql.size() + 16);
     bool ddl = false, statementStart = true;
     QString previous;                   // the last word, lower case
+    // Open ORDER BY lists, by the depth of parentheses each stands at. SQLite (and Jet) sort nulls
+    // first going up and last going down; the server the other way round unless told.
+    struct OrderBy { int depth; bool descending = false; bool nullsGiven = false; };
+    std::vector<OrderBy> orders;
+    int depth = 0;
+    const auto endItem = [&] {
+        OrderBy& item = orders.back();
+        if (!item.nullsGiven) o += item.descending ? QLatin1String(" NULLS LAST") : QLatin1String(" NULLS FIRST");
+        item.descending = item.nullsGiven = false;
+    };
+    const auto endOrders = [&](int atDepth) {
+        while (!orders.empty() && orders.back().depth >= atDepth) {
+            endItem();
+            orders.pop_back();
+        }
+    };
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql[i];
@@ -698,6 +716,8 @@ const ServerSql& ServerLink::translate(const QString& sql)
             ++i;
             previous.clear();
         } else if (c == QLatin1Char(';')) {
+            endOrders(0);
+            depth = 0;
             o += c;
             ++i;
             statementStart = true;
@@ -711,6 +731,17 @@ const ServerSql& ServerLink::translate(const QString& sql)
             while (i < n && isWordChar(sql[i])) ++i;
             const QString word = sql.mid(start, i - start);
             const QString lower = word.toLower();
+            if (!orders.empty() && orders.back().depth == depth) {
+                if (lower == QLatin1String("desc")) orders.back().descending = true;
+                else if (lower == QLatin1String("asc")) orders.back().descending = false;
+                else if (lower == QLatin1String("nulls")) orders.back().nullsGiven = true;
+                else if (lower == QLatin1String("limit") || lower == QLatin1String("offset") || lower == QLatin1String("for")
+                         || lower == QLatin1String("union") || lower == QLatin1String("except")
+                         || lower == QLatin1String("intersect") || lower == QLatin1String("fetch")) {
+                    endOrders(depth);
+                    o += QLatin1Char(' ');
+                }
+            }
             if (statementStart) {
                 ddl = lower == QLatin1String("create") || lower == QLatin1String("alter") || lower == QLatin1String("drop");
                 out.changesSchema = out.changesSchema || ddl;
@@ -742,14 +773,24 @@ const ServerSql& ServerLink::translate(const QString& sql)
             else if (previous == QLatin1String("as")) o += quotedName(word);   // an alias keeps its case
             else if (isStoredName(word)) o += quotedName(resolve(word));
             else o += word;
+            if (lower == QLatin1String("by") && previous == QLatin1String("order")) orders.push_back({depth});
             previous = lower;
         } else if (c == QLatin1Char('+') && unaryPlus(o)) {
             ++i;   // SQLite's hint that keeps a column out of an index; the server has no unary plus for dates
         } else {
+            if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')')) {
+                endOrders(depth);
+                --depth;
+            } else if (c == QLatin1Char(',') && !orders.empty() && orders.back().depth == depth) {
+                endItem();
+            }
             o += c;
             ++i;
         }
     }
+    endOrders(0);
     return *m_translated.insert(sql, out);
 }
 

@@ -63,14 +63,15 @@ void FinancialReport::enter(bool batch, const QString& reportName, const std::fu
     else {
         // No window to ask with: nothing to show, and no dialog to bring back on release.
         Cancel = true;
+        TavrelGlobal::gReportStop = true;
     }
     if (Cancel) return;
     print(false);
 }
 
-bool FinancialReport::stopped(bool forgetChart) const
+bool FinancialReport::stopped(bool forgetChart)
 {
-    if (!Cancel && !TavrelGlobal::gReportStop) return false;
+    if (!TavrelGlobal::gReportStop) return false;
     if (forgetChart) TavrelGlobal::gLedgerStructure.clear();
     return true;
 }

@@ -36,7 +36,7 @@ class FinancialReport : public ReportObject {
 protected:
     enum class Chart { AsLoaded, ReadBeforePrinting };
     // Batch prints at once on the printer and stops the dialog loop; otherwise the dialog runs
-    // (with none: cancelled) and, unless cancelled, the report opens in a new preview.
+    // (with none: cancelled and stopped) and, unless cancelled, the report opens in a new preview.
     void enter(bool batch, const QString& reportName, const std::function<void()>& dialog, Chart chart);
     template <class Report>
     void enter(bool batch, const QString& reportName, const std::function<void(Report&)>& dialog, Chart chart)
@@ -44,7 +44,7 @@ protected:
         enter(batch, reportName,
               dialog ? std::function<void()>([&] { dialog(static_cast<Report&>(*this)); }) : std::function<void()>(), chart);
     }
-    // For the release routine: true when the loop stops here (cancelled, or gReportStop); the
-    // chart read for the run is then forgotten when asked.
-    bool stopped(bool forgetChart) const;
+    // For the release routine: true when the loop stops here (gReportStop); the chart read for
+    // the run is then forgotten when asked.
+    static bool stopped(bool forgetChart);
 };

@@ -297,7 +297,10 @@ void clsPayrollReport::PayrollReport()
 {
     const Proc proc("clsPayrollReport_PayrollReport");
     if (dialogSlot()) dialogSlot()(*this);
-    else Cancel = true;
+    else {
+        Cancel = true;
+        TavrelGlobal::gReportStop = true;
+    }
     if (Cancel) return;
     clsReport& r = newRun();
     ReportRun::prepare(r, kReportName, shared_from_this(), false);
@@ -306,6 +309,7 @@ void clsPayrollReport::PayrollReport()
 
 void clsPayrollReport::onRelease()
 {
+    if (TavrelGlobal::gReportStop) return;
     postReopen([] { makeReportObject<clsPayrollReport>()->PayrollReport(); });
 }
 

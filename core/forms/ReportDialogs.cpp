@@ -115,6 +115,7 @@ QHBoxLayout* buttonRow(QWidget* parent, QPushButton** buttons, const char* const
 void cancelReport(QDialog* dialog, ReportObject* report)
 {
     if (report) report->Cancel = true;
+    TavrelGlobal::gReportStop = true;
     dialog->done(QDialog::Rejected);
 }
 

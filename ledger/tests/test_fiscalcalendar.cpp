@@ -66,17 +66,21 @@ TEST_F(FiscalCalendar, CompanyWithoutRowOrWithEmptyFieldsTakesLedgerRule)
 
 TEST_F(FiscalCalendar, CompanyRowIsReadOnceUntilInvalidated)
 {
-    if (ledger().isServer()) GTEST_SKIP() << "reads are counted through SQLite's authorizer";
     addCompany(4, 6, 2003);
-    countCompanyReads();
+    const bool counted = !ledger().isServer();   // SQLite's authorizer counts the reads as well
+    if (counted) countCompanyReads();
     CurrentFiscalYear(4);
-    const int afterFirst = companyReads;
-    EXPECT_GT(afterFirst, 0);
+    if (counted) {
+        EXPECT_GT(companyReads, 0);
+    }
+
+    // A change behind the cache's back stays unseen: the row is not read again.
+    ledger().execute(QStringLiteral("UPDATE Company SET CurrentFiscalYear = 2004 WHERE CompanyNumber = 4"));
+    const int beforeSecond = companyReads;
     EXPECT_EQ(CurrentFiscalYear(4), QDate(2003, 7, 1));
-    EXPECT_EQ(companyReads, afterFirst);
+    EXPECT_EQ(companyReads, beforeSecond);
 
     // A year-end close writes the row; its writer drops the cached copy.
-    ledger().execute(QStringLiteral("UPDATE Company SET CurrentFiscalYear = 2004 WHERE CompanyNumber = 4"));
     InvalidateCompanyCache();
     EXPECT_EQ(CurrentFiscalYear(4), QDate(2004, 7, 1));
     EXPECT_EQ(gCompany.CompanyNumber, 4);

@@ -167,6 +167,23 @@ TEST_F(DbTest, TextComparesAndSortsWithoutCase)
     EXPECT_EQ(errorNumber([&] { d->execute("INSERT INTO Company (CompanyNumber, Name) VALUES (4, 'ALPHA')"); }), JetError::DuplicateKey);
 }
 
+// Nulls sort first going up and last going down, on either engine, wherever an ORDER BY stands.
+TEST_F(DbTest, NullsSortFirstGoingUpAndLastGoingDown)
+{
+    d->execute("INSERT INTO Company (CompanyNumber, Name, Opened) VALUES (1, 'beta', '2026-01-02'), (2, NULL, NULL), "
+               "(3, 'Alpha', '2026-01-01')");
+    const struct { const char* sql; const char* numbers; } cases[] = {
+        {"SELECT CompanyNumber FROM Company ORDER BY Name", "2,3,1"},
+        {"SELECT CompanyNumber FROM Company ORDER BY Name DESC, CompanyNumber", "1,3,2"},
+        {"SELECT CompanyNumber FROM Company ORDER BY Opened ASC, Name LIMIT 2", "2,3"},
+        {"SELECT CompanyNumber FROM Company ORDER BY Opened DESC NULLS FIRST", "2,1,3"},
+        {"SELECT CompanyNumber FROM Company WHERE CompanyNumber = (SELECT CompanyNumber FROM Company ORDER BY Name LIMIT 1)", "2"},
+        {"SELECT CompanyNumber FROM (SELECT CompanyNumber, Name FROM Company ORDER BY coalesce(Name, 'z') DESC) AS c "
+         "ORDER BY Name; ", "2,3,1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(testsupport::joinedColumn(*d, c.sql).toStdString(), c.numbers) << c.sql;
+}
+
 // A text function's result has no collation of its own: the layer keeps the compare
 // case-blind through it, in queries and in prepared statements, leaving quoted text alone.
 TEST_F(DbTest, TextFunctionsKeepTheCompareWithoutCase)

@@ -624,6 +624,14 @@ TEST_F(Enforcement, ServerRefusesStepsAroundTheGrants)
         EXPECT_EQ(errorNumber([&] { as->execute(c.sql); }), c.number) << c.what;
         EXPECT_EQ(errorNumber([&] { as->scalar(QStringLiteral("SELECT Name FROM Secrets")); }), JetError::NoReadPermission) << c.what;
     }
+    // The refusal says the server's words plainly, without its "ERROR:" heading.
+    try {
+        as->scalar(QStringLiteral("SELECT Name FROM Secrets"));
+        ADD_FAILURE() << "the read was allowed";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.description().toStdString().substr(0, 68), "Record(s) cannot be read; no read permission. (permission denied for");
+        EXPECT_FALSE(e.description().contains(QStringLiteral("ERROR"))) << e.description().toStdString();
+    }
     EXPECT_EQ(testsupport::joinedColumn(*hestra, QStringLiteral("SELECT Name FROM Secrets")), QStringLiteral("vault"));
     EXPECT_EQ(hestra->fields(QStringLiteral("Owners")).size(), 2);
     EXPECT_FALSE(hestra->tableExists(QStringLiteral("Notes")));

@@ -47,12 +47,13 @@ TestDatabase::~TestDatabase()
         ADD_FAILURE() << "the test database " << m_serverDatabase.toStdString() << " was not dropped: " << e.what();
     }
 }
+
 namespace {
 // A trigger on either engine. SQLite says what to do in the trigger itself; the server runs a
 // function of the same name, which RETURNs the row to let the write go on.
-void addTrigger(db::Database& d, const QString& name, const QString& event, const QString& when, const QString& message)
+void addTrigger(db::Database& d, const QString& name, const QString& event, const QString& when, bool ignore,
+                const QString& message)
 {
-    const bool ignore = message.isNull();
     QString quotedMessage = message;
     quotedMessage.replace(QLatin1Char('\''), QStringLiteral("''"));
     if (!d.isServer()) {
@@ -77,12 +78,12 @@ void addTrigger(db::Database& d, const QString& name, const QString& event, cons
 
 void refuseWrites(db::Database& d, const QString& name, const QString& event, const QString& when, const QString& message)
 {
-    addTrigger(d, name, event, when, message.isNull() ? QStringLiteral("") : message);
+    addTrigger(d, name, event, when, false, message);
 }
 
 void ignoreWrites(db::Database& d, const QString& name, const QString& event, const QString& when)
 {
-    addTrigger(d, name, event, when, QString());
+    addTrigger(d, name, event, when, true, QString());
 }
 
 void allowWrites(db::Database& d, const QString& name)

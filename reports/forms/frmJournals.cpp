@@ -110,6 +110,7 @@ bool frmJournals::Form_Load()
         dtEnd->setDate(Clock::today());
         if (!TavrelGlobal::ledgerDb().tableExists(JournalLayouts::TableName)) {
             if (clas) clas->Cancel = true;
+            TavrelGlobal::gReportStop = true;
             if (MsgBox(QStringLiteral("You must create at least one Journal Layout before you can run this "
                                       "report.  Do you want to do that now?"),
                        Msg::YesNo, kTitle)

@@ -173,7 +173,7 @@ TEST_F(BalanceSheetTest, ClosingTheDialogByItsCloseBoxCancels)
     auto bs = makeReportObject<clsBalanceSheet>();
     bs->BalanceSheet(false);
     EXPECT_TRUE(bs->Cancel);
-    EXPECT_FALSE(gReportStop) << "the cancel is this report's own";
+    EXPECT_TRUE(gReportStop);
     EXPECT_TRUE(windows.previews.empty());
 }
 

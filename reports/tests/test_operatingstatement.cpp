@@ -298,7 +298,7 @@ TEST_F(OperatingStatementDialogTest, RecallingADefinitionIsNoChange)
     dialog.Cmd_Click(1);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_TRUE(os->Cancel);
-    EXPECT_FALSE(gReportStop);
+    EXPECT_TRUE(gReportStop);
 }
 
 TEST_F(OperatingStatementDialogTest, CancelAsksToSaveAChangedDefinition)
