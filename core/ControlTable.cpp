@@ -117,4 +117,14 @@ StartupValues readForStartup(db::Database& ledger)
     return v;
 }
 
+std::optional<qint64> takeNext(db::Database& ledger, Counter counter)
+{
+    const QString field = counter == Counter::GLBatchNumber ? QStringLiteral("GLBatchNumber") : QStringLiteral("GLSourceNumber");
+    db::Transaction txn(ledger);
+    if (ledger.execute(QStringLiteral("UPDATE \"Control\" SET \"%1\" = COALESCE(\"%1\", 0) + 1").arg(field)) <= 0) return std::nullopt;
+    const qint64 taken = ledger.scalar(QStringLiteral("SELECT \"%1\" FROM \"Control\"").arg(field)).toLongLong();
+    txn.commit();
+    return taken;
+}
+
 }  // namespace ControlTable

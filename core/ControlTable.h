@@ -56,4 +56,11 @@ struct StartupValues {
 };
 StartupValues readForStartup(db::Database& ledger);   // throws AppError
 
+// The running numbers of the row that every use takes one of.
+enum class Counter { GLBatchNumber, GLSourceNumber };
+// Raises the number in place and reads back the one this use took, in one short transaction (or
+// the caller's), so two workstations taking one at once never get the same. None when the table
+// has no row. Throws AppError.
+std::optional<qint64> takeNext(db::Database& ledger, Counter counter);
+
 }  // namespace ControlTable

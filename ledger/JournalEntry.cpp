@@ -1,6 +1,7 @@
 #include "ledger/JournalEntry.h"
 #include "ledger/LedgerRow.h"
 #include "ledger/Templates.h"
+#include "core/ControlTable.h"
 #include "core/LedgerDb.h"
 #include "platform/Db.h"
 #include "platform/VbRuntime.h"
@@ -109,11 +110,9 @@ Saved save(const Entry& entry) { return save(TavrelGlobal::ledgerDb(), entry); }
 
 QString takeSourceNumber(db::Database& ledger)
 {
-    // Raised in place, so two workstations saving at once never get the same number.
-    if (ledger.execute(QStringLiteral("UPDATE \"Control\" SET \"GLSourceNumber\" = COALESCE(\"GLSourceNumber\", 0) + 1")) <= 0)
-        return QString();
-    const qint64 n = ledger.scalar(QStringLiteral("SELECT \"GLSourceNumber\" FROM \"Control\"")).toLongLong();
-    return QStringLiteral("J-") + Vb::Format(n, QStringLiteral("000000"));
+    const std::optional<qint64> n = ControlTable::takeNext(ledger, ControlTable::Counter::GLSourceNumber);
+    if (!n) return QString();
+    return QStringLiteral("J-") + Vb::Format(*n, QStringLiteral("000000"));
 }
 
 Lists lists()

@@ -1,4 +1,5 @@
 #include "payables/InvoiceEntry.h"
+#include "core/ControlTable.h"
 #include "core/LogError.h"
 #include "core/TavrelGlobal.h"
 #include "payables/InvoicePosting.h"
@@ -172,8 +173,7 @@ Result save(db::Database& d, const Form& form, const Context& ctx)
         if (!vendorOnFile()) return refuse(goneVendor);
         if (numberTaken()) return refuse(takenNumber);
         // Every save uses up one batch number, before and outside the transaction.
-        result.batchNumber = qint32(d.scalar(QStringLiteral("SELECT GLBatchNumber FROM Control")).toLongLong()) + 1;
-        d.execute(QStringLiteral("UPDATE Control SET GLBatchNumber = ?"), {result.batchNumber});
+        result.batchNumber = qint32(ControlTable::takeNext(d, ControlTable::Counter::GLBatchNumber).value_or(1));
         TavrelGlobal::gGLCashAccount = qint32(d.scalar(QStringLiteral("SELECT GLCashAccount FROM Control")).toLongLong());
     } catch (const AppError& e) {
         LogError::ReportError(e, QString(), Msg::OKOnly, LogError::currentProc());

@@ -1,4 +1,5 @@
 #include "payables/InvoicePosting.h"
+#include "core/ControlTable.h"
 #include "core/DorvGlobal.h"
 #include "core/LedgerDb.h"
 #include "core/LogError.h"
@@ -363,8 +364,7 @@ InvoicePostingRun postInvoices(db::Database& d)
     const Proc proc("TavrelGlobal_Post_Invoices");
     InvoicePostingRun run;
     // The batch number is used up at once, outside any transaction, whatever is posted.
-    run.batch = qint32(d.scalar(QStringLiteral("SELECT GLBatchNumber FROM Control")).toLongLong()) + 1;
-    d.execute(QStringLiteral("UPDATE Control SET GLBatchNumber = ?"), {run.batch});
+    run.batch = qint32(ControlTable::takeNext(d, ControlTable::Counter::GLBatchNumber).value_or(1));
     gGLCashAccount = qint32(d.scalar(QStringLiteral("SELECT GLCashAccount FROM Control")).toLongLong());
 
     struct Paid { qint32 key; PaymentRecord payment; };

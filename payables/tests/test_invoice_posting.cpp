@@ -344,3 +344,35 @@ TEST_F(InvoicePosting, TwoWorkstationsPostingAtOncePostEachInvoiceOnce)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InvoicePosting, TwoWorkstationsEachTakeTheirOwnBatchNumber)
+{
+    constexpr int runs = 60;
+    const qint64 before = count(QStringLiteral("SELECT GLBatchNumber FROM Control"));
+    const QString path = ledger().path();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 0;
+        try {
+            static std::shared_ptr<db::Database> keep = gLedgerDb;
+            static std::shared_ptr<db::Database> keepHestra = gHestraDb;
+            gLedgerDb = db::Database::open(path);
+            gHestraDb.reset();
+            for (int i = 0; i < runs; ++i) postInvoices(*gLedgerDb);
+        } catch (...) {
+            code = 1;
+        }
+        _exit(code);
+    }
+    for (int i = 0; i < runs; ++i) EXPECT_NO_THROW(postInvoices(ledger()));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Every run used up a number of its own: none was taken twice.
+    EXPECT_EQ(count(QStringLiteral("SELECT GLBatchNumber FROM Control")), before + 2 * runs);
+}
+
+}  // namespace
