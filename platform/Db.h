@@ -197,6 +197,7 @@ private:
     struct Row { qint64 rowid = 0; std::vector<QVariant> values; bool deleted = false; };
     void load();
     void updateOnServer(const QStringList& cols, QVariantList params);
+    void keepAdded(Row row);
     QString serverRowWhere(const Row& row, QVariantList& params) const;
     int liveIndex(int pos) const;
     void skipDeletedForward();

@@ -254,6 +254,15 @@ void Recordset::setValue(const QString& name, const QVariant& value)
 
 void Recordset::cancelUpdate() { m_mode = Mode::None; }
 
+// The current record stays the one that was current before addNew; an eof recordset stays eof.
+void Recordset::keepAdded(Row row)
+{
+    const bool wasEof = m_pos >= int(m_rows.size());
+    m_rows.push_back(std::move(row));
+    if (wasEof) m_pos = int(m_rows.size());
+    m_lastModified = int(m_rows.size()) - 1;
+}
+
 void Recordset::update()
 {
     if (m_mode == Mode::None) throw AppError::updateWithoutEdit();
@@ -281,11 +290,7 @@ void Recordset::update()
         if (sqlite3_step(st) == SQLITE_ROW)
             for (int i = 0; i < fieldCount(); ++i) row.values.push_back(columnValue(st, i));
         sqlite3_finalize(st);
-        // The current record stays the one that was current before addNew; an eof recordset stays eof.
-        const bool wasEof = m_pos >= int(m_rows.size());
-        m_rows.push_back(std::move(row));
-        if (wasEof) m_pos = int(m_rows.size());
-        m_lastModified = int(m_rows.size()) - 1;
+        keepAdded(std::move(row));
     } else {
         Row& row = m_rows[size_t(m_pos)];
         if (!cols.isEmpty()) {
@@ -336,10 +341,7 @@ void Recordset::updateOnServer(const QStringList& cols, QVariantList params)
         const QString counter = m_db->server()->counterColumn(m_table);
         const int counterPos = counter.isEmpty() ? -1 : fieldIndex(counter);
         m_lastInsertId = counterPos >= 0 ? row.values[size_t(counterPos)].toLongLong() : row.rowid;
-        const bool wasEof = m_pos >= int(m_rows.size());
-        m_rows.push_back(std::move(row));
-        if (wasEof) m_pos = int(m_rows.size());
-        m_lastModified = int(m_rows.size()) - 1;
+        keepAdded(std::move(row));
     } else {
         Row& row = m_rows[size_t(m_pos)];
         if (!cols.isEmpty()) {

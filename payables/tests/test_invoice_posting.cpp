@@ -3,6 +3,7 @@
 #include "PayablesFixture.h"
 #include "payables/InvoicePosting.h"
 #include "platform/TextFiles.h"
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,36 @@ using namespace TavrelGlobal;
 namespace {
 
 constexpr qint32 kCash = 900;
+
+// Runs work in a child process on its own connection to the ledger at path, as another
+// workstation would, while the caller goes on; wait() gives the work's exit code (1 when it threw).
+class OtherWorkstation {
+public:
+    OtherWorkstation(const QString& path, const std::function<int()>& work) : m_child(fork())
+    {
+        if (m_child != 0) return;
+        int code = 0;
+        try {
+            static std::shared_ptr<db::Database> keep = gLedgerDb;
+            static std::shared_ptr<db::Database> keepHestra = gHestraDb;
+            gLedgerDb = db::Database::open(path);
+            gHestraDb.reset();   // its error log goes with Hestra's database: what fails shows in its code
+            code = work();
+        } catch (...) {
+            code = 1;
+        }
+        _exit(code);
+    }
+    bool started() const { return m_child > 0; }
+    int wait()
+    {
+        int status = 0;
+        waitpid(m_child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+private:
+    pid_t m_child;
+};
 
 class InvoicePosting : public PayablesTest {
 protected:
@@ -310,28 +341,12 @@ TEST_F(InvoicePosting, TwoWorkstationsPostingAtOncePostEachInvoiceOnce)
         addLine(key, 401, "10.00");
         addLine(key, 402, "20.00");
     }
-    const QString path = ledger().path();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 0;
-        try {
-            static std::shared_ptr<db::Database> keep = gLedgerDb;
-            static std::shared_ptr<db::Database> keepHestra = gHestraDb;
-            gLedgerDb = db::Database::open(path);
-            gHestraDb.reset();
-            // Its error log is gone with Hestra's database here: an invoice it could not post says so by its count.
-            if (postInvoices(*gLedgerDb).notPosted != 0) code = 2;
-        } catch (...) {
-            code = 1;
-        }
-        _exit(code);
-    }
+    // An invoice the other workstation could not post says so by its exit code.
+    OtherWorkstation other(ledger().path(), [] { return postInvoices(*gLedgerDb).notPosted != 0 ? 2 : 0; });
+    ASSERT_TRUE(other.started());
     InvoicePostingRun mine;
     EXPECT_NO_THROW(mine = postInvoices(ledger()));
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other workstation failed, or found invoices it could not post";
+    EXPECT_EQ(other.wait(), 0) << "the other workstation failed, or found invoices it could not post";
     EXPECT_EQ(mine.notPosted, 0);
 
     EXPECT_EQ(rowsOf("Invoices"), 0);
@@ -343,34 +358,18 @@ TEST_F(InvoicePosting, TwoWorkstationsPostingAtOncePostEachInvoiceOnce)
     EXPECT_TRUE(errorLog().isEmpty()) << errorLog().join(QLatin1Char('\n')).toStdString();
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(InvoicePosting, TwoWorkstationsEachTakeTheirOwnBatchNumber)
 {
     constexpr int runs = 60;
     const qint64 before = count(QStringLiteral("SELECT GLBatchNumber FROM Control"));
-    const QString path = ledger().path();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 0;
-        try {
-            static std::shared_ptr<db::Database> keep = gLedgerDb;
-            static std::shared_ptr<db::Database> keepHestra = gHestraDb;
-            gLedgerDb = db::Database::open(path);
-            gHestraDb.reset();
-            for (int i = 0; i < runs; ++i) postInvoices(*gLedgerDb);
-        } catch (...) {
-            code = 1;
-        }
-        _exit(code);
-    }
+    OtherWorkstation other(ledger().path(), [] {
+        for (int i = 0; i < runs; ++i) postInvoices(*gLedgerDb);
+        return 0;
+    });
+    ASSERT_TRUE(other.started());
     for (int i = 0; i < runs; ++i) EXPECT_NO_THROW(postInvoices(ledger()));
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(other.wait(), 0);
     // Every run used up a number of its own: none was taken twice.
     EXPECT_EQ(count(QStringLiteral("SELECT GLBatchNumber FROM Control")), before + 2 * runs);
 }
