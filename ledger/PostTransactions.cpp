@@ -220,7 +220,7 @@ db::BatchedTransaction::Item postOne(Poster& poster, PostingOutcome& counts, std
 // posts, and every so often the other is tried again on a few rows, as the ledger grows.
 class Pace {
 public:
-    static constexpr int kTrialRows = 64;
+    static constexpr int kTrialRows = 16;
 
     bool together() const
     {
