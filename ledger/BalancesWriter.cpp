@@ -200,10 +200,13 @@ void BalancesWriter::addAll(Columns& table, const Adds& adds)
 {
     if (adds.empty()) return;
     table.prepareMany(m_db);
+    // One entry per key and column, its amounts summed: a run of rows to one account is one
+    // amount to the database.
     struct Entry {
         const Key* key;
         int slot;
-        Currency amount;
+        Currency sum;
+        std::vector<Currency> amounts;   // in order, for the sums on the way
     };
     // The list bound to a statement, the last entry again for nothing where it runs short.
     const auto bind = [](db::Statement& s, const std::vector<Entry>& entries) {
@@ -212,14 +215,14 @@ void BalancesWriter::addAll(Columns& table, const Adds& adds)
             const Entry& e = entries[pad ? entries.size() - 1 : size_t(i)];
             const int at = i * 5 + 1;
             s.bind(at, std::get<0>(*e.key)).bind(at + 1, std::get<1>(*e.key)).bind(at + 2, std::get<2>(*e.key));
-            s.bind(at + 3, qint64(e.slot)).bind(at + 4, pad ? Currency() : e.amount);
+            s.bind(at + 3, qint64(e.slot)).bind(at + 4, pad ? Currency() : e.sum);
         }
     };
     // Raises the rows there are; the keys found. Every sum on the way from the stored value must
     // fit, as one by one: the stored value is what the database wrote less what it added.
     const auto raise = [&](const std::vector<Entry>& entries) {
-        std::map<Key, std::map<int, std::vector<Currency>>> amounts;   // per key and column, in order
-        for (const Entry& e : entries) amounts[*e.key][e.slot].push_back(e.amount);
+        std::map<Key, std::vector<const Entry*>> byKey;
+        for (const Entry& e : entries) byKey[*e.key].push_back(&e);
         struct Written { Key key; std::vector<std::pair<db::Statement::Storage, Currency>> values; };
         std::vector<Written> written;
         db::Statement& s = *table.raiseMany;
@@ -229,10 +232,10 @@ void BalancesWriter::addAll(Columns& table, const Adds& adds)
             // from undoing the caller's savepoint.
             while (s.step()) {
                 Written w{Key{s.integer(0), s.integer(1), s.integer(2)}, {}};
-                const auto found = amounts.find(w.key);
-                if (found == amounts.end()) continue;
-                for (const auto& column : found->second) {
-                    const int at = 3 + column.first;
+                const auto found = byKey.find(w.key);
+                if (found == byKey.end()) continue;
+                for (const Entry* e : found->second) {
+                    const int at = 3 + e->slot;
                     w.values.emplace_back(s.storage(at), s.storage(at) == db::Statement::Storage::Integer ? s.currency(at) : Currency());
                 }
                 written.push_back(std::move(w));
@@ -245,22 +248,27 @@ void BalancesWriter::addAll(Columns& table, const Adds& adds)
         std::set<Key> found;
         for (const Written& w : written) {
             size_t i = 0;
-            for (const auto& [slot, list] : amounts.at(w.key)) {
+            for (const Entry* e : byKey.at(w.key)) {
                 // A sum the database could not keep whole (SQLite turns it into a real) overflows.
                 const auto& [storage, value] = w.values[i++];
                 if (storage != db::Statement::Storage::Integer) throw AppError::overflow();
-                Currency total;
-                for (Currency a : list) total = total + a;
-                Currency sum = value - total;
-                for (Currency a : list) sum = sum + a;
+                Currency onTheWay = value - e->sum;   // as stored before
+                for (Currency a : e->amounts) onTheWay = onTheWay + a;   // raises Overflow past the range
             }
             found.insert(w.key);
         }
         return found;
     };
     std::vector<Entry> entries;
-    for (const auto& [key, list] : adds)
-        for (const auto& [slot, amount] : list) entries.push_back({&key, slot, amount});
+    for (const auto& [key, list] : adds) {
+        std::map<int, Entry> columns;
+        for (const auto& [slot, amount] : list) {
+            Entry& e = columns.try_emplace(slot, Entry{&key, slot, Currency(), {}}).first->second;
+            e.sum = e.sum + amount;   // beyond the range: the rows go one by one, which decide
+            e.amounts.push_back(amount);
+        }
+        for (auto& column : columns) entries.push_back(std::move(column.second));
+    }
     for (size_t from = 0; from < entries.size(); from += kAmountsTogether) {
         const std::vector<Entry> group(entries.begin() + qsizetype(from),
                                        entries.begin() + qsizetype(std::min(entries.size(), from + kAmountsTogether)));

@@ -67,9 +67,9 @@ public:
         apply(plan(company, department, account, date, amount));
     }
     // Many amounts at once, as posting writes a chunk of staging rows: each table's rows are
-    // raised in one statement for up to kAmountsTogether amounts, and the missing rows added in
-    // one more. The sums are checked in the amounts' order, as one by one. A failure may leave
-    // part written: call it inside a savepoint of the caller's.
+    // raised in one statement for up to kAmountsTogether sums of a key and column, and the
+    // missing rows added in one more. The sums on the way are checked in the amounts' order, as
+    // one by one. A failure may leave part written: call it inside a savepoint of the caller's.
     struct Amount {
         qint64 company = 0, department = 0, account = 0;
         QDate date;
