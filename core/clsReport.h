@@ -144,6 +144,8 @@ public:
     void SendItems(const QVariantList& items, const QVariant& key = QVariant());
     template <class... Items>
     void Send(const Items&... items) { SendItems(QVariantList{report_items::item(items)...}); }
+    // One text alone, as the above sends it, without making an item list for it.
+    void Send(const QString& text);
     // The same, with the key of the record behind the line, for the preview's drill-down.
     template <class... Items>
     void SendKeyed(const QVariant& key, const Items&... items)
@@ -174,8 +176,13 @@ public:
 private:
     void SetPageSize();
     void applyPrinterFont();
-    void emitLine(const QString& line, const QVariant& key);
+    // The line's first `shown` characters are what it shows; the rest are blanks.
+    void emitLine(const QString& line, qsizetype shown, const QVariant& key);
     void resetLine();
+    void blankBuffer();
+    void startSend(const QVariant& key);
+    void putText(const QString& text);
+    void finishSend();
     bool toPrinter() const { return m_target == PrinterTarget; }
 
     bool m_batch = false;
@@ -203,6 +210,7 @@ private:
     int m_pages = 1;                     // the page the run is on, for the progress caption
 
     QString m_buffer;
+    qsizetype m_used = 0;                // m_buffer is blank from here on
     int m_column = 1;
     QVariant m_lineKey;
     bool m_firstSend = true;

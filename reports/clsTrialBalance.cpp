@@ -27,6 +27,11 @@ clsTrialBalance::Dialog& dialogSlot()
 const QString kReportName = QStringLiteral("TrialBalance");
 const QString& kAmount = MoneyText::Digits10;
 const QString kWorkArea = QStringLiteral(" _____________ _____________");
+const QString kIndent = Space(5);
+const QString kOtherColumn = Space(14);   // the amount column not used, and the blank between
+const QString kNoAmount = Space(27);
+// Indent, name, department, both amounts and two work areas.
+constexpr int kLongestLine = 5 + 31 + 5 + 27 + 2 * 28;
 
 }  // namespace
 
@@ -77,15 +82,22 @@ struct TrialBalanceRun {
     bool line(const QString& name, const QString& department, Currency balance)
     {
         if (balance.isZero() && !tb.ZeroBalances) return false;
-        QString text = Space(5) + name + department;
+        // Made in place: a report of every department prints thousands of these.
+        QString text;
+        text.reserve(kLongestLine);
+        text += kIndent;
+        text += name;
+        text += department;
         if (balance > Currency()) {
-            text += MoneyText::padded(balance, kAmount, 13) + Space(14);
+            MoneyText::appendPadded(text, balance, kAmount, 13);
+            text += kOtherColumn;
             debits += balance;
         } else if (balance < Currency()) {
-            text += Space(14) + MoneyText::padded(-balance, kAmount, 13);
+            text += kOtherColumn;
+            MoneyText::appendPadded(text, -balance, kAmount, 13);
             credits += balance;
         } else {
-            text += Space(27);
+            text += kNoAmount;
         }
         text += kWorkArea;
         if (tb.XWorkArea) text += kWorkArea;
