@@ -3,7 +3,11 @@
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Statement.h"
+#include <QStringList>
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace TavrelGlobal {
@@ -20,6 +24,21 @@ QString monthColumn(const char* prefix, int month)
 
 const QString kKey = QStringLiteral("\"CompanyNumber\" = ? AND \"DepartmentNumber\" = ? AND \"AccountNumber\" = ?");
 
+// Rows of values for a WITH list: whole numbers, then amounts. Typed, so the server knows what
+// each value is before it reads the table.
+QString valueRows(int rows, int numbers, int amounts)
+{
+    const QString row = QStringLiteral("(%1)").arg((QStringList(numbers, QStringLiteral("CAST(? AS INTEGER)"))
+                                                    + QStringList(amounts, QStringLiteral("CAST(? AS BIGINT)"))).join(QStringLiteral(", ")));
+    return QStringList(rows, row).join(QStringLiteral(", "));
+}
+
+QString joinsKeys(const QString& table, const QString& values)
+{
+    return QStringLiteral("%1.\"CompanyNumber\" = %2.kc AND %1.\"DepartmentNumber\" = %2.kd AND %1.\"AccountNumber\" = %2.ka")
+        .arg(table, values);
+}
+
 }  // namespace
 
 QString balanceColumn(bool priorYear, int month) { return monthColumn(priorYear ? "P_Month" : "C_Month", month); }
@@ -33,6 +52,34 @@ struct BalancesWriter::Columns {
     QString table;
     std::function<QString(int slot)> column;
     std::vector<Slot> columns;
+    // For many amounts at once: a list of key, column and amount (padded to kAmountsTogether
+    // with the last one again, for nothing), summed per key by the database.
+    std::optional<db::Statement> raiseMany, addMany;
+
+    int slotCount() const { return int(columns.size()); }
+    void prepareMany(db::Database& d)
+    {
+        if (raiseMany) return;
+        QStringList sums, set, names;
+        for (int slot = 0; slot < slotCount(); ++slot) {
+            const QString c = column(slot);
+            sums << QStringLiteral("CAST(sum(CASE WHEN slot = %1 THEN amt END) AS BIGINT) AS s%1").arg(slot);
+            // A column no amount goes to keeps its value exactly as stored; an empty one counts as 0.
+            set << QStringLiteral("\"%1\" = CASE WHEN x.s%2 IS NULL THEN \"%1\" ELSE COALESCE(\"%1\", 0) + x.s%2 END").arg(c).arg(slot);
+            names << QStringLiteral("\"%1\"").arg(c);
+        }
+        const QString with = QStringLiteral("WITH v (kc, kd, ka, slot, amt) AS (VALUES %1), "
+                                            "x AS (SELECT kc, kd, ka, %2 FROM v GROUP BY kc, kd, ka) ")
+                                 .arg(valueRows(BalancesWriter::kAmountsTogether, 4, 1), sums.join(QStringLiteral(", ")));
+        const QString keys = QStringLiteral("\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\"");
+        raiseMany.emplace(d, with + QStringLiteral("UPDATE \"%1\" SET %2 FROM x WHERE %3 RETURNING %4, %5")
+                                        .arg(table, set.join(QStringLiteral(", ")), joinsKeys(QStringLiteral("\"%1\"").arg(table), QStringLiteral("x")),
+                                             keys, names.join(QStringLiteral(", "))));
+        addMany.emplace(d, QStringLiteral("WITH v (kc, kd, ka, slot, amt) AS (VALUES %1) INSERT INTO \"%2\" (%3) "
+                                          "SELECT DISTINCT kc, kd, ka FROM v WHERE NOT EXISTS (SELECT 1 FROM \"%2\" t WHERE %4)")
+                               .arg(valueRows(BalancesWriter::kAmountsTogether, 4, 1), table, keys,
+                                    joinsKeys(QStringLiteral("t"), QStringLiteral("v"))));
+    }
 
     Slot& at(db::Database& d, int slot)
     {
@@ -132,6 +179,107 @@ void BalancesWriter::apply(const Change& change)
 {
     write(*m_balances, change.balance, change);
     if (change.budget.slot >= 0) write(*m_budgets, change.budget, change);
+}
+
+void BalancesWriter::addAll(const std::vector<Amount>& amounts)
+{
+    Adds balances, budgets;
+    for (const Amount& a : amounts) {
+        if (!a.date.isValid()) throw AppError::invalidUseOfNull();
+        const BalanceMonth column = balanceMonth(fiscalStart(a.company), a.date);
+        const Key key{a.company, a.department, a.account};
+        balances[key].emplace_back((column.priorYear ? 12 : 0) + column.month - 1, a.amount);
+        if (m_budgetActuals == BudgetActuals::Add && a.date.year() < m_thisYear)
+            budgets[key].emplace_back(column.month - 1, a.amount);
+    }
+    addAll(*m_balances, balances);
+    addAll(*m_budgets, budgets);
+}
+
+void BalancesWriter::addAll(Columns& table, const Adds& adds)
+{
+    if (adds.empty()) return;
+    table.prepareMany(m_db);
+    struct Entry {
+        const Key* key;
+        int slot;
+        Currency amount;
+    };
+    // The list bound to a statement, the last entry again for nothing where it runs short.
+    const auto bind = [](db::Statement& s, const std::vector<Entry>& entries) {
+        for (int i = 0; i < kAmountsTogether; ++i) {
+            const bool pad = size_t(i) >= entries.size();
+            const Entry& e = entries[pad ? entries.size() - 1 : size_t(i)];
+            const int at = i * 5 + 1;
+            s.bind(at, std::get<0>(*e.key)).bind(at + 1, std::get<1>(*e.key)).bind(at + 2, std::get<2>(*e.key));
+            s.bind(at + 3, qint64(e.slot)).bind(at + 4, pad ? Currency() : e.amount);
+        }
+    };
+    // Raises the rows there are; the keys found. Every sum on the way from the stored value must
+    // fit, as one by one: the stored value is what the database wrote less what it added.
+    const auto raise = [&](const std::vector<Entry>& entries) {
+        std::map<Key, std::map<int, std::vector<Currency>>> amounts;   // per key and column, in order
+        for (const Entry& e : entries) amounts[*e.key][e.slot].push_back(e.amount);
+        struct Written { Key key; std::vector<std::pair<db::Statement::Storage, Currency>> values; };
+        std::vector<Written> written;
+        db::Statement& s = *table.raiseMany;
+        bind(s, entries);
+        try {
+            // Read whole before anything is checked: a statement left running keeps SQLite
+            // from undoing the caller's savepoint.
+            while (s.step()) {
+                Written w{Key{s.integer(0), s.integer(1), s.integer(2)}, {}};
+                const auto found = amounts.find(w.key);
+                if (found == amounts.end()) continue;
+                for (const auto& column : found->second) {
+                    const int at = 3 + column.first;
+                    w.values.emplace_back(s.storage(at), s.storage(at) == db::Statement::Storage::Integer ? s.currency(at) : Currency());
+                }
+                written.push_back(std::move(w));
+            }
+        } catch (...) {
+            s.reset();
+            throw;
+        }
+        s.reset();
+        std::set<Key> found;
+        for (const Written& w : written) {
+            size_t i = 0;
+            for (const auto& [slot, list] : amounts.at(w.key)) {
+                // A sum the database could not keep whole (SQLite turns it into a real) overflows.
+                const auto& [storage, value] = w.values[i++];
+                if (storage != db::Statement::Storage::Integer) throw AppError::overflow();
+                Currency total;
+                for (Currency a : list) total = total + a;
+                Currency sum = value - total;
+                for (Currency a : list) sum = sum + a;
+            }
+            found.insert(w.key);
+        }
+        return found;
+    };
+    std::vector<Entry> entries;
+    for (const auto& [key, list] : adds)
+        for (const auto& [slot, amount] : list) entries.push_back({&key, slot, amount});
+    for (size_t from = 0; from < entries.size(); from += kAmountsTogether) {
+        const std::vector<Entry> group(entries.begin() + qsizetype(from),
+                                       entries.begin() + qsizetype(std::min(entries.size(), from + kAmountsTogether)));
+        const std::set<Key> found = raise(group);
+        std::vector<Entry> missing;
+        std::set<Key> missingKeys;
+        for (const Entry& e : group)
+            if (!found.count(*e.key)) {
+                missing.push_back(e);
+                missingKeys.insert(*e.key);
+            }
+        if (missing.empty()) continue;
+        // A key with no row yet gets one, its month columns 0, and is then raised like any other.
+        // Another workstation's row added meanwhile is not written over: the caller goes one by
+        // one then, which adds to what that one wrote.
+        bind(*table.addMany, missing);
+        if (table.addMany->run() != int(missingKeys.size())) throw AppError::locked();
+        if (raise(missing).size() != missingKeys.size()) throw AppError::locked();
+    }
 }
 
 void BalancesWriter::set(qint32 company, qint32 department, qint32 account, bool priorYear, int month, Currency value)

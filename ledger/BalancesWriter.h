@@ -10,8 +10,12 @@
 #include <QHash>
 #include <QString>
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace db { class Database; class Statement; }
 
@@ -62,6 +66,17 @@ public:
     {
         apply(plan(company, department, account, date, amount));
     }
+    // Many amounts at once, as posting writes a chunk of staging rows: each table's rows are
+    // raised in one statement for up to kAmountsTogether amounts, and the missing rows added in
+    // one more. The sums are checked in the amounts' order, as one by one. A failure may leave
+    // part written: call it inside a savepoint of the caller's.
+    struct Amount {
+        qint64 company = 0, department = 0, account = 0;
+        QDate date;
+        Currency amount;
+    };
+    static constexpr int kAmountsTogether = 256;
+    void addAll(const std::vector<Amount>& amounts);
     // A value stored over the month column, as setBalance.
     void set(qint32 company, qint32 department, qint32 account, bool priorYear, int month, Currency value);
 
@@ -69,6 +84,9 @@ private:
     struct Columns;
     Target read(Columns& table, int slot, const Change& key, Currency amount);
     void write(Columns& table, const Target& target, const Change& key);
+    using Key = std::tuple<qint64, qint64, qint64>;   // company, department, account
+    using Adds = std::map<Key, std::vector<std::pair<int, Currency>>>;   // slot and amount, in order
+    void addAll(Columns& table, const Adds& adds);
     QDate fiscalStart(qint64 company);
 
     db::Database& m_db;

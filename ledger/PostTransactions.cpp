@@ -22,7 +22,7 @@ const QString kTitle = QStringLiteral("Post Transactions");
 
 // Staging rows are read in chunks, each read whole before any of its rows is posted, so no
 // query is open on the table while it is written.
-constexpr int kChunkRows = 256;
+constexpr int kChunkRows = 1024;
 
 constexpr int kCompanyField = position(LedgerColumn::CompanyNumber);
 constexpr int kDepartmentField = position(LedgerColumn::DepartmentNumber);
@@ -39,7 +39,12 @@ struct StagingRow {
     Currency amount;
     QString storedAmount;          // as stored, when it is no amount
     std::optional<AppError> problem;   // a value that cannot be posted, found as the row was read
+    bool plainAmount = false;          // stored as a whole number, so a copy by SQL stores the amount read
     StoredLedgerColumns fields;        // the shared columns as stored
+
+    // Whether the row may be posted together with others, by SQL that copies it across: a row
+    // that may fail goes on its own, so the failure names it.
+    bool together() const { return !problem && company && department && account && plainAmount; }
 };
 
 // "IndexNumber 57, date 03/05/2026, account 3, amount 10.00"
@@ -95,6 +100,7 @@ private:
             row.storedDate = m_next.storedText(date);
             row.problem = AppError::typeMismatch();
         }
+        row.plainAmount = m_next.storage(amount) == db::Statement::Storage::Integer;
         try {
             row.amount = m_next.currency(amount);
         } catch (const AppError& e) {
@@ -109,14 +115,23 @@ private:
     db::Statement m_next;
 };
 
+// "?, ?, ..., ?"
+QString placeholders(int count) { return QStringLiteral(", ?").repeated(count).mid(2); }
+
 // The statements of one run.
 class Poster {
 public:
     explicit Poster(db::Database& d)
-        : m_writer(d),
+        : m_db(d),
+          m_writer(d),
           m_rows(d),
           m_accountExists(d, QStringLiteral("SELECT 1 FROM \"Accounts\" WHERE \"Key\" = ?")),
-          m_delete(d, QStringLiteral("DELETE FROM \"TransactionTemp\" WHERE \"IndexNumber\" = ?"))
+          m_delete(d, QStringLiteral("DELETE FROM \"TransactionTemp\" WHERE \"IndexNumber\" = ?")),
+          m_copyMany(d, QStringLiteral("INSERT INTO \"Transactions\" (%1) SELECT %1 FROM \"TransactionTemp\" "
+                                       "WHERE \"IndexNumber\" IN (%2) ORDER BY \"IndexNumber\"")
+                            .arg(ledgerColumnList(), placeholders(kChunkRows))),
+          m_deleteMany(d, QStringLiteral("DELETE FROM \"TransactionTemp\" WHERE \"IndexNumber\" IN (%1)")
+                              .arg(placeholders(kChunkRows)))
     {
     }
 
@@ -148,12 +163,54 @@ public:
         return Result::Posted;
     }
 
+    // Posts rows that may go together (at most a chunk, their accounts there) in a few
+    // statements: copied across by SQL, deleted, and their amounts added. False, or a raise,
+    // when not every row could be written so (another workstation posted one first, a sum
+    // overflows, a value is refused): the caller's savepoint then undoes what was written and
+    // the rows go one by one, which names the row at fault.
+    bool postTogether(const std::vector<const StagingRow*>& rows)
+    {
+        if (rows.empty()) return true;
+        const int n = int(rows.size());
+        for (db::Statement* s : {&m_copyMany, &m_deleteMany}) {
+            // The last row again fills the list: one statement serves any number of rows.
+            for (int i = 0; i < kChunkRows; ++i) s->bind(i + 1, rows[size_t(std::min(i, n - 1))]->index);
+            if (s->run() != n) return false;
+        }
+        std::vector<BalancesWriter::Amount> amounts;
+        amounts.reserve(rows.size());
+        for (const StagingRow* row : rows) amounts.push_back({*row->company, *row->department, *row->account, row->date, row->amount});
+        m_writer.addAll(amounts);
+        return true;
+    }
+
+    db::Database& database() { return m_db; }
+
 private:
+    db::Database& m_db;
     BalancesWriter m_writer;
     LedgerRowWriter m_rows;
-    db::Statement m_accountExists, m_delete;
+    db::Statement m_accountExists, m_delete, m_copyMany, m_deleteMany;
     QHash<qint64, bool> m_accounts;
 };
+
+// One staging row posted on its own, as an item of the batch.
+db::BatchedTransaction::Item postOne(Poster& poster, PostingOutcome& counts, std::shared_ptr<const std::vector<StagingRow>> rows, size_t i)
+{
+    return [&poster, &counts, rows, i] {
+        const StagingRow& row = (*rows)[i];
+        if (!poster.accountExists(row.account)) {
+            ++counts.errors;
+            return;
+        }
+        try {
+            if (poster.post(row) == Poster::Result::Posted) ++counts.posted;
+            else ++counts.taken;
+        } catch (const AppError& error) {
+            throw PostingStopped(error, describe(row));
+        }
+    };
+}
 
 }  // namespace
 
@@ -177,27 +234,50 @@ PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
     for (;;) {
         // The write lock is taken before the rows are read: another workstation posting at the
         // same time waits, and then reads only the rows this one left.
+        if (batch.full()) batch.commit();
         batch.begin();
         const auto rows = std::make_shared<const std::vector<StagingRow>>(reader.next(after, std::min(kChunkRows, batch.room())));
         if (rows->empty()) break;
-        for (size_t i = 0; i < rows->size() && !batch.full(); ++i) {
-            after = (*rows)[i].index;
-            batch.run([&poster, &batchCounts, rows, i] {
-                const StagingRow& row = (*rows)[i];
-                if (!poster.accountExists(row.account)) {
-                    ++batchCounts.errors;
+        after = rows->back().index;
+        // Runs of rows that may go together are posted together; any other row on its own.
+        for (size_t from = 0; from < rows->size();) {
+            if (!(*rows)[from].together()) {
+                batch.add(postOne(poster, batchCounts, rows, from), 1);
+                ++from;
+                continue;
+            }
+            size_t to = from;
+            while (to < rows->size() && (*rows)[to].together()) ++to;
+            const auto refused = std::make_shared<bool>(false);
+            batch.add([&poster, &batchCounts, rows, from, to, refused] {
+                if (*refused) return;   // run again after a later failure: still one by one
+                std::vector<const StagingRow*> postable;
+                int missingAccount = 0;
+                for (size_t i = from; i < to; ++i) {
+                    if (poster.accountExists((*rows)[i].account)) postable.push_back(&(*rows)[i]);
+                    else ++missingAccount;
+                }
+                db::Transaction together(poster.database());
+                bool posted = false;
+                try {
+                    posted = poster.postTogether(postable);
+                } catch (const AppError&) {
+                    // Not lost: the rows go one by one next, and the one at fault reports it.
+                }
+                if (posted) {
+                    together.commit();
+                    batchCounts.posted += int(postable.size());
+                    batchCounts.errors += missingAccount;
                     return;
                 }
-                try {
-                    if (poster.post(row) == Poster::Result::Posted) ++batchCounts.posted;
-                    else ++batchCounts.taken;
-                } catch (const AppError& error) {
-                    throw PostingStopped(error, describe(row));
-                }
-            });
+                // Undone for certain before any row goes again, or the run stops here.
+                together.rollback();
+                *refused = true;
+            }, int(to - from));
+            if (*refused)
+                for (size_t i = from; i < to; ++i) batch.add(postOne(poster, batchCounts, rows, i), 1);
+            from = to;
         }
-        // The rows of the chunk a full batch left are read again under the next one's lock.
-        if (batch.full()) batch.commit();
     }
     batch.commit();
     return outcome;

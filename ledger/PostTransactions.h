@@ -33,7 +33,9 @@ private:
 };
 
 // Posts the staging rows of the database without any message. Each row is posted whole or not
-// at all (its own savepoint), after every check that can be made before writing. Up to
+// at all, after every check that can be made before writing. Rows go together, a run of them
+// in a few statements, in a savepoint that is undone when any of them fails; they then go one
+// by one, so the failure is the failing row's own. Up to
 // rowsPerCommit rows share one commit, and fewer when the batch would hold the write lock
 // longer than a fraction of a second, commit included; between two batches another
 // workstation's write gets in. A crash loses nothing and half-posts nothing.

@@ -30,6 +30,11 @@ int BatchedTransaction::itemLimit() const
     return m_learned ? m_budget.itemsPerCommit : std::min(m_budget.itemsPerCommit, m_budget.firstCommitItems);
 }
 
+double BatchedTransaction::commitNs(double items) const
+{
+    return std::max(m_commitNsPerItem * items * 1.5, m_minCommitNs);
+}
+
 bool BatchedTransaction::full() const
 {
     if (!m_open) return false;
@@ -37,22 +42,34 @@ bool BatchedTransaction::full() const
     if (m_count == 0) return false;
     const qint64 held = m_held.nsecsElapsed();
     if (!m_learned) return held >= m_budget.lockNs;
-    const double next = m_count + 1;
-    const double commit = std::max(m_commitNsPerItem * next * 1.5, m_minCommitNs);
-    return double(held) + 2 * m_itemNs + commit > double(m_budget.lockNs);
+    return double(held) + 2 * m_itemNs + commitNs(m_count + 1) > double(m_budget.lockNs);
 }
 
 int BatchedTransaction::room() const
 {
-    return std::max(0, itemLimit() - (m_open ? m_count : 0));
+    const int byCount = std::max(0, itemLimit() - (m_open ? m_count : 0));
+    if (!m_open || m_count == 0 || byCount == 0) return byCount;
+    if (!m_learned) return m_held.nsecsElapsed() >= m_budget.lockNs ? 0 : byCount;
+    // n more fit while held + (n + 1) items + the commit of count + n stay within the budget.
+    const double left = double(m_budget.lockNs) - double(m_held.nsecsElapsed()) - m_itemNs;
+    const double perItem = m_itemNs + m_commitNsPerItem * 1.5;
+    double fit = perItem > 0 ? (left - m_commitNsPerItem * 1.5 * m_count) / perItem : double(byCount);
+    if (m_minCommitNs > 0) fit = std::min(fit, m_itemNs > 0 ? (left - m_minCommitNs) / m_itemNs : fit);
+    return int(std::clamp(fit, 0.0, double(byCount)));
 }
 
-void BatchedTransaction::run(Item item)
+void BatchedTransaction::run(Item item, int weight)
 {
     if (full()) commit();
+    add(std::move(item), weight);
+}
+
+void BatchedTransaction::add(Item item, int weight)
+{
     begin();
+    weight = std::max(1, weight);
     if (m_savepoints) {
-        runInSavepoint(item);
+        runInSavepoint(item, weight);
         return;
     }
     bool failed = false;
@@ -62,24 +79,24 @@ void BatchedTransaction::run(Item item)
         failed = true;   // half written, perhaps: the batch goes again, item by item
     }
     if (!failed) {
-        m_items.push_back(std::move(item));
-        ++m_count;
+        m_items.emplace_back(std::move(item), weight);
+        m_count += weight;
         return;
     }
-    std::vector<Item> before = std::move(m_items);
+    std::vector<std::pair<Item, int>> before = std::move(m_items);
     rollBackBatch();
-    for (const Item& done : before) {
+    for (const auto& [done, doneWeight] : before) {
         if (full()) commit();
         begin();
         m_savepoints = true;
-        runInSavepoint(done);
+        runInSavepoint(done, doneWeight);
     }
     begin();
     m_savepoints = true;
-    runInSavepoint(item);
+    runInSavepoint(item, weight);
 }
 
-void BatchedTransaction::runInSavepoint(const Item& item)
+void BatchedTransaction::runInSavepoint(const Item& item, int weight)
 {
     try {
         Transaction one(m_db);
@@ -89,7 +106,7 @@ void BatchedTransaction::runInSavepoint(const Item& item)
         commit();   // the items before the failing one stay
         throw;
     }
-    ++m_count;
+    m_count += weight;
 }
 
 void BatchedTransaction::commit()

@@ -6,6 +6,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -59,16 +60,22 @@ public:
     // Whether the open batch is done: one more item, and the commit after it, would hold the
     // write lock past the budget, or it holds as many items as it may.
     bool full() const;
-    // Items the open batch may still take by count (all of a batch when none is open).
+    // Items the open batch may still take, by count and, once a commit has been timed, by the
+    // time left (all of a batch when none is open; at least one in an empty batch).
     int room() const;
-    // Runs one item, committing the open batch first when it is full.
-    void run(Item item);
+    // Runs one item, committing the open batch first when it is full. An item may stand for
+    // several (a chunk of rows written together): its weight counts for them.
+    void run(Item item, int weight = 1);
+    // Runs one item in the open batch (opened when none is), never committing first: for an
+    // item whose rows were read under this batch's lock.
+    void add(Item item, int weight = 1);
     // Commits the open batch, if any; then the hook after commit.
     void commit();
 
 private:
     int itemLimit() const;
-    void runInSavepoint(const Item& item);
+    void runInSavepoint(const Item& item, int weight);
+    double commitNs(double items) const;
     void rollBackBatch();
     void close();
     void learn(int items, qint64 workNs, qint64 commitNs);
@@ -78,8 +85,8 @@ private:
     bool m_nested;                       // inside the caller's transaction: no other writer gets in
     std::unique_ptr<Transaction> m_open;
     QElapsedTimer m_held;
-    std::vector<Item> m_items;           // the open batch's items, kept to run again
-    int m_count = 0;
+    std::vector<std::pair<Item, int>> m_items;   // the open batch's items and weights, kept to run again
+    int m_count = 0;                     // the open batch's weight
     bool m_savepoints = false;
     bool m_endedOne = false;
     std::function<void()> m_afterCommit, m_afterRollback;

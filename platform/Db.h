@@ -22,6 +22,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -349,6 +350,12 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit() { m_db->commitTrans(); m_db = nullptr; }
+    // Undoes it now, raising when it cannot be undone (leaving scope only logs that).
+    void rollback()
+    {
+        Database* d = std::exchange(m_db, nullptr);
+        d->rollback();
+    }
 private:
     Database* m_db;
 };

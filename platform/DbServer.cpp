@@ -615,17 +615,27 @@ void ServerLink::runScript(const QString& script)
 void ServerLink::loadNames()
 {
     m_names.clear();
+    m_neverNull.clear();
     PGresult* r = PQexec(m_conn,
-                         "SELECT c.relname, a.attname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                         "SELECT c.relname, a.attname, a.attnotnull, c.relkind FROM pg_class c "
+                         "JOIN pg_namespace n ON n.oid = c.relnamespace "
                          "LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
                          "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'p', 'i')");
     if (PQresultStatus(r) != PGRES_TUPLES_OK) fail(r, QStringLiteral("names"));
-    for (int i = 0; i < PQntuples(r); ++i)
+    QSet<QString> nullable;
+    for (int i = 0; i < PQntuples(r); ++i) {
         for (int c = 0; c < 2; ++c) {
             if (PQgetisnull(r, i, c)) continue;
             const QString n = QString::fromUtf8(PQgetvalue(r, i, c));
             if (!m_names.contains(n.toLower())) m_names.insert(n.toLower(), n);
         }
+        // A column name counts as never null when no table or view has a column of that name that may be.
+        if (PQgetisnull(r, i, 1) || *PQgetvalue(r, i, 3) == 'i') continue;
+        const QString column = QString::fromUtf8(PQgetvalue(r, i, 1)).toLower();
+        if (*PQgetvalue(r, i, 2) == 't' && *PQgetvalue(r, i, 3) != 'v') m_neverNull.insert(column);
+        else nullable.insert(column);
+    }
+    for (const QString& column : nullable) m_neverNull.remove(column);
     PQclear(r);
     m_namesLoaded = true;
 }
@@ -673,13 +683,36 @@ const ServerSql& ServerLink::translate(const QString& sql)
     QString previous;                   // the last word, lower case
     // Open ORDER BY lists, by the depth of parentheses each stands at. SQLite (and Jet) sort nulls
     // first going up and last going down; the server the other way round unless told.
-    struct OrderBy { int depth; bool descending = false; bool nullsGiven = false; };
+    // An item that is one column that is never null needs no such words, and so may follow an
+    // index (a counter, a key), which an order with them cannot.
+    struct OrderBy {
+        int depth;
+        bool descending = false;
+        bool nullsGiven = false;
+        bool oneName = true;     // names and dots only, so far
+        QString name;            // the last name, lower case
+    };
     std::vector<OrderBy> orders;
+    QSet<QString> aliases;       // names given with AS, which an order may mean instead of a column
+    bool mayAddNulls = false;
     int depth = 0;
     const auto endItem = [&] {
         OrderBy& item = orders.back();
-        if (!item.nullsGiven) o += item.descending ? QLatin1String(" NULLS LAST") : QLatin1String(" NULLS FIRST");
+        if (item.oneName && !m_namesLoaded) loadNames();
+        const bool neverNull = item.oneName && !item.name.isEmpty() && !mayAddNulls && m_neverNull.contains(item.name)
+                               && !aliases.contains(item.name);
+        if (!item.nullsGiven && !neverNull) o += item.descending ? QLatin1String(" NULLS LAST") : QLatin1String(" NULLS FIRST");
         item.descending = item.nullsGiven = false;
+        item.oneName = true;
+        item.name.clear();
+    };
+    // What the current item of the innermost open order list is made of.
+    const auto inItem = [&] { return !orders.empty() && orders.back().depth == depth; };
+    const auto itemName = [&](const QString& name) {
+        if (inItem()) orders.back().name = name.toLower();
+    };
+    const auto itemOther = [&] {
+        if (inItem()) orders.back().oneName = false;
     };
     const auto endOrders = [&](int atDepth) {
         while (!orders.empty() && orders.back().depth >= atDepth) {
@@ -707,11 +740,14 @@ const ServerSql& ServerLink::translate(const QString& sql)
             }
             ++i;
             o += quotedName(resolve(name));
+            if (previous == QLatin1String("as")) aliases.insert(name.toLower());
+            itemName(name);
             previous = QStringLiteral("\"");
             statementStart = false;
         } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
             while (i < n && sql[i] != QLatin1Char('\n')) o += sql[i++];
         } else if (c == QLatin1Char('?')) {
+            itemOther();
             o += QLatin1Char('$') + QString::number(++out.parameters);
             ++i;
             previous.clear();
@@ -720,10 +756,13 @@ const ServerSql& ServerLink::translate(const QString& sql)
             depth = 0;
             o += c;
             ++i;
+            aliases.clear();
+            mayAddNulls = false;
             statementStart = true;
             ddl = false;
             previous.clear();
         } else if (c.isDigit()) {
+            itemOther();
             while (i < n && (isWordChar(sql[i]) || sql[i] == QLatin1Char('.'))) o += sql[i++];
             previous.clear();
         } else if (isWordStart(c)) {
@@ -731,7 +770,11 @@ const ServerSql& ServerLink::translate(const QString& sql)
             while (i < n && isWordChar(sql[i])) ++i;
             const QString word = sql.mid(start, i - start);
             const QString lower = word.toLower();
-            if (!orders.empty() && orders.back().depth == depth) {
+            // Rows an outer join or a set operation adds may hold nulls in any column.
+            if (lower == QLatin1String("left") || lower == QLatin1String("right") || lower == QLatin1String("full")
+                || lower == QLatin1String("union") || lower == QLatin1String("except") || lower == QLatin1String("intersect"))
+                mayAddNulls = true;
+            if (inItem()) {
                 if (lower == QLatin1String("desc")) orders.back().descending = true;
                 else if (lower == QLatin1String("asc")) orders.back().descending = false;
                 else if (lower == QLatin1String("nulls")) orders.back().nullsGiven = true;
@@ -740,6 +783,10 @@ const ServerSql& ServerLink::translate(const QString& sql)
                          || lower == QLatin1String("intersect") || lower == QLatin1String("fetch")) {
                     endOrders(depth);
                     o += QLatin1Char(' ');
+                } else if (!keywords().contains(lower)) {
+                    itemName(word);
+                } else if (lower != QLatin1String("first") && lower != QLatin1String("last")) {
+                    itemOther();
                 }
             }
             if (statementStart) {
@@ -770,14 +817,19 @@ const ServerSql& ServerLink::translate(const QString& sql)
             else if (previous == QLatin1String("collate") && lower == QLatin1String("binary")) o += QLatin1String("\"C\"");
             else if (keywords().contains(lower) || (call && functionNames().contains(lower))) o += word;
             else if (typeNames().contains(lower) && (ddl || previous == QLatin1String("as"))) o += word;
-            else if (previous == QLatin1String("as")) o += quotedName(word);   // an alias keeps its case
+            else if (previous == QLatin1String("as")) {
+                o += quotedName(word);   // an alias keeps its case
+                aliases.insert(lower);
+            }
             else if (isStoredName(word)) o += quotedName(resolve(word));
             else o += word;
             if (lower == QLatin1String("by") && previous == QLatin1String("order")) orders.push_back({depth});
             previous = lower;
         } else if (c == QLatin1Char('+') && unaryPlus(o)) {
+            itemOther();
             ++i;   // SQLite's hint that keeps a column out of an index; the server has no unary plus for dates
         } else {
+            if (!c.isSpace() && c != QLatin1Char('.') && c != QLatin1Char(',') && c != QLatin1Char(')')) itemOther();
             if (c == QLatin1Char('(')) {
                 ++depth;
             } else if (c == QLatin1Char(')')) {

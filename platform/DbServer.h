@@ -97,6 +97,7 @@ private:
     bool m_inTransaction = false;
     QString m_lastState;                             // SQLSTATE of the last failure
     QHash<QString, QString> m_names;                 // lower case -> stored name of tables and columns
+    QSet<QString> m_neverNull;                      // lower case names of columns that are NOT NULL wherever they stand
     QHash<QString, ServerSql> m_translated;
     QHash<quint64, QString> m_declared;              // (table oid, column) -> Jet type
     QHash<unsigned, bool> m_tablesRead;

@@ -251,6 +251,35 @@ TEST_F(Posting, RowThatCannotBePostedStopsPostingAndIsNamed)
     }
 }
 
+// Rows of one key that go past the range and back: posted together the end sum would fit, yet
+// the row that went past stops posting, as it does one by one.
+TEST_F(Posting, ASumBeyondTheRangeOnTheWayStopsAtTheRowThatWentPast)
+{
+    constexpr qint64 nearMax = std::numeric_limits<qint64>::max() - 5;
+    for (const char* table : {"Balances", "Budgets"}) {
+        for (const char* t : {"TransactionTemp", "Transactions", "Balances", "Budgets"})
+            ledger().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        const bool budget = QLatin1String(table) == QLatin1String("Budgets");
+        const QDate date = budget ? QDate(2025, 12, 3) : QDate(2026, 3, 3);
+        ledger().execute(QStringLiteral("INSERT INTO %1 (CompanyNumber, DepartmentNumber, AccountNumber, %2) VALUES (1, 1, 3, ?)")
+                             .arg(QLatin1String(table), budget ? QStringLiteral("Actual12") : QStringLiteral("C_Month03")),
+                         {nearMax});
+        const qint64 first = stage({.account = 1, .date = date, .amount = "1"});
+        const qint64 past = stage({.account = 3, .date = date, .amount = "10"});
+        stage({.account = 3, .date = date, .amount = "-20"});
+
+        try {
+            postStagingRows(ledger());
+            ADD_FAILURE() << table << ": posted";
+        } catch (const PostingStopped& stopped) {
+            EXPECT_EQ(stopped.number(), JetError::Overflow) << table;
+            EXPECT_TRUE(stopped.row().startsWith(QStringLiteral("IndexNumber %1,").arg(past))) << table << ": " << stopped.row().toStdString();
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions")), 1) << table;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp WHERE IndexNumber > ?"), {first}), 2) << table;
+    }
+}
+
 TEST_F(Posting, SharedWriterAddsToTheMonthColumnsAndRefusesASumBeyondTheRange)
 {
     // One amount at a time, as check entry, reconciliation and the year-end close post theirs.

@@ -86,6 +86,40 @@ TEST_F(Batched, CommitsByItemCountAndByTimeBudget)
     }
 }
 
+// An item may stand for several (a chunk of rows written together): it takes that much room,
+// by count and, once a commit has been timed, by time.
+TEST_F(Batched, AnItemStandingForSeveralTakesTheirRoom)
+{
+    std::vector<qint64> commits;
+    {
+        BatchedTransaction batch(*d, {kLongBudgetNs, 10, 10});
+        batch.afterCommit([&] { commits.push_back(count(QStringLiteral("SELECT count(*) FROM Item"))); });
+        EXPECT_EQ(batch.room(), 10);
+        batch.run(item(1), 4);
+        EXPECT_EQ(batch.room(), 6);
+        batch.add(item(2), 6);
+        EXPECT_TRUE(batch.full());
+        EXPECT_EQ(batch.room(), 0);
+        batch.add(item(3), 1);   // read under this batch's lock: never committed apart from it
+        EXPECT_EQ(commits, std::vector<qint64>{});
+        batch.run(item(4), 1);   // the full batch is committed first
+        EXPECT_EQ(commits, std::vector<qint64>{3});
+        batch.commit();
+    }
+    EXPECT_EQ(commits, (std::vector<qint64>{3, 4}));
+
+    // Items that each take more than half the budget: once that is known, a batch with one in
+    // it has no room for another.
+    BatchedTransaction batch(*d, {50'000'000, 1000, 1000});
+    const auto slow = [&] { QThread::msleep(30); };
+    batch.run(slow, 1);
+    batch.commit();
+    batch.run(slow, 1);
+    EXPECT_EQ(batch.room(), 0);
+    EXPECT_TRUE(batch.full());
+    batch.commit();
+}
+
 TEST_F(Batched, AFailingItemIsUndoneAloneAndStopsTheRunAfterTheOnesBeforeItCommit)
 {
     const struct { const char* name; int itemsPerCommit; std::vector<int> runs; int commits; } cases[] = {

@@ -180,7 +180,15 @@ TEST_F(DbTest, NullsSortFirstGoingUpAndLastGoingDown)
         {"SELECT CompanyNumber FROM Company WHERE CompanyNumber = (SELECT CompanyNumber FROM Company ORDER BY Name LIMIT 1)", "2"},
         {"SELECT CompanyNumber FROM (SELECT CompanyNumber, Name FROM Company ORDER BY coalesce(Name, 'z') DESC) AS c "
          "ORDER BY Name; ", "2,3,1"},
+        // A column that is never null may still come out null: through an outer join, a set
+        // operation, or an alias of its name over something else.
+        {"SELECT c.CompanyNumber FROM Company c LEFT JOIN Staging s ON s.IndexNumber = c.CompanyNumber "
+         "ORDER BY s.IndexNumber, c.CompanyNumber", "2,3,1"},
+        {"SELECT Name, CompanyNumber FROM Company WHERE CompanyNumber = 1 UNION SELECT 'none', NULL ORDER BY CompanyNumber",
+         "none,beta"},
+        {"SELECT coalesce(Name, '-'), Opened AS CompanyNumber FROM Company ORDER BY CompanyNumber", "-,Alpha,beta"},
     };
+    d->execute("INSERT INTO Staging (Amount) VALUES (1)");
     for (const auto& c : cases) EXPECT_EQ(testsupport::joinedColumn(*d, c.sql).toStdString(), c.numbers) << c.sql;
 }
 
