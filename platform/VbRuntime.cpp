@@ -852,7 +852,17 @@ QString Format(const QVariant& value, const QString& picture)
     }
 }
 
-double Val(const QString& text) { return toDouble(scanVal(text)); }
+double Val(const QString& text)
+{
+    // Digits alone (a key as the chart lays it out, "00000123"): read without the general scan.
+    if (!text.isEmpty() && text.size() <= 15) {
+        qint64 value = 0;
+        qsizetype i = 0;
+        for (; i < text.size() && isAsciiDigit(text.at(i)); ++i) value = value * 10 + (text.at(i).unicode() - '0');
+        if (i == text.size()) return double(value);
+    }
+    return toDouble(scanVal(text));
+}
 
 Currency ValCurrency(const QString& text) { return currencyOf(scanVal(text)); }
 

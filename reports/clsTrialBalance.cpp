@@ -144,19 +144,18 @@ struct TrialBalanceRun {
         year = Clock::today().year() - (tb.PriorYear ? 1 : 0);
         first = tb.firstDay();
         last = tb.lastDay();
-        if (!tb.Consolidated && tb.Department <= 0) {
-            // Read once for the run: every account lists the same departments.
-            for (const ReportRun::Department& department : ReportRun::companyDepartments(tb.Company)) {
-                departments.push_back(department.number);
-                departmentColumns.push_back(departmentColumn(department.number));
-            }
-        }
-        // One grouped query for the whole run instead of one per account and department.
+        // One grouped query for the whole run instead of one per account and department; with a
+        // line per department it brings the company's departments too, which every account lists.
         using TavrelGlobal::DepartmentScope;
-        const DepartmentScope scope = tb.Consolidated       ? DepartmentScope::AllDepartments
-                                      : tb.Department > 0 ? DepartmentScope::OneDepartment
-                                                          : DepartmentScope::EachDepartment;
-        balances = TavrelGlobal::AcctBalances(tb.Company, first, last, scope, tb.Department);
+        if (!tb.Consolidated && tb.Department <= 0) {
+            TavrelGlobal::DepartmentBalances read = TavrelGlobal::AcctBalancesOfDepartments(tb.Company, first, last);
+            departments = std::move(read.departments);
+            balances = std::move(read.balances);
+            for (const qint32 department : departments) departmentColumns.push_back(departmentColumn(department));
+        } else {
+            const DepartmentScope scope = tb.Consolidated ? DepartmentScope::AllDepartments : DepartmentScope::OneDepartment;
+            balances = TavrelGlobal::AcctBalances(tb.Company, first, last, scope, tb.Department);
+        }
         heading();
         // Every top-level category the chart holds, whatever its number.
         for (int top = 0; top < TavrelGlobal::gLedgerStructure.topCount(); ++top)
