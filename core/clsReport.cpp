@@ -416,7 +416,7 @@ void clsReport::startSend(const QVariant& key)
     }
     if (m_column == 1) {
         blankBuffer();
-        m_lineKey = QVariant();
+        if (m_lineKey.isValid()) m_lineKey.clear();
     }
     if (!key.isNull()) m_lineKey = key;
 }
