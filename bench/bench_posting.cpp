@@ -133,12 +133,16 @@ private:
     }
     // A write to the Balances row of the staging row 20 past the last one posting has committed,
     // which posting's open batch is about to lock or holds: the wait is for that batch's commit.
-    // Posting copies the rows in staged order, so the count of Transactions rows tells how far
-    // it is; the staged row's key follows from how the rows were generated.
+    // Posting takes the rows in staged order, so the first staging row left tells how far it is
+    // (read from the front of the table's key, past rows whose delete is committed; the end of
+    // Transactions' key would have every row of the open batch checked by each probe); the
+    // staged row's key follows from how the rows were generated.
     void serverProbe(db::Database& d)
     {
-        if (m_postedBefore < 0) m_postedBefore = d.scalar(QStringLiteral("SELECT max(IndexNumber) FROM Transactions")).toLongLong();
-        const qint64 i = d.scalar(QStringLiteral("SELECT max(IndexNumber) FROM Transactions")).toLongLong() - m_postedBefore + 20;
+        const QString first = QStringLiteral("SELECT min(IndexNumber) FROM TransactionTemp");
+        if (m_stagedFirst < 0) m_stagedFirst = d.scalar(first).toLongLong();
+        const QVariant left = d.scalar(first);
+        const qint64 i = left.isNull() ? kStaged + 1 : left.toLongLong() - m_stagedFirst + 20;
         if (i > kStaged) {
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
             return;
@@ -158,7 +162,7 @@ private:
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
 
-    qint64 m_postedBefore = -1;   // the last Transactions row before posting began
+    qint64 m_stagedFirst = -1;    // the first staging row before posting began
     QString m_path;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
