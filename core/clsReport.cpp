@@ -333,7 +333,6 @@ void clsReport::NewPage()
     }
     if (m_capture) {
         m_captured.append(PageBreak);
-        m_capturedKeys.append(QVariant());
     } else {
         applyPrinterFont();
         Printer::instance().NewPage();
@@ -451,8 +450,8 @@ void clsReport::finishSend()
 void clsReport::emitLine(const QString& line, qsizetype shown, const QVariant& key)
 {
     if (m_capture) {
+        if (key.isValid()) m_keyedLines.emplace_back(m_captured.size(), key);
         m_captured.append(line.left(shown));
-        m_capturedKeys.append(key);
         return;
     }
     if (toPrinter()) {
@@ -468,6 +467,13 @@ void clsReport::emitLine(const QString& line, qsizetype shown, const QVariant& k
     } catch (...) {
         noteDrop(ReportDrop::Line, QStringLiteral("preview line: ") + describe(std::current_exception()));
     }
+}
+
+const QList<QVariant>& clsReport::capturedKeys() const
+{
+    m_capturedKeys = QList<QVariant>(m_captured.size());
+    for (const auto& [line, key] : m_keyedLines) m_capturedKeys[line] = key;
+    return m_capturedKeys;
 }
 
 void clsReport::applyPrinterFont()

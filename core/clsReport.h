@@ -160,7 +160,8 @@ public:
     // printer page break), nowhere else. Set it before Target.
     void captureText(bool on) { m_capture = on; }
     const QStringList& capturedText() const { return m_captured; }
-    const QList<QVariant>& capturedKeys() const { return m_capturedKeys; }
+    // One per captured line, invalid where the line had no key.
+    const QList<QVariant>& capturedKeys() const;
     ReportPreview* preview() const;
 
     static void installWindows(ReportWindows windows);
@@ -217,7 +218,9 @@ private:
 
     bool m_capture = false;
     QStringList m_captured;
-    QList<QVariant> m_capturedKeys;
+    // Only the lines that have a key keep one: most have none, and a long run captures thousands.
+    std::vector<std::pair<qsizetype, QVariant>> m_keyedLines;
+    mutable QList<QVariant> m_capturedKeys;   // made from them when asked for
 };
 
 // Runs one start of a report at the run's edge: an entry method from a menu, print_report from
