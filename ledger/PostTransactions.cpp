@@ -7,6 +7,7 @@
 #include "platform/Db.h"
 #include "platform/Statement.h"
 #include "platform/VbRuntime.h"
+#include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
 #include <array>
@@ -212,6 +213,43 @@ db::BatchedTransaction::Item postOne(Poster& poster, PostingOutcome& counts, std
     };
 }
 
+// Which way posts rows quicker on this connection, learned as the run goes: together, in a few
+// statements (the way when each statement is a trip to a server and back), or one by one (the
+// way when statements run in this process, cheapest one at a time). Each way's first chunk is
+// not timed, its statements being prepared then; after both have been timed the quicker one
+// posts, and every so often the other is tried again on a few rows, as the ledger grows.
+class Pace {
+public:
+    static constexpr int kTrialRows = 16;
+
+    bool together() const
+    {
+        if (m_timed[0] < 2 || m_timed[1] < 2) return m_chunks % 2 == 0;
+        return (m_chunks % 16 == 15) != quickerTogether();
+    }
+    // Rows the next chunk may hold: a trial of the slower way holds a few.
+    int rows(int room) const
+    {
+        const bool trial = (m_timed[0] < 2 || m_timed[1] < 2) ? !together() : together() != quickerTogether();
+        return trial ? std::min(room, kTrialRows) : room;
+    }
+    void timed(bool together, qint64 rows, qint64 ns)
+    {
+        ++m_chunks;
+        const int way = together ? 0 : 1;
+        if (rows <= 0 || ++m_timed[way] == 1) return;
+        const double perRow = double(ns) / double(rows);
+        m_nsPerRow[way] = m_timed[way] == 2 ? perRow : 0.7 * m_nsPerRow[way] + 0.3 * perRow;
+    }
+
+private:
+    bool quickerTogether() const { return m_nsPerRow[0] <= m_nsPerRow[1]; }
+
+    int m_chunks = 0;
+    int m_timed[2] = {0, 0};          // chunks seen, together and one by one
+    double m_nsPerRow[2] = {0, 0};
+};
+
 }  // namespace
 
 PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
@@ -230,18 +268,26 @@ PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
     batch.afterRollback([&] { batchCounts = {}; });
     Poster poster(ledger);
     StagingReader reader(ledger);
+    Pace pace;
     qint64 after = 0;
     for (;;) {
         // The write lock is taken before the rows are read: another workstation posting at the
         // same time waits, and then reads only the rows this one left.
-        if (batch.full()) batch.commit();
+        // A batch with room for a few rows only ends there: rows go together in chunks of many.
+        if (batch.full() || batch.room() < std::min(kChunkRows / 8, rowsPerCommit)) batch.commit();
         batch.begin();
-        const auto rows = std::make_shared<const std::vector<StagingRow>>(reader.next(after, std::min(kChunkRows, batch.room())));
+        const bool goTogether = pace.together();
+        const auto rows = std::make_shared<const std::vector<StagingRow>>(
+            reader.next(after, pace.rows(std::min(kChunkRows, batch.room()))));
         if (rows->empty()) break;
         after = rows->back().index;
+        QElapsedTimer took;
+        took.start();
+        bool timed = true;   // the chunk went the way chosen
         // Runs of rows that may go together are posted together; any other row on its own.
         for (size_t from = 0; from < rows->size();) {
-            if (!(*rows)[from].together()) {
+            if (!goTogether || !(*rows)[from].together()) {
+                timed = timed && !goTogether;
                 batch.add(postOne(poster, batchCounts, rows, from), 1);
                 ++from;
                 continue;
@@ -274,10 +320,13 @@ PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
                 together.rollback();
                 *refused = true;
             }, int(to - from));
-            if (*refused)
+            if (*refused) {
+                timed = false;
                 for (size_t i = from; i < to; ++i) batch.add(postOne(poster, batchCounts, rows, i), 1);
+            }
             from = to;
         }
+        pace.timed(goTogether, timed ? qint64(rows->size()) : 0, took.nsecsElapsed());
     }
     batch.commit();
     return outcome;
