@@ -369,13 +369,15 @@ int main(int argc, char** argv)
     QString server;
     if (const qsizetype at = args.indexOf(QStringLiteral("--server")); at >= 0) {
         if (at + 1 >= args.size()) {
-            std::fprintf(stderr, "usage: bench_posting [--server \"<connection string>\"] [folder [staged rows]]\n");
+            std::fprintf(stderr, "usage: bench_posting [--server \"<connection string>\"] [--trial-balance-only] [folder [staged rows]]\n");
             return 2;
         }
         server = args.at(at + 1);
         args.remove(at, 2);
         gServer = true;
     }
+    // Only the ledger and the trial balance's line, for quick rounds on the report.
+    const bool trialBalanceOnly = args.removeAll(QStringLiteral("--trial-balance-only")) > 0;
     const QString folder = !args.isEmpty() ? args.at(0) : temp.path();
     if (args.size() > 1) kStaged = std::max(1, args.at(1).toInt());
     QDir().mkpath(folder);
@@ -418,6 +420,16 @@ int main(int argc, char** argv)
     std::printf("ledger: %d companies x %d departments, %d accounts, %d transactions %s in %.1f s (%s)\n",
                 kCompanies, kDepartments, kAccounts, kPosted, reuse ? "copied" : "built",
                 double(timer.elapsed()) / 1000.0, qPrintable(gServer ? server + QStringLiteral(", schema bench_posting") : path));
+
+    if (trialBalanceOnly) {
+        try {
+            trialBalance(d);
+        } catch (const AppError& e) {
+            std::printf("trial balance: failed: %s\n", e.what());
+        }
+        gLedgerDb.reset();
+        return 0;
+    }
 
     // Posting through PostTransactions, with another workstation writing now and then.
     timer.restart();

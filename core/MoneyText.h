@@ -20,6 +20,8 @@ inline const QString Dollars9 = QStringLiteral("$###,###,##0.00");
 // The amount in the picture with blanks in front up to the width; blank when too wide, so a
 // column never shows a cut figure.
 QString padded(Currency amount, const QString& picture, int width);
+// The same appended to a line being made, without a text of its own.
+void appendPadded(QString& out, Currency amount, const QString& picture, int width);
 // No amount leaves the column blank.
 QString padded(const std::optional<Currency>& amount, const QString& picture, int width);
 

@@ -20,13 +20,15 @@ constexpr int TopMarginLines = 5;
 constexpr double CondensedPoints = 7.5;
 const QString CondensedFont = QStringLiteral("Courier New");
 
-// The length of a text without its trailing blanks.
-qsizetype trimmedLength(const QString& text)
+// The length of a text without its trailing blanks; only its first n characters may be other
+// than blanks.
+qsizetype trimmedLength(const QString& text, qsizetype n)
 {
-    qsizetype n = text.size();
     while (n > 0 && text.at(n - 1) == QLatin1Char(' ')) --n;
     return n;
 }
+
+qsizetype trimmedLength(const QString& text) { return trimmedLength(text, text.size()); }
 
 QString rtrimmed(const QString& text) { return text.left(trimmedLength(text)); }
 
@@ -231,7 +233,7 @@ void clsReport::setTarget(qint16 target)
     if (target == PrinterTarget) {
         applyPrinterFont();
         if (m_capture) {
-            for (int i = 0; i < TopMarginLines; ++i) emitLine(QString(), QVariant());
+            for (int i = 0; i < TopMarginLines; ++i) emitLine(QString(), 0, QVariant());
             return;
         }
         Printer& printer = Printer::instance();
@@ -326,18 +328,17 @@ void clsReport::NewPage()
     if (!m_capture && ++m_pages % ProgressPages == 0 && g_windows.showPleaseWait)
         g_windows.showPleaseWait(QStringLiteral("%1  page %2").arg(PleaseWaitCaption).arg(m_pages));
     if (!toPrinter()) {
-        emitLine(QString(), QVariant());
+        emitLine(QString(), 0, QVariant());
         return;
     }
     if (m_capture) {
         m_captured.append(PageBreak);
-        m_capturedKeys.append(QVariant());
     } else {
         applyPrinterFont();
         Printer::instance().NewPage();
         m_docOpen = true;
     }
-    for (int i = 0; i < TopMarginLines; ++i) emitLine(QString(), QVariant());
+    for (int i = 0; i < TopMarginLines; ++i) emitLine(QString(), 0, QVariant());
 }
 
 void clsReport::EndDoc()
@@ -363,8 +364,16 @@ void clsReport::AbandonDoc()
 void clsReport::resetLine()
 {
     m_column = 1;
-    m_buffer.fill(QLatin1Char(' '), BufferWidth);
+    blankBuffer();
     m_lineKey = QVariant();
+}
+
+void clsReport::blankBuffer()
+{
+    // Only what a line wrote is blanked again: most lines are far shorter than the buffer.
+    static const QString blanks(BufferWidth, QLatin1Char(' '));
+    if (m_used > 0) std::copy_n(blanks.constData(), m_used, m_buffer.data());
+    m_used = 0;
 }
 
 QString clsReport::itemText(const QVariant& item)
@@ -385,50 +394,70 @@ QString clsReport::itemText(const QVariant& item)
 
 void clsReport::SendItems(const QVariantList& items, const QVariant& key)
 {
+    startSend(key);
+    for (const QVariant& item : items) putText(itemText(item));
+    finishSend();
+}
+
+void clsReport::Send(const QString& text)
+{
+    startSend(QVariant());
+    putText(text);
+    finishSend();
+}
+
+void clsReport::startSend(const QVariant& key)
+{
     if (m_firstSend) {
         if (m_target != PrinterTarget && previewUsable())
             m_preview->attach(m_rptObject.lock(), weak_from_this().lock());
         m_firstSend = false;
     }
     if (m_column == 1) {
-        m_buffer.fill(QLatin1Char(' '), BufferWidth);
-        m_lineKey = QVariant();
+        blankBuffer();
+        if (m_lineKey.isValid()) m_lineKey.clear();
     }
     if (!key.isNull()) m_lineKey = key;
-    for (const QVariant& item : items) {
-        const QString text = itemText(item);
-        if (text.startsWith(QLatin1String("tab("), Qt::CaseInsensitive)) {
-            m_column = leadingNumber(text.mid(4));
-            continue;
-        }
-        if (text.isEmpty()) continue;
-        if (m_column >= 1 && m_column <= BufferWidth) {
-            const qsizetype room = std::min<qsizetype>(text.size(), BufferWidth - m_column + 1);
-            m_buffer.replace(m_column - 1, room, text.left(room));
-        }
-        m_column += int(text.size());
+}
+
+void clsReport::putText(const QString& text)
+{
+    if (text.startsWith(QLatin1String("tab("), Qt::CaseInsensitive)) {
+        m_column = leadingNumber(text.mid(4));
+        return;
     }
-    const qsizetype shown = trimmedLength(m_buffer);
+    if (text.isEmpty()) return;
+    if (m_column >= 1 && m_column <= BufferWidth) {
+        const qsizetype room = std::min<qsizetype>(text.size(), BufferWidth - m_column + 1);
+        m_buffer.replace(m_column - 1, room, text.constData(), room);
+        m_used = std::max<qsizetype>(m_used, m_column - 1 + room);
+    }
+    m_column += int(text.size());
+}
+
+void clsReport::finishSend()
+{
+    const qsizetype shown = trimmedLength(m_buffer, m_used);
     if (shown > 0 && m_buffer.at(shown - 1) == QLatin1Char(';')) {
         m_buffer[shown - 1] = QLatin1Char(' ');
         m_column -= 1;
         return;
     }
     m_column = 1;
-    emitLine(m_buffer, m_lineKey);
+    emitLine(m_buffer, shown, m_lineKey);
 }
 
-void clsReport::emitLine(const QString& line, const QVariant& key)
+void clsReport::emitLine(const QString& line, qsizetype shown, const QVariant& key)
 {
     if (m_capture) {
-        m_captured.append(rtrimmed(line));
-        m_capturedKeys.append(key);
+        if (key.isValid()) m_keyedLines.emplace_back(m_captured.size(), key);
+        m_captured.append(line.left(shown));
         return;
     }
     if (toPrinter()) {
         // A printer that fails stops the run: the error reaches the run's edge and is reported.
         applyPrinterFont();
-        Printer::instance().PrintLine(rtrimmed(line));
+        Printer::instance().PrintLine(line.left(shown));
         m_docOpen = true;
         return;
     }
@@ -438,6 +467,13 @@ void clsReport::emitLine(const QString& line, const QVariant& key)
     } catch (...) {
         noteDrop(ReportDrop::Line, QStringLiteral("preview line: ") + describe(std::current_exception()));
     }
+}
+
+const QList<QVariant>& clsReport::capturedKeys() const
+{
+    m_capturedKeys = QList<QVariant>(m_captured.size());
+    for (const auto& [line, key] : m_keyedLines) m_capturedKeys[line] = key;
+    return m_capturedKeys;
 }
 
 void clsReport::applyPrinterFont()

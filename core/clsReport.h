@@ -144,6 +144,8 @@ public:
     void SendItems(const QVariantList& items, const QVariant& key = QVariant());
     template <class... Items>
     void Send(const Items&... items) { SendItems(QVariantList{report_items::item(items)...}); }
+    // One text alone, as the above sends it, without making an item list for it.
+    void Send(const QString& text);
     // The same, with the key of the record behind the line, for the preview's drill-down.
     template <class... Items>
     void SendKeyed(const QVariant& key, const Items&... items)
@@ -158,7 +160,8 @@ public:
     // printer page break), nowhere else. Set it before Target.
     void captureText(bool on) { m_capture = on; }
     const QStringList& capturedText() const { return m_captured; }
-    const QList<QVariant>& capturedKeys() const { return m_capturedKeys; }
+    // One per captured line, invalid where the line had no key.
+    const QList<QVariant>& capturedKeys() const;
     ReportPreview* preview() const;
 
     static void installWindows(ReportWindows windows);
@@ -174,8 +177,13 @@ public:
 private:
     void SetPageSize();
     void applyPrinterFont();
-    void emitLine(const QString& line, const QVariant& key);
+    // The line's first `shown` characters are what it shows; the rest are blanks.
+    void emitLine(const QString& line, qsizetype shown, const QVariant& key);
     void resetLine();
+    void blankBuffer();
+    void startSend(const QVariant& key);
+    void putText(const QString& text);
+    void finishSend();
     bool toPrinter() const { return m_target == PrinterTarget; }
 
     bool m_batch = false;
@@ -203,13 +211,16 @@ private:
     int m_pages = 1;                     // the page the run is on, for the progress caption
 
     QString m_buffer;
+    qsizetype m_used = 0;                // m_buffer is blank from here on
     int m_column = 1;
     QVariant m_lineKey;
     bool m_firstSend = true;
 
     bool m_capture = false;
     QStringList m_captured;
-    QList<QVariant> m_capturedKeys;
+    // Only the lines that have a key keep one: most have none, and a long run captures thousands.
+    std::vector<std::pair<qsizetype, QVariant>> m_keyedLines;
+    mutable QList<QVariant> m_capturedKeys;   // made from them when asked for
 };
 
 // Runs one start of a report at the run's edge: an entry method from a menu, print_report from

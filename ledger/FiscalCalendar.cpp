@@ -5,6 +5,7 @@
 #include "core/LedgerDb.h"
 #include "platform/Clock.h"
 #include "platform/VbRuntime.h"
+#include <algorithm>
 
 namespace TavrelGlobal {
 
@@ -215,34 +216,64 @@ Currency AcctBalOfDepartment(qint32 company, qint32 account, const QDate& fromDa
     return sumOf(ledgerDb().scalar(acctBalSql(true), params));
 }
 
-AccountBalances AcctBalances(qint32 company, const QDate& fromDate, const QDate& toDate, DepartmentScope scope,
-                             qint32 department)
+namespace {
+
+// Every account's sum over the range in one grouped statement: after the leading columns,
+// the department (each department apart only), the account and the sum "Balance".
+QString balancesSql(DepartmentScope scope, const QString& leading = QString())
 {
-    const Proc proc("TavrelGlobal_AcctBalances");
     // The dates are compared as stored ("+"): the index is searched by company alone here, and
     // the date column's numeric affinity would otherwise try to turn the two bound dates into
     // numbers again on every row read. A stored date compares the same either way.
     QString sql = QStringLiteral("SELECT %1\"AccountNumber\", SUM(\"Amount\") AS \"Balance\" FROM \"Transactions\""
                                  " WHERE \"CompanyNumber\" = ? AND +\"Date\" >= ? AND +\"Date\" < ?");
-    QVariantList params = QVariantList{company} + dateRange(fromDate, toDate);
     const bool perDepartment = scope == DepartmentScope::EachDepartment;
-    if (scope == DepartmentScope::OneDepartment) {
-        sql += QStringLiteral(" AND \"DepartmentNumber\" = ?");
-        params << department;
-    }
+    if (scope == DepartmentScope::OneDepartment) sql += QStringLiteral(" AND \"DepartmentNumber\" = ?");
     // Account before department, as in the balance index: the sums are then read from that
     // index alone, no row fetched.
     sql += perDepartment ? QStringLiteral(" GROUP BY \"AccountNumber\", \"DepartmentNumber\"")
                          : QStringLiteral(" GROUP BY \"AccountNumber\"");
-    sql = sql.arg(perDepartment ? QStringLiteral("\"DepartmentNumber\", ") : QString());
+    return sql.arg(leading + (perDepartment ? QStringLiteral("\"DepartmentNumber\", ") : QString()));
+}
+
+// One row of balancesSql from its column `first` on.
+void addBalance(AccountBalances& balances, const db::Query& q, bool perDepartment, int first)
+{
+    const qint64 departmentKey = perDepartment ? q.value(first).toLongLong() : 0;
+    const int account = first + (perDepartment ? 1 : 0);
+    balances.insert({departmentKey, q.value(account).toLongLong()}, sumOf(q.value(account + 1)));
+}
+
+}  // namespace
+
+AccountBalances AcctBalances(qint32 company, const QDate& fromDate, const QDate& toDate, DepartmentScope scope,
+                             qint32 department)
+{
+    const Proc proc("TavrelGlobal_AcctBalances");
+    QVariantList params = QVariantList{company} + dateRange(fromDate, toDate);
+    if (scope == DepartmentScope::OneDepartment) params << department;
+    const bool perDepartment = scope == DepartmentScope::EachDepartment;
     AccountBalances balances;
-    db::Query q(ledgerDb(), sql, params);
-    const int last = perDepartment ? 2 : 1;
-    while (q.next()) {
-        const qint64 departmentKey = perDepartment ? q.value(0).toLongLong() : 0;
-        balances.insert({departmentKey, q.value(last - 1).toLongLong()}, sumOf(q.value(last)));
-    }
+    db::Query q(ledgerDb(), balancesSql(scope), params);
+    while (q.next()) addBalance(balances, q, perDepartment, 0);
     return balances;
+}
+
+DepartmentBalances AcctBalancesOfDepartments(qint32 company, const QDate& fromDate, const QDate& toDate)
+{
+    const Proc proc("TavrelGlobal_AcctBalances");
+    // The company's departments come with the sums, marked, so the whole read is one statement.
+    const QString sql = balancesSql(DepartmentScope::EachDepartment, QStringLiteral("0 AS \"Listed\", "))
+                        + QStringLiteral(" UNION ALL SELECT 1, \"Department Number\", NULL, NULL FROM \"Department\""
+                                         " WHERE \"Company Number\" = ?");
+    DepartmentBalances result;
+    db::Query q(ledgerDb(), sql, QVariantList{company} + dateRange(fromDate, toDate) + QVariantList{company});
+    while (q.next()) {
+        if (q.value(0).toLongLong() == 1) result.departments.push_back(qint32(q.value(1).toLongLong()));
+        else addBalance(result.balances, q, true, 1);
+    }
+    std::sort(result.departments.begin(), result.departments.end());
+    return result;
 }
 
 }  // namespace TavrelGlobal

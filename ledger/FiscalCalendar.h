@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPair>
 #include <QString>
+#include <vector>
 
 namespace db { class Database; }
 
@@ -81,6 +82,14 @@ enum class DepartmentScope { AllDepartments, OneDepartment, EachDepartment };
 using AccountBalances = QHash<QPair<qint64, qint64>, Currency>;
 AccountBalances AcctBalances(qint32 company, const QDate& fromDate, const QDate& toDate, DepartmentScope scope,
                              qint32 department = 0);
+
+// The company's departments by number, and every account's balance in each of them (keyed as
+// AcctBalances keys them each department apart), read in one statement.
+struct DepartmentBalances {
+    std::vector<qint32> departments;
+    AccountBalances balances;
+};
+DepartmentBalances AcctBalancesOfDepartments(qint32 company, const QDate& fromDate, const QDate& toDate);
 
 // The same sum for exactly one department, 0 included (AcctBal reads 0 as every department).
 Currency AcctBalOfDepartment(qint32 company, qint32 account, const QDate& fromDate, const QDate& toDate,

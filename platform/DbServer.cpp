@@ -360,7 +360,7 @@ void ServerLink::dropPrepared()
 }
 
 PGresult* ServerLink::execPrepared(const QByteArray& sql, const QVariantList& params, int parameters, bool guarded,
-                                   PGresult*& failure)
+                                   PGresult*& failure, bool planEachRun)
 {
     if (params.size() != parameters)
         throw AppError(JetError::TooFewParameters, QStringLiteral("Too few parameters. Expected %1.").arg(parameters));
@@ -371,8 +371,8 @@ PGresult* ServerLink::execPrepared(const QByteArray& sql, const QVariantList& pa
         m_deallocate = false;
     }
     const Bound b(params);
-    QByteArray name = m_prepared.value(sql);
-    const bool prepare = name.isEmpty();
+    QByteArray name = planEachRun ? QByteArray() : m_prepared.value(sql);
+    const bool prepare = !planEachRun && name.isEmpty();
     if (prepare) name = "tavrel_q" + QByteArray::number(++m_preparedSerial);
     // Savepoint, preparation, statement and release go to the server together; its answers
     // come back in the same order, those after a failure as aborted.
@@ -380,7 +380,9 @@ PGresult* ServerLink::execPrepared(const QByteArray& sql, const QVariantList& pa
     bool sent = true;
     if (guarded) sent = PQsendQueryParams(m_conn, "SAVEPOINT tavrel_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     if (sent && prepare) sent = PQsendPrepare(m_conn, name.constData(), sql.constData(), b.count(), nullptr) == 1;
-    if (sent)
+    if (sent && planEachRun)   // the unnamed statement: parsed and planned with these values
+        sent = PQsendQueryParams(m_conn, sql.constData(), b.count(), nullptr, b.values.data(), b.lengths.data(), b.formats.data(), 0) == 1;
+    else if (sent)
         sent = PQsendQueryPrepared(m_conn, name.constData(), b.count(), b.values.data(), b.lengths.data(), b.formats.data(), 0) == 1;
     if (sent && guarded) sent = PQsendQueryParams(m_conn, "RELEASE tavrel_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     if (sent) sent = PQpipelineSync(m_conn) == 1;
@@ -534,7 +536,7 @@ ServerRows ServerLink::runTranslated(const ServerSql& translated, const QVariant
     // Schema statements and scripts go as they are; everything else is prepared once.
     if (!translated.changesSchema && singleStatement(text)) {
         PGresult* failure = nullptr;
-        r = execPrepared(text, params, translated.parameters, inTransaction, failure);
+        r = execPrepared(text, params, translated.parameters, inTransaction, failure, translated.planEachRun);
         if (!r) fail(failure, sql);
     } else {
         r = execDirect(text, params, translated, sql);
@@ -679,7 +681,7 @@ const ServerSql& ServerLink::translate(const QString& sql)
     ServerSql out;
     QString& o = out.text;
     o.reserve(sql.size() + 16);
-    bool ddl = false, statementStart = true;
+    bool ddl = false, statementStart = true, reading = false;
     QString previous;                   // the last word, lower case
     // Open ORDER BY lists, by the depth of parentheses each stands at. SQLite (and Jet) sort nulls
     // first going up and last going down; the server the other way round unless told.
@@ -792,6 +794,7 @@ const ServerSql& ServerLink::translate(const QString& sql)
             if (statementStart) {
                 ddl = lower == QLatin1String("create") || lower == QLatin1String("alter") || lower == QLatin1String("drop");
                 out.changesSchema = out.changesSchema || ddl;
+                reading = lower == QLatin1String("select");
                 statementStart = false;
             }
             qsizetype next = i;
@@ -824,6 +827,7 @@ const ServerSql& ServerLink::translate(const QString& sql)
             else if (isStoredName(word)) o += quotedName(resolve(word));
             else o += word;
             if (lower == QLatin1String("by") && previous == QLatin1String("order")) orders.push_back({depth});
+            if (lower == QLatin1String("by") && previous == QLatin1String("group") && reading) out.planEachRun = true;
             previous = lower;
         } else if (c == QLatin1Char('+') && unaryPlus(o)) {
             itemOther();

@@ -27,6 +27,10 @@ struct ServerSql {
     QString text;
     int parameters = 0;
     bool changesSchema = false;
+    // A grouped read: the server plans it with the values of each run. A plan it would keep for
+    // any values cannot tell a month of one company from a year of all of them, and may read
+    // every company's rows; the planning costs little beside the read.
+    bool planEachRun = false;
 };
 
 class ServerLink {
@@ -77,11 +81,11 @@ private:
     ServerLink() = default;
     ServerRows runTranslated(const ServerSql& translated, const QVariantList& params, const QString& sql);
     PGresult* exec(const QByteArray& sql, const QVariantList& params, int parameters);
-    // One statement, prepared once per session and run in one round trip, inside the
-    // statement's savepoint when a transaction is open. Null when it failed: then the
-    // failure's result is in failure, and the transaction is as it was before the statement.
+    // One statement, prepared once per session (unless planned each run) and run in one round
+    // trip, inside the statement's savepoint when a transaction is open. Null when it failed:
+    // then the failure's result is in failure, and the transaction is as it was before the statement.
     PGresult* execPrepared(const QByteArray& sql, const QVariantList& params, int parameters, bool guarded,
-                           PGresult*& failure);
+                           PGresult*& failure, bool planEachRun = false);
     void dropPrepared();
     PGresult* execDirect(const QByteArray& text, const QVariantList& params, const ServerSql& translated, const QString& sql);
     ServerRows answerRows(PGresult* r, const ServerSql& translated);

@@ -757,12 +757,20 @@ std::optional<QString> plainCents(Currency value, const QString& picture)
     for (qsizetype i = 0; i < picture.size() - 4; ++i)
         if (picture.at(i) != QLatin1Char('#')) return std::nullopt;
     const qint64 cents = value.raw() / kCent;
-    const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
-    QString text = QString::number(magnitude / 100);
-    text += QLatin1Char('.');
-    text += QLatin1Char(char('0' + magnitude % 100 / 10));
-    text += QLatin1Char(char('0' + magnitude % 10));
-    return cents < 0 ? QLatin1Char('-') + text : text;
+    quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+    // Written from the right into one buffer: reports print thousands of these.
+    QChar digits[24];
+    qsizetype at = 24;
+    digits[--at] = QLatin1Char(char('0' + magnitude % 10));
+    digits[--at] = QLatin1Char(char('0' + magnitude / 10 % 10));
+    digits[--at] = QLatin1Char('.');
+    magnitude /= 100;
+    do {
+        digits[--at] = QLatin1Char(char('0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (cents < 0) digits[--at] = QLatin1Char('-');
+    return QString(digits + at, 24 - at);
 }
 
 }  // namespace
@@ -844,7 +852,17 @@ QString Format(const QVariant& value, const QString& picture)
     }
 }
 
-double Val(const QString& text) { return toDouble(scanVal(text)); }
+double Val(const QString& text)
+{
+    // Digits alone (a key as the chart lays it out, "00000123"): read without the general scan.
+    if (!text.isEmpty() && text.size() <= 15) {
+        qint64 value = 0;
+        qsizetype i = 0;
+        for (; i < text.size() && isAsciiDigit(text.at(i)); ++i) value = value * 10 + (text.at(i).unicode() - '0');
+        if (i == text.size()) return double(value);
+    }
+    return toDouble(scanVal(text));
+}
 
 Currency ValCurrency(const QString& text) { return currencyOf(scanVal(text)); }
 

@@ -27,6 +27,11 @@ clsTrialBalance::Dialog& dialogSlot()
 const QString kReportName = QStringLiteral("TrialBalance");
 const QString& kAmount = MoneyText::Digits10;
 const QString kWorkArea = QStringLiteral(" _____________ _____________");
+const QString kIndent = Space(5);
+const QString kOtherColumn = Space(14);   // the amount column not used, and the blank between
+const QString kNoAmount = Space(27);
+// Indent, name, department, both amounts and two work areas.
+constexpr int kLongestLine = 5 + 31 + 5 + 27 + 2 * 28;
 
 }  // namespace
 
@@ -77,15 +82,22 @@ struct TrialBalanceRun {
     bool line(const QString& name, const QString& department, Currency balance)
     {
         if (balance.isZero() && !tb.ZeroBalances) return false;
-        QString text = Space(5) + name + department;
+        // Made in place: a report of every department prints thousands of these.
+        QString text;
+        text.reserve(kLongestLine);
+        text += kIndent;
+        text += name;
+        text += department;
         if (balance > Currency()) {
-            text += MoneyText::padded(balance, kAmount, 13) + Space(14);
+            MoneyText::appendPadded(text, balance, kAmount, 13);
+            text += kOtherColumn;
             debits += balance;
         } else if (balance < Currency()) {
-            text += Space(14) + MoneyText::padded(-balance, kAmount, 13);
+            text += kOtherColumn;
+            MoneyText::appendPadded(text, -balance, kAmount, 13);
             credits += balance;
         } else {
-            text += Space(27);
+            text += kNoAmount;
         }
         text += kWorkArea;
         if (tb.XWorkArea) text += kWorkArea;
@@ -132,19 +144,18 @@ struct TrialBalanceRun {
         year = Clock::today().year() - (tb.PriorYear ? 1 : 0);
         first = tb.firstDay();
         last = tb.lastDay();
-        if (!tb.Consolidated && tb.Department <= 0) {
-            // Read once for the run: every account lists the same departments.
-            for (const ReportRun::Department& department : ReportRun::companyDepartments(tb.Company)) {
-                departments.push_back(department.number);
-                departmentColumns.push_back(departmentColumn(department.number));
-            }
-        }
-        // One grouped query for the whole run instead of one per account and department.
+        // One grouped query for the whole run instead of one per account and department; with a
+        // line per department it brings the company's departments too, which every account lists.
         using TavrelGlobal::DepartmentScope;
-        const DepartmentScope scope = tb.Consolidated       ? DepartmentScope::AllDepartments
-                                      : tb.Department > 0 ? DepartmentScope::OneDepartment
-                                                          : DepartmentScope::EachDepartment;
-        balances = TavrelGlobal::AcctBalances(tb.Company, first, last, scope, tb.Department);
+        if (!tb.Consolidated && tb.Department <= 0) {
+            TavrelGlobal::DepartmentBalances read = TavrelGlobal::AcctBalancesOfDepartments(tb.Company, first, last);
+            departments = std::move(read.departments);
+            balances = std::move(read.balances);
+            for (const qint32 department : departments) departmentColumns.push_back(departmentColumn(department));
+        } else {
+            const DepartmentScope scope = tb.Consolidated ? DepartmentScope::AllDepartments : DepartmentScope::OneDepartment;
+            balances = TavrelGlobal::AcctBalances(tb.Company, first, last, scope, tb.Department);
+        }
         heading();
         // Every top-level category the chart holds, whatever its number.
         for (int top = 0; top < TavrelGlobal::gLedgerStructure.topCount(); ++top)

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -90,12 +91,23 @@ TEST_F(EngineTest, SendBuildsLinesFromItemsTabsAndOpenLines)
         {"numbers and dates", {{12, 3.5, QDate(2024, 1, 5)}}, {"123.51/5/2024"}},
         {"money", {{QVariant::fromValue(Currency::fromCents(-123450))}}, {"-1234.5"}},
         {"two lines", {{"one"}, {"tab(3)", "two"}}, {"one", "  two"}},
+        {"nothing of a longer line stays", {{"abcdefgh"}, {"xy"}}, {"abcdefgh", "xy"}},
+        {"nothing of a cut line stays", {{QString(300, QLatin1Char('x'))}, {"y"}}, {QString(256, QLatin1Char('x')), "y"}},
+        {"open line after a longer one", {{"abcdefgh"}, {"ab;"}, {"c"}}, {"abcdefgh", "abc"}},
+        {"a tab alone ends the line", {{"abc"}, {"tab(5)"}, {"d"}}, {"abc", QString(), "d"}},
     };
     for (const Sends& c : cases) {
         clsReport r;
         r.captureText(true);
         for (const QVariantList& items : c.sends) r.SendItems(items);
         EXPECT_EQ(r.capturedText(), c.lines) << c.name;
+        // A send of one text alone goes its own way through the engine, to the same lines.
+        const auto oneText = [](const QVariantList& items) { return items.size() == 1 && items[0].typeId() == QMetaType::QString; };
+        if (!std::all_of(c.sends.begin(), c.sends.end(), oneText)) continue;
+        clsReport t;
+        t.captureText(true);
+        for (const QVariantList& items : c.sends) t.Send(items[0].toString());
+        EXPECT_EQ(t.capturedText(), c.lines) << c.name << " (one text)";
     }
 }
 

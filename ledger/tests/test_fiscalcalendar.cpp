@@ -173,6 +173,30 @@ TEST_F(FiscalCalendar, AcctBalSumsInclusiveRange)
     EXPECT_EQ(AcctBal(1, 500, QDate(2026, 1, 31), QDate(2026, 1, 31)), Currency::parse(u"-39.09"));
 }
 
+// A report with a line per department reads the sums and the company's departments at once.
+TEST_F(FiscalCalendar, BalancesOfEachDepartmentComeWithTheCompanysDepartmentsInOrder)
+{
+    for (const qint32 department : {12, 10, 11}) addDepartment(department, 1);
+    addDepartment(20, 2);
+    post(1, 10, 500, QDate(2026, 1, 1), "100.25");
+    post(1, 10, 500, QDateTime(QDate(2026, 1, 31), QTime(16, 30)), "1.01");
+    post(1, 11, 500, QDate(2026, 1, 31), "-40.10");
+    post(1, 10, 501, QDate(2026, 1, 15), "7");
+    post(1, 10, 500, QDate(2026, 2, 1), "999");     // after the range
+    post(1, 99, 500, QDate(2026, 1, 15), "5");      // a department the company does not list
+    post(2, 20, 500, QDate(2026, 1, 15), "999");    // another company
+    const QDate from(2026, 1, 1), to(2026, 1, 31);
+    const DepartmentBalances read = AcctBalancesOfDepartments(1, from, to);
+    EXPECT_EQ(read.departments, (std::vector<qint32>{10, 11, 12}));
+    for (const qint32 department : read.departments)
+        for (const qint32 account : {500, 501})
+            EXPECT_EQ(read.balances.value({department, account}), AcctBal(1, account, from, to, department))
+                << department << " " << account;
+    EXPECT_EQ(read.balances.value({10, 500}), Currency::parse(u"101.26"));
+    EXPECT_FALSE(read.balances.contains({12, 500}));
+    EXPECT_TRUE(AcctBalancesOfDepartments(3, from, to).departments.empty());
+}
+
 TEST_F(FiscalCalendar, AcctBalRunsOnAnIndex)
 {
     if (ledger().isServer()) GTEST_SKIP() << "reads SQLite's own query plan";

@@ -366,6 +366,28 @@ TEST_F(DbTest, StatementsRunOnAfterAnotherConnectionChangesTheirTable)
     EXPECT_EQ(d->scalar("SELECT count(*) FROM Company").toLongLong(), 2);
 }
 
+// A grouped read is planned with the values of each run: a plan the server makes once for any
+// values may read every company's rows for a range of dates. A lookup by key stays prepared.
+TEST_F(DbTest, GroupedReadsArePlannedWithTheirValuesEveryRun)
+{
+    if (!d->isServer()) GTEST_SKIP() << "the server's own plans";
+    for (int i = 1; i <= 3; ++i)
+        d->execute("INSERT INTO Company (CompanyNumber, Name, Balance) VALUES (?, 'A', ?)", {i, QVariant::fromValue(Currency::fromCents(100 * i))});
+    for (int run = 0; run < 8; ++run) {
+        Query sums(*d, "SELECT Name, SUM(Balance) AS Total FROM Company WHERE CompanyNumber >= ? GROUP BY Name", {2});
+        ASSERT_TRUE(sums.next());
+        EXPECT_EQ(sums.currency(QStringLiteral("Total")), Currency::fromCents(500));
+        EXPECT_EQ(d->scalar("SELECT Name FROM Company WHERE CompanyNumber = ?", {1}).toString(), "A");
+    }
+    const auto prepared = [&](const char* what, const char* like) {
+        return d->scalar(QStringLiteral("SELECT COALESCE(sum(%1), 0) FROM pg_prepared_statements WHERE statement LIKE ? "
+                                        "AND statement NOT LIKE '%pg_prepared%'").arg(QLatin1String(what)),
+                         {QString::fromLatin1(like)}).toLongLong();
+    };
+    EXPECT_EQ(prepared("generic_plans", "%GROUP BY%"), 0);
+    EXPECT_EQ(prepared("1", "%\"CompanyNumber\" = $1%"), 1);
+}
+
 TEST_F(DbTest, SchemaDefinitionsRoundTrip)
 {
     EXPECT_TRUE(d->tableExists("company"));
