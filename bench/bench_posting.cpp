@@ -421,7 +421,9 @@ int main(int argc, char** argv)
                 kCompanies, kDepartments, kAccounts, kPosted, reuse ? "copied" : "built",
                 double(timer.elapsed()) / 1000.0, qPrintable(gServer ? server + QStringLiteral(", schema bench_posting") : path));
 
-    if (trialBalanceOnly) {
+    // One company's trial balance, one line per department, beside the grouped query alone: the
+    // run's last line.
+    const auto finish = [&d] {
         try {
             trialBalance(d);
         } catch (const AppError& e) {
@@ -429,7 +431,8 @@ int main(int argc, char** argv)
         }
         gLedgerDb.reset();
         return 0;
-    }
+    };
+    if (trialBalanceOnly) return finish();
 
     // Posting through PostTransactions, with another workstation writing now and then.
     timer.restart();
@@ -526,14 +529,7 @@ int main(int argc, char** argv)
                     static_cast<long long>(cutRows), cutSeconds, kStaged / cutSeconds, bulkSeconds / cutSeconds);
     }
 
-    // One company's trial balance, one line per department, beside the grouped query alone.
-    try {
-        trialBalance(d);
-    } catch (const AppError& e) {
-        std::printf("trial balance: failed: %s\n", e.what());
-    }
-    gLedgerDb.reset();
-    return 0;
+    return finish();
 }
 
 namespace {
