@@ -190,16 +190,11 @@ TEST_F(GLentryRules, TwoWorkstationsNeverShareANumber)
     };
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 0;
-        try {
-            auto own = db::Database::open(path);
-            saveMany(*own);
-        } catch (...) {
-            code = 1;
-        }
-        _exit(code);
-    }
+    if (child == 0) testsupport::endChild([&] {
+        auto own = db::Database::open(path);
+        saveMany(*own);
+        return 0;
+    });
     EXPECT_NO_THROW(saveMany(ledger()));
     int status = 0;
     waitpid(child, &status, 0);

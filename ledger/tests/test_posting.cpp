@@ -370,19 +370,14 @@ TEST_F(Posting, TwoWorkstationsPostingAtOncePostEachRowOnce)
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 0;
-        try {
-            // The parent's connection is left untouched in this process.
-            static std::shared_ptr<db::Database> keep = TavrelGlobal::gLedgerDb;
-            TavrelGlobal::gLedgerDb = db::Database::open(path);
-            InvalidateCompanyCache();
-            postStagingRows(*TavrelGlobal::gLedgerDb, 50);
-        } catch (...) {
-            code = 1;
-        }
-        _exit(code);
-    }
+    if (child == 0) testsupport::endChild([&] {
+        // The parent's connection is left untouched in this process.
+        static std::shared_ptr<db::Database> keep = TavrelGlobal::gLedgerDb;
+        TavrelGlobal::gLedgerDb = db::Database::open(path);
+        InvalidateCompanyCache();
+        postStagingRows(*TavrelGlobal::gLedgerDb, 50);
+        return 0;
+    });
     PostingOutcome mine;
     EXPECT_NO_THROW(mine = postStagingRows(ledger(), 50));
     int status = 0;
@@ -410,22 +405,16 @@ TEST_F(Posting, AnotherWriterOfTheSameTotalsLosesNothing)
     const QString path = ledger().path();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 0;
-        try {
-            static std::shared_ptr<db::Database> keep = TavrelGlobal::gLedgerDb;   // the parent's connection stays untouched
-            auto own = db::Database::open(path);
-            for (int i = 0; i < added; ++i) {
-                db::Transaction txn(*own);
-                addToBalances(*own, 1, 1, 1 + i % 9, QDate(2026, 3, 2), money("1.00"));
-                txn.commit();
-            }
-        } catch (const AppError& e) {
-            std::fprintf(stderr, "the other writer failed: %s\n", e.what());
-            code = 1;
+    if (child == 0) testsupport::endChild([&] {
+        static std::shared_ptr<db::Database> keep = TavrelGlobal::gLedgerDb;   // the parent's connection stays untouched
+        auto own = db::Database::open(path);
+        for (int i = 0; i < added; ++i) {
+            db::Transaction txn(*own);
+            addToBalances(*own, 1, 1, 1 + i % 9, QDate(2026, 3, 2), money("1.00"));
+            txn.commit();
         }
-        _exit(code);
-    }
+        return 0;
+    });
     EXPECT_NO_THROW(postStagingRows(ledger(), 50));
     int status = 0;
     waitpid(child, &status, 0);

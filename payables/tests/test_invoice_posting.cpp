@@ -20,17 +20,13 @@ public:
     OtherWorkstation(const QString& path, const std::function<int()>& work) : m_child(fork())
     {
         if (m_child != 0) return;
-        int code = 0;
-        try {
+        testsupport::endChild([&] {
             static std::shared_ptr<db::Database> keep = gLedgerDb;
             static std::shared_ptr<db::Database> keepHestra = gHestraDb;
             gLedgerDb = db::Database::open(path);
             gHestraDb.reset();   // its error log goes with Hestra's database: what fails shows in its code
-            code = work();
-        } catch (...) {
-            code = 1;
-        }
-        _exit(code);
+            return work();
+        });
     }
     bool started() const { return m_child > 0; }
     int wait()

@@ -521,11 +521,10 @@ TEST_F(DbTest, TwoProcessesWriteTheSameFile)
             txn.commit();
         }
     };
-    if (child == 0) {
-        int code = 0;
-        try { writeRows(100000); } catch (...) { code = 1; }
-        _exit(code);
-    }
+    if (child == 0) testsupport::endChild([&] {
+        writeRows(100000);
+        return 0;
+    });
     int failures = 0;
     try { writeRows(0); } catch (const AppError& e) { ++failures; ADD_FAILURE() << e.what(); }
     int status = 0;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -120,6 +122,20 @@ QString sourceFile(const QString& relativePath)
     QFile f(QStringLiteral(TAVREL_SOURCE_DIR "/") + relativePath);
     if (!f.open(QIODevice::ReadOnly)) return QString();
     return QString::fromUtf8(f.readAll());
+}
+
+void endChild(const std::function<int()>& work)
+{
+    int code = 1;
+    try {
+        code = work();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the other workstation failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "the other workstation failed with an exception that is no std::exception\n");
+    }
+    std::fflush(stderr);
+    _exit(code);
 }
 
 QString joinedColumn(db::Database& d, const QString& sql)

@@ -76,4 +76,7 @@ QString sourceFile(const QString& relativePath);
 // The first column of every row as stored, nulls left out, joined with commas: a list of
 // values to compare in one line, in the order the query gives.
 QString joinedColumn(db::Database& d, const QString& sql);
+// For a forked child standing in for another workstation: runs work and ends the process with
+// its code, or with 1 after writing what it threw to stderr (the parent sees only the code).
+[[noreturn]] void endChild(const std::function<int()>& work);
 }
