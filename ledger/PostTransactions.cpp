@@ -224,13 +224,14 @@ public:
 
     bool together() const
     {
-        if (m_timed[0] < 2 || m_timed[1] < 2) return m_chunks % 2 == 0;
+        if (learning()) return m_chunks % 2 == 0;
         return (m_chunks % 16 == 15) != quickerTogether();
     }
-    // Rows the next chunk may hold: a trial of the slower way holds a few.
+    // Rows the next chunk may hold: a trial of one by one while learning, or of the slower way
+    // after, holds a few.
     int rows(int room) const
     {
-        const bool trial = (m_timed[0] < 2 || m_timed[1] < 2) ? !together() : together() != quickerTogether();
+        const bool trial = learning() ? !together() : together() != quickerTogether();
         return trial ? std::min(room, kTrialRows) : room;
     }
     void timed(bool together, qint64 rows, qint64 ns)
@@ -243,6 +244,7 @@ public:
     }
 
 private:
+    bool learning() const { return m_timed[0] < 2 || m_timed[1] < 2; }
     bool quickerTogether() const { return m_nsPerRow[0] <= m_nsPerRow[1]; }
 
     int m_chunks = 0;
