@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace TavrelGlobal {
@@ -60,13 +59,14 @@ struct BalancesWriter::Columns {
     void prepareMany(db::Database& d)
     {
         if (raiseMany) return;
-        QStringList sums, set, names;
+        QStringList sums, set, names, values;
         for (int slot = 0; slot < slotCount(); ++slot) {
             const QString c = column(slot);
             sums << QStringLiteral("CAST(sum(CASE WHEN slot = %1 THEN amt END) AS BIGINT) AS s%1").arg(slot);
             // A column no amount goes to keeps its value exactly as stored; an empty one counts as 0.
             set << QStringLiteral("\"%1\" = CASE WHEN x.s%2 IS NULL THEN \"%1\" ELSE COALESCE(\"%1\", 0) + x.s%2 END").arg(c).arg(slot);
             names << QStringLiteral("\"%1\"").arg(c);
+            values << QStringLiteral("COALESCE(x.s%1, 0)").arg(slot);
         }
         const QString with = QStringLiteral("WITH v (kc, kd, ka, slot, amt) AS (VALUES %1), "
                                             "x AS (SELECT kc, kd, ka, %2 FROM v GROUP BY kc, kd, ka) ")
@@ -75,10 +75,10 @@ struct BalancesWriter::Columns {
         raiseMany.emplace(d, with + QStringLiteral("UPDATE \"%1\" SET %2 FROM x WHERE %3 RETURNING %4, %5")
                                         .arg(table, set.join(QStringLiteral(", ")), joinsKeys(QStringLiteral("\"%1\"").arg(table), QStringLiteral("x")),
                                              keys, names.join(QStringLiteral(", "))));
-        addMany.emplace(d, QStringLiteral("WITH v (kc, kd, ka, slot, amt) AS (VALUES %1) INSERT INTO \"%2\" (%3) "
-                                          "SELECT DISTINCT kc, kd, ka FROM v WHERE NOT EXISTS (SELECT 1 FROM \"%2\" t WHERE %4)")
-                               .arg(valueRows(BalancesWriter::kAmountsTogether, 4, 1), table, keys,
-                                    joinsKeys(QStringLiteral("t"), QStringLiteral("v"))));
+        addMany.emplace(d, with + QStringLiteral("INSERT INTO \"%1\" (%2, %3) SELECT kc, kd, ka, %4 FROM x "
+                                                 "WHERE NOT EXISTS (SELECT 1 FROM \"%1\" t WHERE %5)")
+                                      .arg(table, keys, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                                           joinsKeys(QStringLiteral("t"), QStringLiteral("x"))));
     }
 
     Slot& at(db::Database& d, int slot)
@@ -183,110 +183,113 @@ void BalancesWriter::apply(const Change& change)
 
 void BalancesWriter::addAll(const std::vector<Amount>& amounts)
 {
-    Adds balances, budgets;
+    std::vector<Add> balances, budgets;
+    balances.reserve(amounts.size());
     for (const Amount& a : amounts) {
         if (!a.date.isValid()) throw AppError::invalidUseOfNull();
         const BalanceMonth column = balanceMonth(fiscalStart(a.company), a.date);
         const Key key{a.company, a.department, a.account};
-        balances[key].emplace_back((column.priorYear ? 12 : 0) + column.month - 1, a.amount);
+        balances.push_back({key, (column.priorYear ? 12 : 0) + column.month - 1, a.amount});
         if (m_budgetActuals == BudgetActuals::Add && a.date.year() < m_thisYear)
-            budgets[key].emplace_back(column.month - 1, a.amount);
+            budgets.push_back({key, column.month - 1, a.amount});
     }
     addAll(*m_balances, balances);
     addAll(*m_budgets, budgets);
 }
 
-void BalancesWriter::addAll(Columns& table, const Adds& adds)
+void BalancesWriter::addAll(Columns& table, std::vector<Add>& adds)
 {
     if (adds.empty()) return;
     table.prepareMany(m_db);
     // One entry per key and column, its amounts summed: a run of rows to one account is one
-    // amount to the database.
+    // amount to the database. Sorted by key, each key's entries lie together; the amounts of
+    // an entry keep their order, for the sums on the way.
+    std::stable_sort(adds.begin(), adds.end(),
+                     [](const Add& a, const Add& b) { return std::tie(a.key, a.slot) < std::tie(b.key, b.slot); });
     struct Entry {
-        const Key* key;
+        Key key;
         int slot;
         Currency sum;
-        std::vector<Currency> amounts;   // in order, for the sums on the way
+        size_t first, last;   // its amounts in adds
+    };
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < adds.size(); ++i) {
+        if (entries.empty() || entries.back().key != adds[i].key || entries.back().slot != adds[i].slot)
+            entries.push_back({adds[i].key, adds[i].slot, Currency(), i, i});
+        Entry& e = entries.back();
+        e.sum = e.sum + adds[i].amount;   // beyond the range: the rows go one by one, which decide
+        e.last = i + 1;
+    }
+    // Every sum on the way from the stored value must fit, as one by one.
+    const auto checkFrom = [&](Currency stored, const Entry& e) {
+        for (size_t i = e.first; i < e.last; ++i) stored = stored + adds[i].amount;   // raises Overflow past the range
     };
     // The list bound to a statement, the last entry again for nothing where it runs short.
-    const auto bind = [](db::Statement& s, const std::vector<Entry>& entries) {
-        for (int i = 0; i < kAmountsTogether; ++i) {
-            const bool pad = size_t(i) >= entries.size();
-            const Entry& e = entries[pad ? entries.size() - 1 : size_t(i)];
-            const int at = i * 5 + 1;
-            s.bind(at, std::get<0>(*e.key)).bind(at + 1, std::get<1>(*e.key)).bind(at + 2, std::get<2>(*e.key));
+    const auto bind = [](db::Statement& s, const Entry* entries, size_t count) {
+        for (size_t i = 0; i < size_t(kAmountsTogether); ++i) {
+            const bool pad = i >= count;
+            const Entry& e = entries[pad ? count - 1 : i];
+            const int at = int(i) * 5 + 1;
+            s.bind(at, std::get<0>(e.key)).bind(at + 1, std::get<1>(e.key)).bind(at + 2, std::get<2>(e.key));
             s.bind(at + 3, qint64(e.slot)).bind(at + 4, pad ? Currency() : e.sum);
         }
     };
-    // Raises the rows there are; the keys found. Every sum on the way from the stored value must
-    // fit, as one by one: the stored value is what the database wrote less what it added.
-    const auto raise = [&](const std::vector<Entry>& entries) {
-        std::map<Key, std::vector<const Entry*>> byKey;
-        for (const Entry& e : entries) byKey[*e.key].push_back(&e);
-        struct Written { Key key; std::vector<std::pair<db::Statement::Storage, Currency>> values; };
-        std::vector<Written> written;
+    const auto sameKey = [](const Entry& e, const Key& k) { return e.key < k; };
+    std::vector<const Entry*> missing;
+    for (size_t from = 0; from < entries.size(); from += kAmountsTogether) {
+        const Entry* group = entries.data() + from;
+        const size_t count = std::min(entries.size() - from, size_t(kAmountsTogether));
+        const Entry* groupEnd = group + count;
+        std::vector<char> found(count, 0);
+        // Raises the rows there are. The stored value is what the database wrote less what it added.
         db::Statement& s = *table.raiseMany;
-        bind(s, entries);
+        bind(s, group, count);
+        struct Written { const Entry* entry; db::Statement::Storage storage; Currency value; };
+        std::vector<Written> written;
+        written.reserve(count);
         try {
             // Read whole before anything is checked: a statement left running keeps SQLite
             // from undoing the caller's savepoint.
             while (s.step()) {
-                Written w{Key{s.integer(0), s.integer(1), s.integer(2)}, {}};
-                const auto found = byKey.find(w.key);
-                if (found == byKey.end()) continue;
-                for (const Entry* e : found->second) {
+                const Key key{s.integer(0), s.integer(1), s.integer(2)};
+                for (const Entry* e = std::lower_bound(group, groupEnd, key, sameKey); e != groupEnd && e->key == key; ++e) {
                     const int at = 3 + e->slot;
-                    w.values.emplace_back(s.storage(at), s.storage(at) == db::Statement::Storage::Integer ? s.currency(at) : Currency());
+                    const db::Statement::Storage storage = s.storage(at);
+                    written.push_back({e, storage, storage == db::Statement::Storage::Integer ? s.currency(at) : Currency()});
                 }
-                written.push_back(std::move(w));
             }
         } catch (...) {
             s.reset();
             throw;
         }
         s.reset();
-        std::set<Key> found;
         for (const Written& w : written) {
-            size_t i = 0;
-            for (const Entry* e : byKey.at(w.key)) {
-                // A sum the database could not keep whole (SQLite turns it into a real) overflows.
-                const auto& [storage, value] = w.values[i++];
-                if (storage != db::Statement::Storage::Integer) throw AppError::overflow();
-                Currency onTheWay = value - e->sum;   // as stored before
-                for (Currency a : e->amounts) onTheWay = onTheWay + a;   // raises Overflow past the range
-            }
-            found.insert(w.key);
+            // A sum the database could not keep whole (SQLite turns it into a real) overflows.
+            if (w.storage != db::Statement::Storage::Integer) throw AppError::overflow();
+            checkFrom(w.value - w.entry->sum, *w.entry);
+            found[size_t(w.entry - group)] = 1;
         }
-        return found;
-    };
-    std::vector<Entry> entries;
-    for (const auto& [key, list] : adds) {
-        std::map<int, Entry> columns;
-        for (const auto& [slot, amount] : list) {
-            Entry& e = columns.try_emplace(slot, Entry{&key, slot, Currency(), {}}).first->second;
-            e.sum = e.sum + amount;   // beyond the range: the rows go one by one, which decide
-            e.amounts.push_back(amount);
-        }
-        for (auto& column : columns) entries.push_back(std::move(column.second));
+        for (size_t i = 0; i < count; ++i)
+            if (!found[i]) missing.push_back(group + i);
     }
-    for (size_t from = 0; from < entries.size(); from += kAmountsTogether) {
-        const std::vector<Entry> group(entries.begin() + qsizetype(from),
-                                       entries.begin() + qsizetype(std::min(entries.size(), from + kAmountsTogether)));
-        const std::set<Key> found = raise(group);
-        std::vector<Entry> missing;
-        std::set<Key> missingKeys;
-        for (const Entry& e : group)
-            if (!found.count(*e.key)) {
-                missing.push_back(e);
-                missingKeys.insert(*e.key);
-            }
-        if (missing.empty()) continue;
-        // A key with no row yet gets one, its month columns 0, and is then raised like any other.
-        // Another workstation's row added meanwhile is not written over: the caller goes one by
-        // one then, which adds to what that one wrote.
-        bind(*table.addMany, missing);
-        if (table.addMany->run() != int(missingKeys.size())) throw AppError::locked();
-        if (raise(missing).size() != missingKeys.size()) throw AppError::locked();
+    if (missing.empty()) return;
+    // A key with no row yet gets one with its sums, the other month columns at their 0, as if
+    // added and then raised. Another workstation's row added meanwhile is not written over:
+    // the count falls short, and the caller goes one by one, which adds to what that one wrote.
+    // A key's entries go in one statement: a second would find its row there.
+    for (size_t from = 0, count = 0; from < missing.size(); from += count) {
+        count = std::min(missing.size() - from, size_t(kAmountsTogether));
+        while (from + count < missing.size() && count > 1 && missing[from + count]->key == missing[from + count - 1]->key) --count;
+        std::vector<Entry> group;
+        group.reserve(count);
+        int keys = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            if (group.empty() || group.back().key != missing[i]->key) ++keys;
+            group.push_back(*missing[i]);
+            checkFrom(Currency(), *missing[i]);
+        }
+        bind(*table.addMany, group.data(), group.size());
+        if (table.addMany->run() != keys) throw AppError::locked();
     }
 }
 

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QString>
 #include <array>
-#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -68,7 +67,7 @@ public:
     }
     // Many amounts at once, as posting writes a chunk of staging rows: each table's rows are
     // raised in one statement for up to kAmountsTogether sums of a key and column, and the
-    // missing rows added in one more. The sums on the way are checked in the amounts' order, as
+    // missing rows added with their sums in one more. The sums on the way are checked in the amounts' order, as
     // one by one. A failure may leave part written: call it inside a savepoint of the caller's.
     struct Amount {
         qint64 company = 0, department = 0, account = 0;
@@ -85,8 +84,12 @@ private:
     Target read(Columns& table, int slot, const Change& key, Currency amount);
     void write(Columns& table, const Target& target, const Change& key);
     using Key = std::tuple<qint64, qint64, qint64>;   // company, department, account
-    using Adds = std::map<Key, std::vector<std::pair<int, Currency>>>;   // slot and amount, in order
-    void addAll(Columns& table, const Adds& adds);
+    struct Add {
+        Key key;
+        int slot = 0;
+        Currency amount;
+    };
+    void addAll(Columns& table, std::vector<Add>& adds);   // in the amounts' order; sorted by the call
     QDate fiscalStart(qint64 company);
 
     db::Database& m_db;

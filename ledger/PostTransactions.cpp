@@ -132,7 +132,10 @@ public:
                                        "WHERE \"IndexNumber\" IN (%2) ORDER BY \"IndexNumber\"")
                             .arg(ledgerColumnList(), placeholders(kChunkRows))),
           m_deleteMany(d, QStringLiteral("DELETE FROM \"TransactionTemp\" WHERE \"IndexNumber\" IN (%1)")
-                              .arg(placeholders(kChunkRows)))
+                              .arg(placeholders(kChunkRows))),
+          m_copyRange(d, QStringLiteral("INSERT INTO \"Transactions\" (%1) SELECT %1 FROM \"TransactionTemp\" "
+                                        "WHERE \"IndexNumber\" BETWEEN ? AND ? ORDER BY \"IndexNumber\"").arg(ledgerColumnList())),
+          m_deleteRange(d, QStringLiteral("DELETE FROM \"TransactionTemp\" WHERE \"IndexNumber\" BETWEEN ? AND ?"))
     {
     }
 
@@ -169,13 +172,22 @@ public:
     // when not every row could be written so (another workstation posted one first, a sum
     // overflows, a value is refused): the caller's savepoint then undoes what was written and
     // the rows go one by one, which names the row at fault.
-    bool postTogether(const std::vector<const StagingRow*>& rows)
+    // Whole: the rows are every row the chunk read from the first to the last, so the first and
+    // last IndexNumber name them. A row in that range the chunk did not read (another
+    // workstation's, stored since) makes the count differ, and the rows go one by one.
+    bool postTogether(const std::vector<const StagingRow*>& rows, bool whole)
     {
         if (rows.empty()) return true;
         const int n = int(rows.size());
-        for (db::Statement* s : {&m_copyMany, &m_deleteMany}) {
-            // The last row again fills the list: one statement serves any number of rows.
-            for (int i = 0; i < kChunkRows; ++i) s->bind(i + 1, rows[size_t(std::min(i, n - 1))]->index);
+        const std::array<db::Statement*, 2> statements =
+            whole ? std::array<db::Statement*, 2>{&m_copyRange, &m_deleteRange} : std::array<db::Statement*, 2>{&m_copyMany, &m_deleteMany};
+        for (db::Statement* s : statements) {
+            if (whole) {
+                s->bind(1, rows.front()->index).bind(2, rows.back()->index);
+            } else {
+                // The last row again fills the list: one statement serves any number of rows.
+                for (int i = 0; i < kChunkRows; ++i) s->bind(i + 1, rows[size_t(std::min(i, n - 1))]->index);
+            }
             if (s->run() != n) return false;
         }
         std::vector<BalancesWriter::Amount> amounts;
@@ -191,7 +203,7 @@ private:
     db::Database& m_db;
     BalancesWriter m_writer;
     LedgerRowWriter m_rows;
-    db::Statement m_accountExists, m_delete, m_copyMany, m_deleteMany;
+    db::Statement m_accountExists, m_delete, m_copyMany, m_deleteMany, m_copyRange, m_deleteRange;
     QHash<qint64, bool> m_accounts;
 };
 
@@ -308,7 +320,7 @@ PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
                 db::Transaction together(poster.database());
                 bool posted = false;
                 try {
-                    posted = poster.postTogether(postable);
+                    posted = poster.postTogether(postable, missingAccount == 0);
                 } catch (const AppError&) {
                     // Not lost: the rows go one by one next, and the one at fault reports it.
                 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <thread>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,11 +161,15 @@ TEST_F(Posting, FailureOnTheThirdOfFiveRowsLeavesItAndTheRestStaged)
         ledger().execute(QStringLiteral("DELETE FROM TransactionTemp"));
         ledger().execute(QStringLiteral("DELETE FROM Transactions"));
         ledger().execute(QStringLiteral("DELETE FROM Balances"));
-        if (refused) testsupport::allowWrites(ledger(), QStringLiteral("refuse_three"));
+        // Row 3's Balances row is refused whether it is added or raised.
+        const QString triggers[] = {QStringLiteral("refuse_three"), QStringLiteral("refuse_three_new")};
+        if (refused)
+            for (const QString& t : triggers) testsupport::allowWrites(ledger(), t);
         refused = !c.nullDate;
         if (refused)
-            testsupport::refuseWrites(ledger(), QStringLiteral("refuse_three"), QStringLiteral("BEFORE UPDATE ON Balances"),
-                                      QStringLiteral("NEW.AccountNumber = 3"), QStringLiteral("account 3 refused"));
+            for (const auto& [name, event] : {std::pair{triggers[0], "BEFORE UPDATE ON Balances"}, std::pair{triggers[1], "BEFORE INSERT ON Balances"}})
+                testsupport::refuseWrites(ledger(), name, QLatin1String(event), QStringLiteral("NEW.AccountNumber = 3"),
+                                          QStringLiteral("account 3 refused"));
         std::vector<qint64> staged;
         for (int i = 1; i <= 5; ++i)
             staged.push_back(stage({.account = i, .date = (i == 3 && c.nullDate) ? QVariant() : QVariant(QDate(2026, 3, i)),
@@ -189,6 +194,35 @@ TEST_F(Posting, FailureOnTheThirdOfFiveRowsLeavesItAndTheRestStaged)
     EXPECT_EQ(messages.shown[0].flags, 0);
     EXPECT_EQ(messages.shown[0].title, QStringLiteral("Post Transactions"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 1);   // rows 4 and 5 went, 3 stayed
+}
+
+// Another workstation's staging row, numbered before rows a chunk read and stored after the read,
+// lies inside the chunk's range: it is never moved without its amount, and a later run posts it.
+TEST_F(Posting, ARowStoredInsideAChunkAfterItWasReadStaysStagedUntilTheNextRun)
+{
+    std::vector<qint64> staged;
+    for (int i = 1; i <= 5; ++i) staged.push_back(stage({.account = i, .date = QDate(2026, 3, i), .amount = "10"}));
+    const qint64 late = staged[2];
+    ledger().execute(QStringLiteral("DELETE FROM TransactionTemp WHERE IndexNumber = ?"), {late});
+    // Stored as row 2 is copied, with the number the other workstation drew before.
+    testsupport::alsoWrite(ledger(), QStringLiteral("store_late"), QStringLiteral("AFTER INSERT ON Transactions"),
+                           QStringLiteral("NEW.AccountNumber = 2"),
+                           QStringLiteral("INSERT INTO TransactionTemp (IndexNumber, CompanyNumber, DepartmentNumber, AccountNumber, "
+                                          "Date, Amount) VALUES (%1, NEW.CompanyNumber, NEW.DepartmentNumber, 3, NEW.Date, "
+                                          "NEW.Amount * 70)").arg(late));
+    const PostingOutcome first = postStagingRows(ledger());
+    testsupport::allowWrites(ledger(), QStringLiteral("store_late"));
+
+    EXPECT_EQ(first.posted, 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp WHERE IndexNumber = ?"), {late}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions WHERE AccountNumber = 3")), 0);
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month03"), 1, 1, 3), Currency());
+
+    EXPECT_EQ(postStagingRows(ledger()).posted, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp")), 0);
+    EXPECT_EQ(column(QStringLiteral("Balances"), QStringLiteral("C_Month03"), 1, 1, 3), money("700"));
+    for (int account = 1; account <= 5; ++account)
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions WHERE AccountNumber = ?"), {account}), 1) << account;
 }
 
 TEST_F(Posting, RowThatCannotBePostedStopsPostingAndIsNamed)

@@ -88,6 +88,20 @@ void ignoreWrites(db::Database& d, const QString& name, const QString& event, co
     addTrigger(d, name, event, when, true, QString());
 }
 
+void alsoWrite(db::Database& d, const QString& name, const QString& event, const QString& when, const QString& statement)
+{
+    if (!d.isServer()) {
+        d.executeScript(QStringLiteral("CREATE TRIGGER \"%1\" %2 %3 BEGIN %4; END")
+                            .arg(name, event, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when, statement));
+        return;
+    }
+    const QString written = d.server()->translate(statement).text;
+    const QString condition = d.server()->translate(QStringLiteral("SELECT ") + (when.isEmpty() ? QStringLiteral("true") : when)).text.mid(7);
+    d.server()->runNative(QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql AS $tavrel$ BEGIN IF %2 THEN %3; "
+                                         "END IF; RETURN NULL; END $tavrel$; CREATE TRIGGER \"%1\" %4 FOR EACH ROW EXECUTE FUNCTION \"%1\"()")
+                              .arg(name, condition, written, d.server()->translate(QStringLiteral("SELECT ") + event).text.mid(7)));
+}
+
 void allowWrites(db::Database& d, const QString& name)
 {
     if (d.isServer()) d.server()->runNative(QStringLiteral("DROP FUNCTION \"%1\"() CASCADE").arg(name));

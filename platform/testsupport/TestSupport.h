@@ -54,6 +54,10 @@ void refuseWrites(db::Database& d, const QString& name, const QString& event, co
 // The same rows stay as they are without an error: the write quietly changes nothing there.
 void ignoreWrites(db::Database& d, const QString& name, const QString& event, const QString& when);
 void allowWrites(db::Database& d, const QString& name);
+// Each row that event ("AFTER INSERT ON Transactions") touches and when holds for also runs
+// statement, which may name the row as NEW or OLD: another workstation's write, at a moment a
+// test could not reach otherwise. allowWrites(name) ends it.
+void alsoWrite(db::Database& d, const QString& name, const QString& event, const QString& when, const QString& statement);
 
 // The error number an action raises as AppError; 0 when it raises none.
 int errorNumber(const std::function<void()>& action);
