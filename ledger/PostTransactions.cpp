@@ -9,6 +9,7 @@
 #include "platform/VbRuntime.h"
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -127,6 +128,7 @@ public:
           m_writer(d),
           m_rows(d),
           m_accountExists(d, QStringLiteral("SELECT 1 FROM \"Accounts\" WHERE \"Key\" = ?")),
+          m_accountsExist(d, QStringLiteral("SELECT \"Key\" FROM \"Accounts\" WHERE \"Key\" IN (%1)").arg(placeholders(kAccountsTogether))),
           m_delete(d, QStringLiteral("DELETE FROM \"TransactionTemp\" WHERE \"IndexNumber\" = ?")),
           m_copyMany(d, QStringLiteral("INSERT INTO \"Transactions\" (%1) SELECT %1 FROM \"TransactionTemp\" "
                                        "WHERE \"IndexNumber\" IN (%2) ORDER BY \"IndexNumber\"")
@@ -149,6 +151,26 @@ public:
         m_accountExists.reset();
         m_accounts.insert(*account, found);
         return found;
+    }
+
+    // The accounts of many rows not asked for yet, asked for in a few statements.
+    void learnAccounts(const std::vector<StagingRow>& rows, size_t from, size_t to)
+    {
+        std::vector<qint64> unknown;
+        for (size_t i = from; i < to; ++i)
+            if (rows[i].account && !m_accounts.contains(*rows[i].account)) unknown.push_back(*rows[i].account);
+        std::sort(unknown.begin(), unknown.end());
+        unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+        for (size_t first = 0; first < unknown.size(); first += kAccountsTogether) {
+            const size_t n = std::min(unknown.size() - first, size_t(kAccountsTogether));
+            // The last account again fills the list.
+            for (size_t i = 0; i < size_t(kAccountsTogether); ++i) m_accountsExist.bind(int(i) + 1, unknown[first + std::min(i, n - 1)]);
+            QSet<qint64> found;
+            while (m_accountsExist.step()) found.insert(m_accountsExist.integer(0));
+            m_accountsExist.reset();
+            // Kept only once the answer is whole.
+            for (size_t i = first; i < first + n; ++i) m_accounts.insert(unknown[i], found.contains(unknown[i]));
+        }
     }
 
     enum class Result { Posted, Taken };   // taken: another workstation posted it first
@@ -203,7 +225,8 @@ private:
     db::Database& m_db;
     BalancesWriter m_writer;
     LedgerRowWriter m_rows;
-    db::Statement m_accountExists, m_delete, m_copyMany, m_deleteMany, m_copyRange, m_deleteRange;
+    static constexpr int kAccountsTogether = 64;
+    db::Statement m_accountExists, m_accountsExist, m_delete, m_copyMany, m_deleteMany, m_copyRange, m_deleteRange;
     QHash<qint64, bool> m_accounts;
 };
 
@@ -313,6 +336,7 @@ PostingOutcome postStagingRows(db::Database& ledger, int rowsPerCommit)
                 if (*refused) return;   // run again after a later failure: still one by one
                 std::vector<const StagingRow*> postable;
                 int missingAccount = 0;
+                poster.learnAccounts(*rows, from, to);
                 for (size_t i = from; i < to; ++i) {
                     if (poster.accountExists((*rows)[i].account)) postable.push_back(&(*rows)[i]);
                     else ++missingAccount;

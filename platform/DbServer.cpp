@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <libpq-fe.h>
+#include <charconv>
 
 namespace db {
 
@@ -311,9 +312,21 @@ namespace {
 struct Bound {
     explicit Bound(const QVariantList& params)
         : texts(size_t(params.size())), values(size_t(params.size()), nullptr), lengths(size_t(params.size()), 0),
-          formats(size_t(params.size()), 0)
+          formats(size_t(params.size()), 0), numbers(size_t(params.size()) * kDigits)
     {
         for (qsizetype i = 0; i < params.size(); ++i) {
+            // Whole numbers, most values of a long list, are written in one buffer of fixed slots.
+            const QVariant& p = params[i];
+            const bool whole = p.typeId() == QMetaType::LongLong || p.typeId() == qMetaTypeId<Currency>();
+            if (whole && !p.isNull()) {
+                char* at = numbers.data() + size_t(i) * kDigits;
+                const qint64 n = p.typeId() == QMetaType::LongLong ? p.toLongLong() : p.value<Currency>().raw();
+                const auto written = std::to_chars(at, at + kDigits, n);
+                values[size_t(i)] = at;
+                lengths[size_t(i)] = int(written.ptr - at);
+                *written.ptr = '\0';
+                continue;
+            }
             const QVariant v = toStored(params[i]);
             if (v.isNull()) continue;
             QByteArray& t = texts[size_t(i)];
@@ -330,6 +343,8 @@ struct Bound {
     std::vector<const char*> values;
     std::vector<int> lengths;
     std::vector<int> formats;
+    static constexpr size_t kDigits = 21;   // "-9223372036854775808" and its end
+    std::vector<char> numbers;
 };
 
 // A session keeps no more prepared statements than this (texts with values spliced in differ each time).

@@ -148,6 +148,21 @@ TEST_F(Posting, ClosingMessages)
     EXPECT_EQ(shownTexts(), QStringList{"There were 2 errors.  0 transactions posted successfully."});
 }
 
+// More accounts than one question asks about: each is found, or its rows stay staged as errors.
+TEST_F(Posting, RowsOfManyAccountsPostWhereTheAccountExistsAndStayWhereItDoesNot)
+{
+    for (qint64 account = 1001; account <= 1150; ++account) {
+        if (account % 2 == 1) addAccount(account, QStringLiteral("Account %1").arg(account));
+        stage({.account = account, .amount = "1"});
+    }
+    const PostingOutcome outcome = postStagingRows(ledger());
+    EXPECT_EQ(outcome.posted, 75);
+    EXPECT_EQ(outcome.errors, 75);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TransactionTemp WHERE AccountNumber % 2 = 0")), 75);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Transactions WHERE AccountNumber % 2 = 1")), 75);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Balances")), 75);
+}
+
 TEST_F(Posting, FailureOnTheThirdOfFiveRowsLeavesItAndTheRestStaged)
 {
     const struct { const char* name; int rowsPerCommit; bool nullDate; } cases[] = {

@@ -3,6 +3,7 @@
 #include "platform/testsupport/TestSupport.h"
 #include <QFile>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +147,14 @@ TEST_F(DbTest, ValuesKeepTheirTypesAndCurrencyStaysExact)
     EXPECT_EQ(d->scalar("SELECT count(*) FROM Company WHERE +\"Opened\" >= ? AND +Opened < ?",
                         {QDate(2026, 12, 21), QDate(2026, 12, 22)}).toLongLong(), 10);
     EXPECT_EQ(d->scalar("SELECT CompanyNumber + +2 FROM Company WHERE (CompanyNumber) + 1 = ?", {4}).toLongLong(), 5);
+
+    // Values as parameters: an amount, whole numbers at the ends of their range, and a null that
+    // still has a type.
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM Company WHERE Balance = ?", {QVariant::fromValue(Currency::fromRaw(1000))}).toLongLong(), 10);
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM Company WHERE Balance > ?", {std::numeric_limits<qint64>::min()}).toLongLong(), 10);
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM Company WHERE Balance < ?", {std::numeric_limits<qint64>::max()}).toLongLong(), 10);
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM Company WHERE CompanyNumber = COALESCE(?, 3)",
+                        {QVariant(QMetaType::fromType<qint64>())}).toLongLong(), 1);
 }
 
 TEST_F(DbTest, TextComparesAndSortsWithoutCase)
