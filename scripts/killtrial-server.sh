@@ -50,8 +50,9 @@ for job in $jobs; do
         || { echo "the server did not restart"; exit 1; }
       wait "$pid" 2>/dev/null
       if [ "$hit" = mid-run ] && ! grep -q "3151" "$work/run.txt"; then
-        # A run that ended before the restart took effect has nothing to report.
-        grep -q "error\|message" "$work/run.txt" && { faults=$((faults + 1)); echo "FAULT: no 3151 in: $(tr '\n' ' ' <"$work/run.txt")"; }
+        # A run that ended before the restart took effect has nothing to report ("errors 0"
+        # is its count of rows, not an error).
+        grep -q "^error [0-9]\|^message:" "$work/run.txt" && { faults=$((faults + 1)); echo "FAULT: no 3151 in: $(tr '\n' ' ' <"$work/run.txt")"; }
       fi
     fi
     told=$(grep -o "[^ ]*3151.*was lost" "$work/run.txt" | head -1)
