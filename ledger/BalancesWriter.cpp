@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -59,7 +60,7 @@ struct BalancesWriter::Columns {
     void prepareMany(db::Database& d)
     {
         if (raiseMany) return;
-        QStringList sums, set, names, values;
+        QStringList sums, set, names, values, within;
         for (int slot = 0; slot < slotCount(); ++slot) {
             const QString c = column(slot);
             sums << QStringLiteral("CAST(sum(CASE WHEN slot = %1 THEN amt END) AS BIGINT) AS s%1").arg(slot);
@@ -67,14 +68,16 @@ struct BalancesWriter::Columns {
             set << QStringLiteral("\"%1\" = CASE WHEN x.s%2 IS NULL THEN \"%1\" ELSE COALESCE(\"%1\", 0) + x.s%2 END").arg(c).arg(slot);
             names << QStringLiteral("\"%1\"").arg(c);
             values << QStringLiteral("COALESCE(x.s%1, 0)").arg(slot);
+            within << QStringLiteral("COALESCE(\"%1\", 0) BETWEEN -x.lim AND x.lim").arg(c);
         }
+        // lim: how far from 0 a stored value may lie for every sum on the way to fit.
         const QString with = QStringLiteral("WITH v (kc, kd, ka, slot, amt) AS (VALUES %1), "
-                                            "x AS (SELECT kc, kd, ka, %2 FROM v GROUP BY kc, kd, ka) ")
+                                            "x AS (SELECT kc, kd, ka, CAST(? AS BIGINT) AS lim, %2 FROM v GROUP BY kc, kd, ka) ")
                                  .arg(valueRows(BalancesWriter::kAmountsTogether, 4, 1), sums.join(QStringLiteral(", ")));
         const QString keys = QStringLiteral("\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\"");
-        raiseMany.emplace(d, with + QStringLiteral("UPDATE \"%1\" SET %2 FROM x WHERE %3 RETURNING %4, %5")
+        raiseMany.emplace(d, with + QStringLiteral("UPDATE \"%1\" SET %2 FROM x WHERE %3 AND %4")
                                         .arg(table, set.join(QStringLiteral(", ")), joinsKeys(QStringLiteral("\"%1\"").arg(table), QStringLiteral("x")),
-                                             keys, names.join(QStringLiteral(", "))));
+                                             within.join(QStringLiteral(" AND "))));
         addMany.emplace(d, with + QStringLiteral("INSERT INTO \"%1\" (%2, %3) SELECT kc, kd, ka, %4 FROM x "
                                                  "WHERE NOT EXISTS (SELECT 1 FROM \"%1\" t WHERE %5)")
                                       .arg(table, keys, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
@@ -202,30 +205,36 @@ void BalancesWriter::addAll(Columns& table, std::vector<Add>& adds)
     if (adds.empty()) return;
     table.prepareMany(m_db);
     // One entry per key and column, its amounts summed: a run of rows to one account is one
-    // amount to the database. Sorted by key, each key's entries lie together; the amounts of
-    // an entry keep their order, for the sums on the way.
+    // amount to the database. Sorted by key, each key's entries lie together.
     std::stable_sort(adds.begin(), adds.end(),
                      [](const Add& a, const Add& b) { return std::tie(a.key, a.slot) < std::tie(b.key, b.slot); });
     struct Entry {
         Key key;
         int slot;
         Currency sum;
-        size_t first, last;   // its amounts in adds
     };
     std::vector<Entry> entries;
-    for (size_t i = 0; i < adds.size(); ++i) {
-        if (entries.empty() || entries.back().key != adds[i].key || entries.back().slot != adds[i].slot)
-            entries.push_back({adds[i].key, adds[i].slot, Currency(), i, i});
-        Entry& e = entries.back();
-        e.sum = e.sum + adds[i].amount;   // beyond the range: the rows go one by one, which decide
-        e.last = i + 1;
+    quint64 farthest = 0;   // the most an entry's sums on the way go from where they start
+    for (size_t i = 0; i < adds.size();) {
+        Entry e{adds[i].key, adds[i].slot, Currency()};
+        quint64 reach = 0;
+        for (; i < adds.size() && adds[i].key == e.key && adds[i].slot == e.slot; ++i) {
+            // In order, so a sum on the way beyond the range raises Overflow here: the rows then
+            // go one by one, which decide.
+            e.sum = e.sum + adds[i].amount;
+            const qint64 raw = adds[i].amount.raw();
+            const quint64 size = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
+            reach = size > ~quint64(0) - reach ? ~quint64(0) : reach + size;
+        }
+        farthest = std::max(farthest, reach);
+        entries.push_back(e);
     }
-    // Every sum on the way from the stored value must fit, as one by one.
-    const auto checkFrom = [&](Currency stored, const Entry& e) {
-        for (size_t i = e.first; i < e.last; ++i) stored = stored + adds[i].amount;   // raises Overflow past the range
-    };
+    // A stored value within lim of 0 keeps every sum on the way inside the range; a row beyond
+    // it is left as it is and counted as not raised, and the caller then goes one by one.
+    const quint64 most = quint64(std::numeric_limits<qint64>::max());
+    const qint64 lim = farthest >= most ? 0 : qint64(most - farthest);
     // The list bound to a statement, the last entry again for nothing where it runs short.
-    const auto bind = [](db::Statement& s, const Entry* entries, size_t count) {
+    const auto bind = [lim](db::Statement& s, const Entry* entries, size_t count) {
         for (size_t i = 0; i < size_t(kAmountsTogether); ++i) {
             const bool pad = i >= count;
             const Entry& e = entries[pad ? count - 1 : i];
@@ -233,63 +242,24 @@ void BalancesWriter::addAll(Columns& table, std::vector<Add>& adds)
             s.bind(at, std::get<0>(e.key)).bind(at + 1, std::get<1>(e.key)).bind(at + 2, std::get<2>(e.key));
             s.bind(at + 3, qint64(e.slot)).bind(at + 4, pad ? Currency() : e.sum);
         }
+        s.bind(kAmountsTogether * 5 + 1, lim);
     };
-    const auto sameKey = [](const Entry& e, const Key& k) { return e.key < k; };
-    std::vector<const Entry*> missing;
-    for (size_t from = 0; from < entries.size(); from += kAmountsTogether) {
+    // Statements of whole keys: a key's entries never straddle two, so a missing row is added once.
+    for (size_t from = 0, count = 0; from < entries.size(); from += count) {
+        count = std::min(entries.size() - from, size_t(kAmountsTogether));
+        while (from + count < entries.size() && count > 1 && entries[from + count].key == entries[from + count - 1].key) --count;
         const Entry* group = entries.data() + from;
-        const size_t count = std::min(entries.size() - from, size_t(kAmountsTogether));
-        const Entry* groupEnd = group + count;
-        std::vector<char> found(count, 0);
-        // Raises the rows there are. The stored value is what the database wrote less what it added.
-        db::Statement& s = *table.raiseMany;
-        bind(s, group, count);
-        struct Written { const Entry* entry; db::Statement::Storage storage; Currency value; };
-        std::vector<Written> written;
-        written.reserve(count);
-        try {
-            // Read whole before anything is checked: a statement left running keeps SQLite
-            // from undoing the caller's savepoint.
-            while (s.step()) {
-                const Key key{s.integer(0), s.integer(1), s.integer(2)};
-                for (const Entry* e = std::lower_bound(group, groupEnd, key, sameKey); e != groupEnd && e->key == key; ++e) {
-                    const int at = 3 + e->slot;
-                    const db::Statement::Storage storage = s.storage(at);
-                    written.push_back({e, storage, storage == db::Statement::Storage::Integer ? s.currency(at) : Currency()});
-                }
-            }
-        } catch (...) {
-            s.reset();
-            throw;
-        }
-        s.reset();
-        for (const Written& w : written) {
-            // A sum the database could not keep whole (SQLite turns it into a real) overflows.
-            if (w.storage != db::Statement::Storage::Integer) throw AppError::overflow();
-            checkFrom(w.value - w.entry->sum, *w.entry);
-            found[size_t(w.entry - group)] = 1;
-        }
-        for (size_t i = 0; i < count; ++i)
-            if (!found[i]) missing.push_back(group + i);
-    }
-    if (missing.empty()) return;
-    // A key with no row yet gets one with its sums, the other month columns at their 0, as if
-    // added and then raised. Another workstation's row added meanwhile is not written over:
-    // the count falls short, and the caller goes one by one, which adds to what that one wrote.
-    // A key's entries go in one statement: a second would find its row there.
-    for (size_t from = 0, count = 0; from < missing.size(); from += count) {
-        count = std::min(missing.size() - from, size_t(kAmountsTogether));
-        while (from + count < missing.size() && count > 1 && missing[from + count]->key == missing[from + count - 1]->key) --count;
-        std::vector<Entry> group;
-        group.reserve(count);
         int keys = 0;
-        for (size_t i = from; i < from + count; ++i) {
-            if (group.empty() || group.back().key != missing[i]->key) ++keys;
-            group.push_back(*missing[i]);
-            checkFrom(Currency(), *missing[i]);
-        }
-        bind(*table.addMany, group.data(), group.size());
-        if (table.addMany->run() != keys) throw AppError::locked();
+        for (size_t i = 0; i < count; ++i) keys += (i == 0 || group[i].key != group[i - 1].key) ? 1 : 0;
+        bind(*table.raiseMany, group, count);
+        const int raised = table.raiseMany->run();
+        if (raised == keys) continue;
+        // A key with no row yet gets one with its sums, the other month columns at their 0, as if
+        // added and then raised. Any other shortfall (a row beyond lim, another workstation's
+        // row added meanwhile) makes the count differ: the caller goes one by one then, which
+        // adds to what is stored.
+        bind(*table.addMany, group, count);
+        if (table.addMany->run() != keys - raised) throw AppError::locked();
     }
 }
 

@@ -67,8 +67,10 @@ public:
     }
     // Many amounts at once, as posting writes a chunk of staging rows: each table's rows are
     // raised in one statement for up to kAmountsTogether sums of a key and column, and the
-    // missing rows added with their sums in one more. The sums on the way are checked in the amounts' order, as
-    // one by one. A failure may leave part written: call it inside a savepoint of the caller's.
+    // missing rows added with their sums in one more. Every sum on the way must fit, as one by
+    // one: a stored value too near the end of the range for that is left alone, and like any
+    // row not written raises 3260 (locked), for the caller to go one by one. A failure may
+    // leave part written: call it inside a savepoint of the caller's.
     struct Amount {
         qint64 company = 0, department = 0, account = 0;
         QDate date;
