@@ -19,8 +19,10 @@ BatchedTransaction::~BatchedTransaction() = default;
 void BatchedTransaction::begin()
 {
     if (m_open) return;
-    // A writer that waited through the last batch gets in before the next one.
-    if (m_endedOne && !m_nested) letOtherWritersIn();
+    // A writer that waited through the last batch gets in before the next one. A server hands
+    // a lock to the writer waiting for it as it is let go, so only the file engine's waiters,
+    // which look again every so often, need the pause.
+    if (m_endedOne && !m_nested && !m_db.isServer()) letOtherWritersIn();
     m_open = std::make_unique<Transaction>(m_db);
     m_held.start();
 }
