@@ -21,7 +21,8 @@
 //     SELECT ..., the Balances and Budgets updates, DELETE FROM TransactionTemp), and the ratio;
 //   - posting once more with no second connection, as the baseline runs, and that ratio;
 //   - the baseline's SQL again, cut into commits of 2,000 and of 10,000 rows (posting's batches
-//     hold a few thousand): what short commits cost by themselves;
+//     hold a few thousand): what short commits cost by themselves; both postings against the
+//     commits of 10,000 rows, the goal on a server;
 //   - one company's trial balance with a line per department beside the one grouped query that
 //     reads the same sums, each the median of seven runs in turn: time and peak memory.
 // Each timed run starts after a sync, so no earlier run's writes are still going to the disk.
@@ -496,6 +497,7 @@ int main(int argc, char** argv)
 
     // Posting again with no other workstation, as the baseline runs: what the other's writes cost
     // (each one makes posting's next batch read its pages afresh; its checkpoints run meanwhile).
+    double aloneSeconds = 0;
     {
         stage(d, thisYear);
         checkpoint(d);
@@ -503,7 +505,7 @@ int main(int argc, char** argv)
         const long long bytes = writtenBytes();
         timer.restart();
         PostTransactions();
-        const double aloneSeconds = double(timer.nsecsElapsed()) / 1e9;
+        aloneSeconds = double(timer.nsecsElapsed()) / 1e9;
         std::printf("PostTransactions with no second connection: %.2f s = %.0f rows/s, %.0f bytes written per row; "
                     "rate / baseline rate = %.2f\n",
                     aloneSeconds, kStaged / aloneSeconds, double(writtenBytes() - bytes) / kStaged,
@@ -525,8 +527,14 @@ int main(int argc, char** argv)
             for (qint64 from = first; from <= last; from += cutRows) bulkPost(d, thisYear, {{from, from + cutRows - 1}});
         }
         const double cutSeconds = double(timer.nsecsElapsed()) / 1e9;
-        std::printf("bulk SQL in commits of %lld rows: %.2f s = %.0f rows/s; rate / baseline rate = %.2f\n",
+        std::printf("bulk SQL in commits of %lld rows: %.2f s = %.0f rows/s; rate / baseline rate = %.2f",
                     static_cast<long long>(cutRows), cutSeconds, kStaged / cutSeconds, bulkSeconds / cutSeconds);
+        // On a server the goal is set against commits of 10,000 rows. The first posting also adds
+        // the Budgets rows that the later runs find there.
+        if (cutRows == 10000)
+            std::printf("; posting rate / this rate = %.2f, with no second connection %.2f (goal on a server >= 0.8)",
+                        cutSeconds / postSeconds, cutSeconds / aloneSeconds);
+        std::printf("\n");
     }
 
     return finish();
