@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace TavrelGlobal {
@@ -71,8 +72,12 @@ struct BalancesWriter::Columns {
             within << QStringLiteral("COALESCE(\"%1\", 0) BETWEEN -x.lim AND x.lim").arg(c);
         }
         // lim: how far from 0 a stored value may lie for every sum on the way to fit.
+        // The range holds every company number; a query planner, knowing nothing of the list,
+        // then expects few keys and looks each up by the table's key rather than reading the
+        // whole table, which it prefers for a small one, wrongly once the table is in memory.
         const QString with = QStringLiteral("WITH v (kc, kd, ka, slot, amt) AS (VALUES %1), "
-                                            "x AS (SELECT kc, kd, ka, CAST(? AS BIGINT) AS lim, %2 FROM v GROUP BY kc, kd, ka) ")
+                                            "x AS (SELECT kc, kd, ka, CAST(? AS BIGINT) AS lim, %2 FROM v "
+                                            "WHERE kc BETWEEN -2147483648 AND 2147483647 GROUP BY kc, kd, ka) ")
                                  .arg(valueRows(BalancesWriter::kAmountsTogether, 4, 1), sums.join(QStringLiteral(", ")));
         const QString keys = QStringLiteral("\"CompanyNumber\", \"DepartmentNumber\", \"AccountNumber\"");
         raiseMany.emplace(d, with + QStringLiteral("UPDATE \"%1\" SET %2 FROM x WHERE %3 AND %4")
@@ -101,6 +106,19 @@ struct BalancesWriter::Columns {
         }
         return s;
     }
+};
+
+struct BalancesWriter::Raised {
+    struct Entry {
+        Key key;
+        int slot;
+        Currency sum;
+    };
+    Columns* table;
+    std::vector<Entry> entries;   // whole keys, at most kAmountsTogether
+    qint64 lim;
+    int keys;
+    size_t at;                    // its count among the group's
 };
 
 BalancesWriter::BalancesWriter(db::Database& ledger, BudgetActuals budgetActuals)
@@ -184,8 +202,25 @@ void BalancesWriter::apply(const Change& change)
     if (change.budget.slot >= 0) write(*m_budgets, change.budget, change);
 }
 
-void BalancesWriter::addAll(const std::vector<Amount>& amounts)
+namespace {
+// The list bound to a statement, the last entry again for nothing where it runs short.
+template <typename Entry>
+void bindEntries(db::Statement& s, const std::vector<Entry>& entries, qint64 lim)
 {
+    for (size_t i = 0; i < size_t(BalancesWriter::kAmountsTogether); ++i) {
+        const bool pad = i >= entries.size();
+        const Entry& e = entries[pad ? entries.size() - 1 : i];
+        const int at = int(i) * 5 + 1;
+        s.bind(at, std::get<0>(e.key)).bind(at + 1, std::get<1>(e.key)).bind(at + 2, std::get<2>(e.key));
+        s.bind(at + 3, qint64(e.slot)).bind(at + 4, pad ? Currency() : e.sum);
+    }
+    s.bind(BalancesWriter::kAmountsTogether * 5 + 1, lim);
+}
+}  // namespace
+
+void BalancesWriter::addAll(const std::vector<Amount>& amounts, db::StatementGroup& group)
+{
+    m_raised.clear();
     std::vector<Add> balances, budgets;
     balances.reserve(amounts.size());
     for (const Amount& a : amounts) {
@@ -196,11 +231,11 @@ void BalancesWriter::addAll(const std::vector<Amount>& amounts)
         if (m_budgetActuals == BudgetActuals::Add && a.date.year() < m_thisYear)
             budgets.push_back({key, column.month - 1, a.amount});
     }
-    addAll(*m_balances, balances);
-    addAll(*m_budgets, budgets);
+    addAll(*m_balances, balances, group);
+    addAll(*m_budgets, budgets, group);
 }
 
-void BalancesWriter::addAll(Columns& table, std::vector<Add>& adds)
+void BalancesWriter::addAll(Columns& table, std::vector<Add>& adds, db::StatementGroup& group)
 {
     if (adds.empty()) return;
     table.prepareMany(m_db);
@@ -208,11 +243,7 @@ void BalancesWriter::addAll(Columns& table, std::vector<Add>& adds)
     // amount to the database. Sorted by key, each key's entries lie together.
     std::stable_sort(adds.begin(), adds.end(),
                      [](const Add& a, const Add& b) { return std::tie(a.key, a.slot) < std::tie(b.key, b.slot); });
-    struct Entry {
-        Key key;
-        int slot;
-        Currency sum;
-    };
+    using Entry = Raised::Entry;
     std::vector<Entry> entries;
     quint64 farthest = 0;   // the most an entry's sums on the way go from where they start
     for (size_t i = 0; i < adds.size();) {
@@ -233,33 +264,32 @@ void BalancesWriter::addAll(Columns& table, std::vector<Add>& adds)
     // it is left as it is and counted as not raised, and the caller then goes one by one.
     const quint64 most = quint64(std::numeric_limits<qint64>::max());
     const qint64 lim = farthest >= most ? 0 : qint64(most - farthest);
-    // The list bound to a statement, the last entry again for nothing where it runs short.
-    const auto bind = [lim](db::Statement& s, const Entry* entries, size_t count) {
-        for (size_t i = 0; i < size_t(kAmountsTogether); ++i) {
-            const bool pad = i >= count;
-            const Entry& e = entries[pad ? count - 1 : i];
-            const int at = int(i) * 5 + 1;
-            s.bind(at, std::get<0>(e.key)).bind(at + 1, std::get<1>(e.key)).bind(at + 2, std::get<2>(e.key));
-            s.bind(at + 3, qint64(e.slot)).bind(at + 4, pad ? Currency() : e.sum);
-        }
-        s.bind(kAmountsTogether * 5 + 1, lim);
-    };
     // Statements of whole keys: a key's entries never straddle two, so a missing row is added once.
     for (size_t from = 0, count = 0; from < entries.size(); from += count) {
         count = std::min(entries.size() - from, size_t(kAmountsTogether));
         while (from + count < entries.size() && count > 1 && entries[from + count].key == entries[from + count - 1].key) --count;
-        const Entry* group = entries.data() + from;
-        int keys = 0;
-        for (size_t i = 0; i < count; ++i) keys += (i == 0 || group[i].key != group[i - 1].key) ? 1 : 0;
-        bind(*table.raiseMany, group, count);
-        const int raised = table.raiseMany->run();
-        if (raised == keys) continue;
+        Raised raised{&table, std::vector<Entry>(entries.begin() + qsizetype(from), entries.begin() + qsizetype(from + count)), lim, 0,
+                      group.size()};
+        for (size_t i = 0; i < count; ++i) raised.keys += (i == 0 || raised.entries[i].key != raised.entries[i - 1].key) ? 1 : 0;
+        bindEntries(*table.raiseMany, raised.entries, lim);
+        group.run(*table.raiseMany);
+        m_raised.push_back(std::move(raised));
+    }
+}
+
+void BalancesWriter::addMissing(const std::vector<int>& groupCounts)
+{
+    const std::vector<Raised> raised = std::exchange(m_raised, {});
+    for (const Raised& r : raised) {
+        if (r.at >= groupCounts.size()) throw AppError::invalidCall();
+        const int missing = r.keys - groupCounts[r.at];
+        if (missing == 0) continue;
         // A key with no row yet gets one with its sums, the other month columns at their 0, as if
         // added and then raised. Any other shortfall (a row beyond lim, another workstation's
         // row added meanwhile) makes the count differ: the caller goes one by one then, which
         // adds to what is stored.
-        bind(*table.addMany, group, count);
-        if (table.addMany->run() != keys - raised) throw AppError::locked();
+        bindEntries(*r.table->addMany, r.entries, r.lim);
+        if (r.table->addMany->run() != missing) throw AppError::locked();
     }
 }
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace db { class Database; class Statement; }
+namespace db { class Database; class Statement; class StatementGroup; }
 
 namespace TavrelGlobal {
 
@@ -66,18 +66,20 @@ public:
         apply(plan(company, department, account, date, amount));
     }
     // Many amounts at once, as posting writes a chunk of staging rows: each table's rows are
-    // raised in one statement for up to kAmountsTogether sums of a key and column, and the
-    // missing rows added with their sums in one more. Every sum on the way must fit, as one by
+    // raised in one statement for up to kAmountsTogether sums of a key and column, run in the
+    // caller's group; once the group has finished, addMissing() adds the rows that were not
+    // there with their sums, from the group's counts. Every sum on the way must fit, as one by
     // one: a stored value too near the end of the range for that is left alone, and like any
-    // row not written raises 3260 (locked), for the caller to go one by one. A failure may
-    // leave part written: call it inside a savepoint of the caller's.
+    // row not written raises 3260 (locked) there, for the caller to go one by one. A failure
+    // may leave part written: call both inside a savepoint of the caller's.
     struct Amount {
         qint64 company = 0, department = 0, account = 0;
         QDate date;
         Currency amount;
     };
     static constexpr int kAmountsTogether = 256;
-    void addAll(const std::vector<Amount>& amounts);
+    void addAll(const std::vector<Amount>& amounts, db::StatementGroup& group);
+    void addMissing(const std::vector<int>& groupCounts);
     // A value stored over the month column, as setBalance.
     void set(qint32 company, qint32 department, qint32 account, bool priorYear, int month, Currency value);
 
@@ -91,7 +93,9 @@ private:
         int slot = 0;
         Currency amount;
     };
-    void addAll(Columns& table, std::vector<Add>& adds);   // in the amounts' order; sorted by the call
+    void addAll(Columns& table, std::vector<Add>& adds, db::StatementGroup& group);   // adds sorted by the call
+    struct Raised;                     // a raise sent, and what adding its missing rows needs
+    std::vector<Raised> m_raised;
     QDate fiscalStart(qint64 company);
 
     db::Database& m_db;

@@ -203,6 +203,8 @@ public:
         const int n = int(rows.size());
         const std::array<db::Statement*, 2> statements =
             whole ? std::array<db::Statement*, 2>{&m_copyRange, &m_deleteRange} : std::array<db::Statement*, 2>{&m_copyMany, &m_deleteMany};
+        // The copy runs on a server while the sums are made ready; the counts are checked once all ran.
+        db::StatementGroup group(m_db);
         for (db::Statement* s : statements) {
             if (whole) {
                 s->bind(1, rows.front()->index).bind(2, rows.back()->index);
@@ -210,12 +212,15 @@ public:
                 // The last row again fills the list: one statement serves any number of rows.
                 for (int i = 0; i < kChunkRows; ++i) s->bind(i + 1, rows[size_t(std::min(i, n - 1))]->index);
             }
-            if (s->run() != n) return false;
+            group.run(*s);
         }
         std::vector<BalancesWriter::Amount> amounts;
         amounts.reserve(rows.size());
         for (const StagingRow* row : rows) amounts.push_back({*row->company, *row->department, *row->account, row->date, row->amount});
-        m_writer.addAll(amounts);
+        m_writer.addAll(amounts, group);
+        const std::vector<int> counts = group.finish();
+        if (counts.at(0) != n || counts.at(1) != n) return false;
+        m_writer.addMissing(counts);
         return true;
     }
 
@@ -252,26 +257,32 @@ db::BatchedTransaction::Item postOne(Poster& poster, PostingOutcome& counts, std
 // statements (the way when each statement is a trip to a server and back), or one by one (the
 // way when statements run in this process, cheapest one at a time). Each way's first chunk is
 // not timed, its statements being prepared then; after both have been timed the quicker one
-// posts, and every so often the other is tried again on a few rows, as the ledger grows.
+// posts, and every so often the other is tried again on a few rows, as the ledger grows. The
+// further behind the other way is, the longer until it is tried again, so that its trials
+// never cost more than a small part of the run.
 class Pace {
 public:
     static constexpr int kTrialRows = 16;
+    static constexpr int kFirstTrialRows = 4;   // only prepares its statements
+    static constexpr int kTrialEvery = 16;      // chunks, at least
 
     bool together() const
     {
         if (learning()) return m_chunks % 2 == 0;
-        return (m_chunks % 16 == 15) != quickerTogether();
+        return trialDue() != quickerTogether();
     }
     // Rows the next chunk may hold: a trial of one by one while learning, or of the slower way
     // after, holds a few.
     int rows(int room) const
     {
-        const bool trial = learning() ? !together() : together() != quickerTogether();
-        return trial ? std::min(room, kTrialRows) : room;
+        if (learning()) return together() ? room : std::min(room, m_timed[1] == 0 ? kFirstTrialRows : kTrialRows);
+        return trialDue() ? std::min(room, kTrialRows) : room;
     }
     void timed(bool together, qint64 rows, qint64 ns)
     {
+        const bool trial = !learning() && trialDue();
         ++m_chunks;
+        m_sinceTrial = trial ? 0 : m_sinceTrial + 1;
         const int way = together ? 0 : 1;
         if (rows <= 0 || ++m_timed[way] == 1) return;
         const double perRow = double(ns) / double(rows);
@@ -281,8 +292,17 @@ public:
 private:
     bool learning() const { return m_timed[0] < 2 || m_timed[1] < 2; }
     bool quickerTogether() const { return m_nsPerRow[0] <= m_nsPerRow[1]; }
+    // A trial of kTrialRows rows of the slower way after at least as many chunks of the quicker
+    // one as it is times slower: the trial costs about 1/64 of what those chunks took.
+    bool trialDue() const
+    {
+        const double quick = std::max(std::min(m_nsPerRow[0], m_nsPerRow[1]), 1.0);
+        const double behind = std::max(m_nsPerRow[0], m_nsPerRow[1]) / quick;
+        return m_sinceTrial + 1 >= std::max(double(kTrialEvery), behind);
+    }
 
     int m_chunks = 0;
+    int m_sinceTrial = 0;             // chunks since the slower way was last tried
     int m_timed[2] = {0, 0};          // chunks seen, together and one by one
     double m_nsPerRow[2] = {0, 0};
 };

@@ -290,6 +290,7 @@ QString ServerLink::databaseName() const
 
 ServerLink::~ServerLink()
 {
+    PQclear(m_sentFailure);
     if (m_conn) PQfinish(m_conn);
 }
 
@@ -441,6 +442,106 @@ PGresult* ServerLink::execPrepared(const QByteArray& sql, const QVariantList& pa
     return answer;
 }
 
+void ServerLink::send(const QString& sql, const QVariantList& params)
+{
+    if (!m_inTransaction) throw AppError::noTransaction();
+    // Translating a new text may read the catalog, which cannot wait behind what was sent.
+    if (!m_sent.empty() && !m_translated.contains(sql)) readSent();
+    const ServerSql& translated = translate(sql);
+    const QByteArray text = translated.text.toUtf8();
+    if (translated.changesSchema || !singleStatement(text)) throw AppError::invalidCall();
+    if (params.size() != translated.parameters)
+        throw AppError(JetError::TooFewParameters, QStringLiteral("Too few parameters. Expected %1.").arg(translated.parameters));
+    if (m_sentFailure || m_sentLost) return;   // the server refuses the rest until the rollback
+    if (m_sent.empty()) {
+        if (m_deallocate || m_prepared.size() >= kMostPrepared) {
+            PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+            m_prepared.clear();
+            m_deallocate = false;
+        }
+        if (PQenterPipelineMode(m_conn) != 1) {   // not idle: the connection is gone
+            m_sentLost = true;
+            m_sentFailedSql = sql;
+            return;
+        }
+    }
+    const Bound b(params);
+    QByteArray name = translated.planEachRun ? QByteArray() : m_prepared.value(text);
+    const bool prepare = !translated.planEachRun && name.isEmpty();
+    bool sent = true;
+    if (prepare) {
+        name = "tavrel_q" + QByteArray::number(++m_preparedSerial);
+        sent = PQsendPrepare(m_conn, name.constData(), text.constData(), b.count(), nullptr) == 1;
+        // Known from now on, so the same text sent again before the answers uses it; forgotten
+        // again if it was refused.
+        m_prepared.insert(text, name);
+    }
+    if (sent && translated.planEachRun)
+        sent = PQsendQueryParams(m_conn, text.constData(), b.count(), nullptr, b.values.data(), b.lengths.data(), b.formats.data(), 0) == 1;
+    else if (sent)
+        sent = PQsendQueryPrepared(m_conn, name.constData(), b.count(), b.values.data(), b.lengths.data(), b.formats.data(), 0) == 1;
+    m_sent.push_back({text, prepare, sql});
+    // Goes now, to run while the caller makes the next one ready.
+    if (!sent || PQflush(m_conn) != 0) {
+        m_sentLost = true;
+        m_sentFailedSql = sql;
+    }
+}
+
+void ServerLink::readSent()
+{
+    if (m_sent.empty()) return;
+    bool lost = m_sentLost || PQpipelineSync(m_conn) != 1;
+    for (const Sent& item : m_sent) {
+        for (int step = item.prepares ? 0 : 1; step < 2 && !lost; ++step) {
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) {
+                lost = true;
+                break;
+            }
+            while (PGresult* extra = PQgetResult(m_conn)) PQclear(extra);   // the null that ends each answer
+            const ExecStatusType status = PQresultStatus(r);
+            const bool good = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+            if (step == 0 && !good) m_prepared.remove(item.text);
+            if (step == 1 && good) {
+                const char* changed = PQcmdTuples(r);
+                m_sentCounts.push_back(changed && *changed ? atoi(changed) : 0);
+            }
+            if (!good && status != PGRES_PIPELINE_ABORTED && !m_sentFailure) {
+                m_sentFailure = r;
+                m_sentFailedSql = item.sql;
+            } else {
+                PQclear(r);
+            }
+        }
+        if (lost) m_prepared.remove(item.text);
+    }
+    if (!lost) {
+        PGresult* sync = PQgetResult(m_conn);
+        lost = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+    }
+    if (lost || PQexitPipelineMode(m_conn) != 1) {
+        if (!m_sentLost && m_sentFailedSql.isEmpty()) m_sentFailedSql = m_sent.back().sql;
+        m_sentLost = true;
+    }
+    m_sent.clear();
+}
+
+std::vector<int> ServerLink::collect()
+{
+    readSent();
+    std::vector<int> counts = std::exchange(m_sentCounts, {});
+    PGresult* failure = std::exchange(m_sentFailure, nullptr);
+    const QString sql = std::exchange(m_sentFailedSql, {});
+    if (std::exchange(m_sentLost, false)) {
+        PQclear(failure);
+        fail(nullptr, sql);   // says the connection was lost, when it was
+    }
+    if (failure) fail(failure, sql);
+    return counts;
+}
+
 void ServerLink::fail(PGresult* result, const QString& sql)
 {
     const QString state = errorField(result, PG_DIAG_SQLSTATE);
@@ -512,6 +613,7 @@ void ServerLink::fail(PGresult* result, const QString& sql)
 
 ServerRows ServerLink::run(const QString& sql, const QVariantList& params)
 {
+    readSent();
     const ServerSql translated = translate(sql);
     try {
         return runTranslated(translated, params, sql);
@@ -529,6 +631,7 @@ ServerRows ServerLink::run(const QString& sql, const QVariantList& params)
 
 ServerRows ServerLink::runNative(const QString& sql, const QVariantList& params)
 {
+    readSent();
     ServerSql native;
     native.text = sql;
     native.parameters = int(params.size());
@@ -537,6 +640,7 @@ ServerRows ServerLink::runNative(const QString& sql, const QVariantList& params)
 
 void ServerLink::control(const QString& sql)
 {
+    readSent();
     const QByteArray text = sql.toUtf8();
     PGresult* r = PQexec(m_conn, text.constData());
     if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(r, sql);
@@ -615,6 +719,7 @@ ServerRows ServerLink::answerRows(PGresult* r, const ServerSql& translated)
 
 void ServerLink::runScript(const QString& script)
 {
+    readSent();
     const bool inTransaction = m_inTransaction;
     const ServerSql translated = translate(script);
     QByteArray text = translated.text.toUtf8();

@@ -52,6 +52,12 @@ public:
     void runScript(const QString& script);
     // Transaction control, as it is: never wrapped in a statement's savepoint.
     void control(const QString& sql);
+    // Writes sent without waiting for their answers, inside a transaction: each goes to the
+    // server while the one before it runs. collect() reads the rows each changed, in order, and
+    // raises the first failure; the transaction must then be rolled back to a savepoint taken
+    // before the first was sent. Anything else run on the link reads the answers first.
+    void send(const QString& sql, const QVariantList& params);
+    std::vector<int> collect();
     void setInTransaction(bool inTransaction) { m_inTransaction = inTransaction; }
     // The server's text of a statement of ours; kept, since the ledger runs the same ones often.
     const ServerSql& translate(const QString& sql);
@@ -87,6 +93,7 @@ private:
     PGresult* execPrepared(const QByteArray& sql, const QVariantList& params, int parameters, bool guarded,
                            PGresult*& failure, bool planEachRun = false);
     void dropPrepared();
+    void readSent();
     PGresult* execDirect(const QByteArray& text, const QVariantList& params, const ServerSql& translated, const QString& sql);
     ServerRows answerRows(PGresult* r, const ServerSql& translated);
     [[noreturn]] void fail(PGresult* result, const QString& sql);
@@ -109,6 +116,17 @@ private:
     QHash<QByteArray, QByteArray> m_prepared;        // server text -> name of its prepared statement
     int m_preparedSerial = 0;
     bool m_deallocate = false;                       // prepared statements to drop before the next one
+    // Writes sent whose answers are not read yet, and what the answers read so far said.
+    struct Sent {
+        QByteArray text;
+        bool prepares = false;
+        QString sql;
+    };
+    std::vector<Sent> m_sent;
+    std::vector<int> m_sentCounts;
+    PGresult* m_sentFailure = nullptr;
+    QString m_sentFailedSql;
+    bool m_sentLost = false;
 };
 
 }  // namespace db

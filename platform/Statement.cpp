@@ -310,4 +310,42 @@ QStringList Statement::declaredTypes(const QSqlQuery& executed)
     return types;
 }
 
+StatementGroup::StatementGroup(Database& d) : m_db(d)
+{
+    if (d.transactionDepth() == 0) throw AppError::noTransaction();
+    m_savepoint.emplace(d);
+}
+
+StatementGroup::~StatementGroup()
+{
+    if (!m_savepoint || !m_db.isServer()) return;
+    // The answers are read before the savepoint is rolled back; what they say no longer matters.
+    try {
+        m_db.server()->collect();
+    } catch (const AppError& e) {
+        qWarning("Writes of a group undone: %s", e.what());
+    }
+}
+
+void StatementGroup::run(Statement& s)
+{
+    if (!m_savepoint) throw AppError::invalidCall();
+    ++m_runs;
+    if (!m_db.isServer()) {
+        m_counts.push_back(s.run());
+        return;
+    }
+    if (s.m_running) s.reset();
+    m_db.server()->send(s.m_sql, QVariantList(s.m_serverParams.begin(), s.m_serverParams.end()));
+}
+
+std::vector<int> StatementGroup::finish()
+{
+    if (!m_savepoint) throw AppError::invalidCall();
+    std::vector<int> counts = m_db.isServer() ? m_db.server()->collect() : std::move(m_counts);
+    m_savepoint->commit();
+    m_savepoint.reset();
+    return counts;
+}
+
 }  // namespace db

@@ -99,6 +99,7 @@ protected:
     QString declaredType(int pos) const override;
 
 private:
+    friend class StatementGroup;
     [[noreturn]] void fail(int code) const;
     void check(int rc) const;
     void beginBinding();
@@ -114,6 +115,31 @@ private:
     qsizetype m_serverRow = -1;
     bool m_running = false;      // stepped since the last reset
     bool m_onRow = false;
+};
+
+// Writes that run one after another without waiting for each to end: on the server each is
+// sent while the one before it runs, and their counts are read once, at the end. Whole or not
+// at all: it holds a savepoint, and a failure undoes every write of the group, then raises.
+// Meant for writes that return no rows; opened inside a transaction.
+class StatementGroup {
+public:
+    explicit StatementGroup(Database& d);
+    ~StatementGroup();   // not finished: undone
+    StatementGroup(const StatementGroup&) = delete;
+    StatementGroup& operator=(const StatementGroup&) = delete;
+
+    // Runs the statement with the values bound now; it may be bound again straight away.
+    void run(Statement& s);
+    // Writes run so far.
+    size_t size() const { return m_runs; }
+    // The rows each write changed, in the order they ran; the savepoint is kept.
+    std::vector<int> finish();
+
+private:
+    Database& m_db;
+    std::optional<Transaction> m_savepoint;
+    std::vector<int> m_counts;   // each engine but the server: counted as they run
+    size_t m_runs = 0;
 };
 
 }  // namespace db

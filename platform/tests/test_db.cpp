@@ -375,6 +375,54 @@ TEST_F(DbTest, StatementsRunOnAfterAnotherConnectionChangesTheirTable)
     EXPECT_EQ(d->scalar("SELECT count(*) FROM Company").toLongLong(), 2);
 }
 
+// Writes of a group run one after another with no wait for each (on the server each is sent
+// while the one before runs): their counts come back in order, and a failure anywhere undoes
+// the whole group and is named with Jet's number, leaving the transaction usable.
+TEST_F(DbTest, StatementGroupCountsInOrderAndFailsWhole)
+{
+    d->execute("INSERT INTO Company (CompanyNumber, Name, Balance) VALUES (1, 'A', 0), (2, 'B', 0)");
+    Statement raise(*d, "UPDATE Company SET Balance = Balance + ? WHERE CompanyNumber >= ?");
+    Statement add(*d, "INSERT INTO Company (CompanyNumber, Name) VALUES (?, ?)");
+    EXPECT_EQ(errorNumber([&] { StatementGroup outside(*d); }), JetError::NoTransaction);
+
+    Transaction txn(*d);
+    {
+        StatementGroup group(*d);
+        group.run(raise.bind(1, Currency::fromCents(100)).bind(2, qint64(1)));
+        group.run(raise.bind(1, Currency::fromCents(10)).bind(2, qint64(2)));   // bound again at once
+        group.run(add.bind(1, qint64(3)).bind(2, QString("C")));
+        group.run(raise.bind(1, Currency::fromCents(1)).bind(2, qint64(9)));
+        EXPECT_EQ(group.size(), 4u);
+        EXPECT_EQ(group.finish(), (std::vector<int>{2, 1, 1, 0}));
+    }
+    const auto balances = [&] {
+        QStringList all;
+        for (Query q = d->query("SELECT CompanyNumber, Balance FROM Company ORDER BY 1"); q.next();)
+            all << QStringLiteral("%1:%2").arg(q.text(0)).arg(q.currency(1).raw() / 100);
+        return all.join(' ');
+    };
+    EXPECT_EQ(balances(), "1:100 2:110 3:0");
+
+    // A duplicate key in the middle: the writes before it and after it are undone with it.
+    EXPECT_EQ(errorNumber([&] {
+                  StatementGroup group(*d);
+                  group.run(raise.bind(1, Currency::fromCents(5)).bind(2, qint64(1)));
+                  group.run(add.bind(1, qint64(2)).bind(2, QString("dup")));
+                  group.run(raise.bind(1, Currency::fromCents(7)).bind(2, qint64(1)));
+                  group.finish();
+              }),
+              JetError::DuplicateKey);
+    EXPECT_EQ(balances(), "1:100 2:110 3:0");
+    // Left unfinished, a group is undone too.
+    {
+        StatementGroup group(*d);
+        group.run(raise.bind(1, Currency::fromCents(5)).bind(2, qint64(1)));
+    }
+    EXPECT_EQ(raise.bind(1, Currency::fromCents(1000)).bind(2, qint64(3)).run(), 1);
+    txn.commit();
+    EXPECT_EQ(balances(), "1:100 2:110 3:1000");
+}
+
 // A grouped read is planned with the values of each run: a plan the server makes once for any
 // values may read every company's rows for a range of dates. A lookup by key stays prepared.
 TEST_F(DbTest, GroupedReadsArePlannedWithTheirValuesEveryRun)
