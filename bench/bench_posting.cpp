@@ -25,7 +25,8 @@
 //     commits of 10,000 rows, the goal on a server;
 //   - one company's trial balance with a line per department beside the one grouped query that
 //     reads the same sums, each the median of seven runs in turn: time and peak memory.
-// Each timed run starts after a sync, so no earlier run's writes are still going to the disk.
+// Each timed run starts after a sync, so no earlier run's writes are still going to the disk,
+// and after an untimed posting of the same rows, so it finds the ledger as every other run does.
 // Goals: posting at no less than 0.8 of the bulk rate; no wait of the second connection longer
 // than a quarter of a second; the trial balance within 1.5 times the grouped query, with memory
 // that does not grow with the number of transactions.
@@ -439,6 +440,10 @@ int main(int argc, char** argv)
     timer.restart();
     stage(d, thisYear);
     std::printf("staged %d rows in %.1f s\n", kStaged, double(timer.elapsed()) / 1000.0);
+    // A posting before the timed runs, untimed: each timed run then finds the ledger as the others
+    // do, the Budgets rows of its keys there and the month rows written before, not just as built.
+    PostTransactions();
+    stage(d, thisYear);
     checkpoint(d);
     settle();
     qint64 before = balancesTotal(d);
