@@ -263,7 +263,7 @@ db::BatchedTransaction::Item postOne(Poster& poster, PostingOutcome& counts, std
 class Pace {
 public:
     static constexpr int kTrialRows = 16;
-    static constexpr int kFirstTrialRows = 4;   // only prepares its statements
+    static constexpr int kFirstTrialRows = 1;   // only prepares its statements
     static constexpr int kTrialEvery = 16;      // chunks, at least
 
     bool together() const

@@ -120,6 +120,8 @@ public:
 protected:
     virtual QVariant rawValue(int pos) const = 0;     // as stored
     virtual QString declaredType(int pos) const = 0;
+    // The declared type in capitals, as value() compares it; a reader of many rows keeps it.
+    virtual QString upperDeclaredType(int pos) const;
     int requireField(const QString& name) const;
 };
 

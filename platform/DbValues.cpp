@@ -226,11 +226,13 @@ FieldType RowValues::fieldType(int pos) const { return fieldFromDeclared(fieldNa
 
 QVariant RowValues::value(const QString& name) const { return value(requireField(name)); }
 
+QString RowValues::upperDeclaredType(int pos) const { return upperType(declaredType(pos)); }
+
 QVariant RowValues::value(int pos) const
 {
     const QVariant raw = rawValue(pos);
     if (raw.isNull() || !raw.isValid()) return QVariant();
-    const QString t = upperType(declaredType(pos));
+    const QString t = upperDeclaredType(pos);
     if (t.isEmpty()) return raw;
     if (t == QLatin1String("CURRENCY")) {
         if (raw.typeId() == QMetaType::LongLong) return QVariant::fromValue(Currency::fromRaw(raw.toLongLong()));

@@ -191,6 +191,7 @@ void Statement::reset()
     else sqlite3_reset(m_st);
     m_running = false;
     m_onRow = false;
+    m_upperTypes.clear();
 }
 
 Statement::Storage Statement::storage(int col) const
@@ -295,6 +296,15 @@ QString Statement::declaredType(int pos) const
     if (m_onServer) return m_serverRows ? m_serverRows->types.value(pos) : QString();
     const char* t = sqlite3_column_decltype(m_st, pos);
     return t ? QString::fromUtf8(t) : QString();
+}
+
+QString Statement::upperDeclaredType(int pos) const
+{
+    if (m_upperTypes.isEmpty()) {
+        const int count = fieldCount();
+        for (int i = 0; i < count; ++i) m_upperTypes << RowValues::upperDeclaredType(i);
+    }
+    return m_upperTypes.value(pos);
 }
 
 QStringList Statement::declaredTypes(const QSqlQuery& executed)

@@ -97,6 +97,7 @@ public:
 protected:
     QVariant rawValue(int pos) const override;
     QString declaredType(int pos) const override;
+    QString upperDeclaredType(int pos) const override;
 
 private:
     friend class StatementGroup;
@@ -115,6 +116,7 @@ private:
     qsizetype m_serverRow = -1;
     bool m_running = false;      // stepped since the last reset
     bool m_onRow = false;
+    mutable QStringList m_upperTypes;   // of the current run's columns, once asked for
 };
 
 // Writes that run one after another without waiting for each to end: on the server each is
