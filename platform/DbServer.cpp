@@ -375,17 +375,21 @@ void ServerLink::dropPrepared()
     m_deallocate = true;
 }
 
+void ServerLink::dropPreparedWhenDue()
+{
+    if (!m_deallocate && m_prepared.size() < kMostPrepared) return;
+    PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+    m_prepared.clear();
+    m_deallocate = false;
+}
+
 PGresult* ServerLink::execPrepared(const QByteArray& sql, const QVariantList& params, int parameters, bool guarded,
                                    PGresult*& failure, bool planEachRun)
 {
     if (params.size() != parameters)
         throw AppError(JetError::TooFewParameters, QStringLiteral("Too few parameters. Expected %1.").arg(parameters));
     failure = nullptr;
-    if (m_deallocate || m_prepared.size() >= kMostPrepared) {
-        PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
-        m_prepared.clear();
-        m_deallocate = false;
-    }
+    dropPreparedWhenDue();
     const Bound b(params);
     QByteArray name = planEachRun ? QByteArray() : m_prepared.value(sql);
     const bool prepare = !planEachRun && name.isEmpty();
@@ -454,11 +458,7 @@ void ServerLink::send(const QString& sql, const QVariantList& params)
         throw AppError(JetError::TooFewParameters, QStringLiteral("Too few parameters. Expected %1.").arg(translated.parameters));
     if (m_sentFailure || m_sentLost) return;   // the server refuses the rest until the rollback
     if (m_sent.empty()) {
-        if (m_deallocate || m_prepared.size() >= kMostPrepared) {
-            PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
-            m_prepared.clear();
-            m_deallocate = false;
-        }
+        dropPreparedWhenDue();
         if (PQenterPipelineMode(m_conn) != 1) {   // not idle: the connection is gone
             m_sentLost = true;
             m_sentFailedSql = sql;

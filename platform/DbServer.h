@@ -93,6 +93,7 @@ private:
     PGresult* execPrepared(const QByteArray& sql, const QVariantList& params, int parameters, bool guarded,
                            PGresult*& failure, bool planEachRun = false);
     void dropPrepared();
+    void dropPreparedWhenDue();   // before a statement is prepared: after dropPrepared(), or when there are too many
     void readSent();
     PGresult* execDirect(const QByteArray& text, const QVariantList& params, const ServerSql& translated, const QString& sql);
     ServerRows answerRows(PGresult* r, const ServerSql& translated);
